@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# ./build.sh run [files...]   install what is missing, build, start vellmn
+# ./build.sh test             install what is missing, build, run every test (plain and sanitized)
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
+          qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
+          fonts-ipafont-gothic xvfb xauth)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+configure_build() { # dir, extra cmake args...
+    local dir=$1; shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir"
+}
+
+case "${1:-}" in
+run)
+    shift
+    install_missing
+    configure_build build
+    exec build/bin/vellmn "$@"
+    ;;
+test)
+    install_missing
+    configure_build build
+    (cd build && ctest --output-on-failure -j2)
+    # Everything here reads bytes from outside: run the tests again under the sanitizers.
+    configure_build build-asan -DVELLMN_SANITIZE=ON -DVELLMN_BUILD_APP=OFF
+    (cd build-asan && ctest --output-on-failure -j2)
+    ;;
+*)
+    echo "usage: $0 run [files...] | test" >&2
+    exit 2
+    ;;
+esac

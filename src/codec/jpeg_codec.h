@@ -1,0 +1,52 @@
+#pragma once
+// Connects one CDib to the JPEG library: compresses the attached 24-bit image
+// into a CFile stream and decodes a stream into it, sending progress notices
+// about m_nProgressSteps times per pass. Cheap; make one per operation.
+#include "codec/jpeg_params.h"
+#include "platform/win_types.h"
+
+#include <QString>
+
+class CDib;
+class CFile;
+class CNotifyReceiver;
+struct jpeg_compress_struct;
+struct jpeg_decompress_struct;
+
+class CJpegCodec {
+public:
+    CJpegCodec() = default;
+
+    void SetImage(CDib* pImage);
+    void SetNotify(CNotifyReceiver* hWndNotify, UINT nNotifyMsg, UINT nProgressSteps, LPARAM lNotifyParam);
+
+    bool LoadFile(const QString& strPath);
+    bool CompressToFile(const QString& strPath, const JpegParams& params);
+    // A file error raised while writing reaches the caller (CFileException)
+    // after the library's object is gone; library errors give false.
+    bool Compress(CFile& file, const JpegParams& params, bool bSwap);
+    bool DecodeFile(const QString& strPath);
+    bool Decode(CFile& file, bool bSwap);
+
+    static void InitFileDest(jpeg_compress_struct* cinfo, CFile* pFile);
+    static void InitFileSource(jpeg_decompress_struct* cinfo, CFile* pFile);
+
+    // Progress rule shared by both passes; public for the codec's helpers.
+    struct Progress {
+        CNotifyReceiver* hWnd = nullptr;
+        UINT nMsg = 0;
+        LPARAM lParam = 0;
+        UINT nTotal = 0;
+        UINT nInterval = 0;
+        UINT nCounter = 0;
+        void Begin(const CJpegCodec& codec, UINT nHeight);
+        void Step(UINT nRowsDone);
+    };
+
+private:
+    CDib* m_pImage = nullptr;
+    CNotifyReceiver* m_hWndNotify = nullptr;
+    UINT m_nNotifyMsg = 0;
+    UINT m_nProgressSteps = 0;
+    LPARAM m_lNotifyParam = 0;
+};

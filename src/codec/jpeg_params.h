@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+// One compression: five signed 32-bit words in this order.
+struct JpegParams {
+    int32_t quality = 85;
+    int32_t horizontal = 2;  // sampling factors of the luminance component
+    int32_t vertical = 2;
+    int32_t progressive = 0;
+    int32_t grayscale = 0;
+
+    bool operator==(const JpegParams&) const = default;
+};
+static_assert(sizeof(JpegParams) == 20);
+
+// One row of the down-sampling table: 36 bytes.
+struct SamplingMode {
+    char szName[32];
+    uint16_t wHorizontal;
+    uint16_t wVertical;
+};
+static_assert(sizeof(SamplingMode) == 36);
+
+constexpr int kSamplingModeCount = 10;
+constexpr int kStandardSamplingMode = 3;  // "4:1:1 (2x2)"
+extern const SamplingMode kSamplingModes[kSamplingModeCount];
+
+// Index of the first row with both factors, or -1.
+int FindSamplingMode(int32_t nHorizontal, int32_t nVertical);
+// The row for indices 1 to 9; null for 0 and anything out of range.
+const SamplingMode* GetSamplingMode(int nIndex);

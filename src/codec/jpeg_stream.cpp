@@ -1,0 +1,1 @@
+#include "codec/jpeg_stream.h"

@@ -1,0 +1,6 @@
+#include "image/dib.h"
+
+bool CDib::ConvertTo(int)
+{
+    return false;
+}
