@@ -1,4 +1,114 @@
-int main()
+// vellmn-bench [photo]: prints one line per case, each the median ratio of our
+// path against a baseline measured interleaved in the same run.
+#include "bench_runner.h"
+#include "photo.h"
+#include "raw_roundtrip.h"
+
+#include "codec/jpeg_codec.h"
+#include "image/dib.h"
+#include "platform/mem_file.h"
+
+#include <QGuiApplication>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    std::string strLabel;  // "24mp"
+    std::unique_ptr<CDib> pDib;
+};
+
+std::string paramsLabel(const JpegParams& p)
 {
+    std::string s = "q" + std::to_string(p.quality) + " " + std::to_string(p.horizontal) + "x" + std::to_string(p.vertical);
+    if (p.progressive)
+        s += " prog";
+    if (p.grayscale)
+        s += " gray";
+    return s;
+}
+
+// The job's path: compress into a growing memory file, decode into a new image.
+size_t jobRoundTrip(CDib& source, const JpegParams& params)
+{
+    CMemFile file(0x80000);
+    CJpegCodec codec;
+    codec.SetImage(&source);
+    if (!codec.Compress(file, params, true))
+        return 0;
+    const size_t nSize = size_t(file.GetLength());
+    file.SeekToBegin();
+    CDib output;
+    codec.SetImage(&output);
+    return codec.Decode(file, true) ? nSize : 0;
+}
+
+std::vector<Picture> makePictures(int argc, char** argv)
+{
+    std::vector<Picture> pictures;
+    if (argc > 1) {
+        auto pDib = std::make_unique<CDib>();
+        CJpegCodec codec;
+        codec.SetImage(pDib.get());
+        if (!codec.LoadFile(QString::fromLocal8Bit(argv[1])) || (pDib->GetBitCount() != 24 && !pDib->ConvertTo(24))) {
+            std::fprintf(stderr, "cannot read %s\n", argv[1]);
+            return {};
+        }
+        const double mp = double(pDib->GetWidth()) * pDib->GetHeight() / 1e6;
+        pictures.push_back({std::to_string(int(std::lround(mp))) + "mp", std::move(pDib)});
+        return pictures;
+    }
+    const struct {
+        const char* pszLabel;
+        int w, h;
+    } sizes[] = {{"2mp", 1728, 1152}, {"12mp", 4240, 2832}, {"24mp", 6000, 4000}};
+    for (const auto& size : sizes) {
+        auto pDib = std::make_unique<CDib>();
+        if (!MakePhotoLike(*pDib, size.w, size.h))
+            return {};
+        pictures.push_back({size.pszLabel, std::move(pDib)});
+    }
+    return pictures;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Painting cases need a GUI application, not a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const std::vector<Picture> pictures = makePictures(argc, argv);
+    if (pictures.empty())
+        return 1;
+
+    const JpegParams paramSets[] = {
+        {85, 2, 2, 0, 0}, {85, 1, 1, 0, 0}, {85, 2, 2, 1, 0}, {85, 2, 2, 0, 1}, {50, 2, 1, 0, 0},
+    };
+    for (const Picture& picture : pictures) {
+        CDib& dib = *picture.pDib;
+        const size_t nBytes = RawRoundTrip(dib.GetBits(), dib.GetWidth(), dib.GetHeight(), paramSets[0]);
+        std::fprintf(stderr, "%s picture: %.2f bits per pixel at q85 2x2\n", picture.strLabel.c_str(),
+                     8.0 * double(nBytes) / (double(dib.GetWidth()) * dib.GetHeight()));
+        for (const JpegParams& params : paramSets) {
+            if (jobRoundTrip(dib, params) == 0) {
+                std::fprintf(stderr, "round trip failed\n");
+                return 1;
+            }
+            BenchCase benchCase;
+            benchCase.strLabel = "roundtrip " + picture.strLabel + " " + paramsLabel(params);
+            benchCase.strOursName = "job";
+            benchCase.ours = [&] { jobRoundTrip(dib, params); };
+            benchCase.baseline = [&] { RawRoundTrip(dib.GetBits(), dib.GetWidth(), dib.GetHeight(), params); };
+            benchCase.nPairs = dib.GetWidth() * dib.GetHeight() < 4000000 ? 15 : 7;
+            RunAndPrint(benchCase);
+        }
+    }
     return 0;
 }

@@ -1,5 +1,163 @@
 #include "codec/jpeg_codec.h"
 
+#include "codec/jpeg_stream.h"
+#include "image/dib.h"
+#include "platform/file.h"
+#include "platform/message_box.h"
+#include "platform/notify.h"
+
+#include <csetjmp>
+#include <cstring>
+
+namespace {
+
+// A library error jumps from inside the library back into runCompress; the
+// job lives in the caller's frame, which the jump never crosses.
+struct CompressJob {
+    JpegErrorMgr err;
+    jpeg_compress_struct cinfo;
+    CDib* pImage;
+    CFile* pFile;
+    JpegParams params;
+    bool bSwap;
+    CJpegCodec::Progress progress;
+
+    ~CompressJob() { Destroy(); }
+    // Safe to call twice; hands back a file error that waited for the object to go.
+    std::exception_ptr Destroy()
+    {
+        std::exception_ptr pError = ReleaseFileDest(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        return pError;
+    }
+};
+
+struct DecodeJob {
+    JpegErrorMgr err;
+    jpeg_decompress_struct cinfo;
+    CFile* pFile;
+    bool bSwap;
+    bool bInk;          // CMYK or YCCK: the library gives ink, we convert
+    bool bInvertedInk;  // Adobe writes ink inverted: 255 is no ink
+    uint64_t nStride;
+    uint8_t* pPixels;  // owned by Decode
+    CJpegCodec::Progress progress;
+
+    ~DecodeJob() { Destroy(); }
+    void Destroy() { jpeg_destroy_decompress(&cinfo); }  // safe to call twice
+};
+
+// The recovery point of a compression: no local here may have a destructor.
+bool runCompress(CompressJob& job)
+{
+    jpeg_compress_struct& cinfo = job.cinfo;
+    cinfo.err = InitErrorMgr(job.err);
+    if (setjmp(job.err.recovery))
+        return false;
+
+    jpeg_create_compress(&cinfo);
+    CJpegCodec::InitFileDest(&cinfo, job.pFile);
+    cinfo.image_width = JDIMENSION(job.pImage->GetWidth());
+    cinfo.image_height = JDIMENSION(job.pImage->GetHeight());
+    cinfo.input_components = 3;
+    // The library reads the image's own rows, so the file holds true colours
+    // with swap and nothing is copied; without swap the rows pass as stored.
+    cinfo.in_color_space = job.bSwap ? JCS_EXT_BGR : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    if (job.params.grayscale)
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    if (job.params.progressive)
+        jpeg_simple_progression(&cinfo);
+    cinfo.comp_info[0].h_samp_factor = job.params.horizontal;
+    cinfo.comp_info[0].v_samp_factor = job.params.vertical;
+    jpeg_set_quality(&cinfo, job.params.quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+
+    while (cinfo.next_scanline < cinfo.image_height) {
+        job.progress.Step(cinfo.next_scanline);
+        JSAMPROW pRow = job.pImage->GetPixelAddress(0, int(cinfo.next_scanline));
+        jpeg_write_scanlines(&cinfo, &pRow, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
+// First recovery point of a decoding: the header and the output format, so the
+// pixel block can be sized before the library commits memory of its own.
+bool readHeader(DecodeJob& job)
+{
+    jpeg_decompress_struct& cinfo = job.cinfo;
+    cinfo.err = InitErrorMgr(job.err);
+    if (setjmp(job.err.recovery))
+        return false;
+
+    jpeg_create_decompress(&cinfo);
+    CJpegCodec::InitFileSource(&cinfo, job.pFile);
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
+        cinfo.out_color_space = JCS_CMYK;
+        job.bInk = true;
+        job.bInvertedInk = cinfo.saw_Adobe_marker;
+    } else {
+        // Grayscale comes out as three equal bytes; colour goes straight into
+        // the image's blue, green, red order with swap.
+        cinfo.out_color_space = job.bSwap ? JCS_EXT_BGR : JCS_RGB;
+    }
+    jpeg_calc_output_dimensions(&cinfo);
+    // Every copy below assumes these widths.
+    return cinfo.output_components == (job.bInk ? 4 : 3);
+}
+
+void inkToPixels(const JSAMPLE* pInk, uint8_t* pDest, JDIMENSION nWidth, bool bInverted, bool bSwap)
+{
+    for (JDIMENSION x = 0; x < nWidth; ++x, pInk += 4, pDest += 3) {
+        unsigned c = pInk[0], m = pInk[1], y = pInk[2], k = pInk[3];
+        if (!bInverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        const uint8_t r = uint8_t((c * k + 127) / 255);
+        const uint8_t g = uint8_t((m * k + 127) / 255);
+        const uint8_t b = uint8_t((y * k + 127) / 255);
+        pDest[0] = bSwap ? b : r;
+        pDest[1] = g;
+        pDest[2] = bSwap ? r : b;
+    }
+}
+
+// Second recovery point: decodes every row into its final place in the block.
+bool readRows(DecodeJob& job)
+{
+    jpeg_decompress_struct& cinfo = job.cinfo;
+    if (setjmp(job.err.recovery))
+        return false;
+
+    jpeg_start_decompress(&cinfo);
+    JSAMPARRAY pInkRow = nullptr;
+    if (job.bInk)
+        pInkRow = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                             cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
+    const uint64_t nRowBytes = uint64_t(cinfo.output_width) * 3;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        job.progress.Step(cinfo.output_scanline);
+        // Rows are bottom-up: the first decoded row goes last.
+        JSAMPROW pDest = job.pPixels + job.nStride * (cinfo.output_height - 1 - cinfo.output_scanline);
+        JSAMPROW pRow = pInkRow ? pInkRow[0] : pDest;
+        if (jpeg_read_scanlines(&cinfo, &pRow, 1) != 1)
+            return false;
+        if (pInkRow)
+            inkToPixels(pRow, pDest, cinfo.output_width, job.bInvertedInk, job.bSwap);
+        // The block is not zeroed: clear the padding so no stale memory reaches a saved bitmap.
+        std::memset(pDest + nRowBytes, 0, size_t(job.nStride - nRowBytes));
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
 void CJpegCodec::SetImage(CDib* pImage)
 {
     m_pImage = pImage;
@@ -14,4 +172,110 @@ void CJpegCodec::SetNotify(CNotifyReceiver* hWndNotify, UINT nNotifyMsg, UINT nP
     m_nNotifyMsg = nNotifyMsg;
     m_nProgressSteps = nProgressSteps;
     m_lNotifyParam = lNotifyParam;
+}
+
+void CJpegCodec::Progress::Begin(const CJpegCodec& codec, UINT nHeight)
+{
+    hWnd = codec.m_hWndNotify;
+    nMsg = codec.m_nNotifyMsg;
+    lParam = codec.m_lNotifyParam;
+    nTotal = nHeight;
+    nInterval = codec.m_nProgressSteps ? nHeight / codec.m_nProgressSteps : 0;
+    nCounter = 0;
+}
+
+void CJpegCodec::Progress::Step(UINT nRowsDone)
+{
+    if (!hWnd)
+        return;
+    const UINT nPrevious = nCounter++;
+    if (nPrevious > nInterval) {
+        SendNotify(hWnd, nMsg, (WPARAM(nTotal & 0xFFFF) << 16) | WPARAM(nRowsDone & 0xFFFF), lParam);
+        nCounter = 0;
+    }
+}
+
+bool CJpegCodec::LoadFile(const QString& strPath)
+{
+    if (!m_pImage || strPath.isEmpty())
+        return false;
+    return DecodeFile(strPath) || m_pImage->LoadBmp(strPath);
+}
+
+bool CJpegCodec::CompressToFile(const QString& strPath, const JpegParams& params)
+{
+    // Nothing to write: leave any existing file alone.
+    if (!m_pImage || m_pImage->GetBitCount() != 24)
+        return false;
+    CFile file;
+    if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite))
+        return false;
+    const bool bOk = Compress(file, params, true);
+    file.Close();
+    return bOk;
+}
+
+bool CJpegCodec::Compress(CFile& file, const JpegParams& params, bool bSwap)
+{
+    if (!m_pImage || m_pImage->GetBitCount() != 24)
+        return false;
+    CompressJob job{};
+    job.pImage = m_pImage;
+    job.pFile = &file;
+    job.params = params;
+    job.bSwap = bSwap;
+    job.progress.Begin(*this, UINT(m_pImage->GetHeight()));
+    const bool bOk = runCompress(job);
+    if (std::exception_ptr pError = job.Destroy())
+        std::rethrow_exception(pError);
+    return bOk;
+}
+
+bool CJpegCodec::DecodeFile(const QString& strPath)
+{
+    if (!m_pImage)
+        return false;
+    CFile file;
+    if (!file.Open(strPath, CFile::modeRead))
+        return false;
+    const bool bOk = Decode(file, true);
+    try {
+        file.Close();
+    } catch (const CFileException&) {
+        // Everything was read; a complaint on closing changes nothing.
+    }
+    return bOk;
+}
+
+bool CJpegCodec::Decode(CFile& file, bool bSwap)
+{
+    if (!m_pImage)
+        return false;
+    DecodeJob job{};
+    job.pFile = &file;
+    job.bSwap = bSwap;
+    if (!readHeader(job))
+        return false;
+
+    const jpeg_decompress_struct& cinfo = job.cinfo;
+    BITMAPINFOHEADER bih{};
+    bih.biSize = sizeof(BITMAPINFOHEADER);
+    bih.biWidth = LONG(cinfo.output_width);
+    bih.biHeight = LONG(cinfo.output_height);
+    bih.biPlanes = 1;
+    bih.biBitCount = 24;
+    bih.biCompression = BI_RGB;
+    job.nStride = CDib::RowStride(cinfo.output_width, 24);
+    PixelBlock pixels = AllocPixelBlock(job.nStride * cinfo.output_height);
+    if (!pixels) {
+        job.Destroy();  // give back the library's memory before the message
+        ReportOutOfMemory();
+        return false;
+    }
+    job.pPixels = pixels.get();
+    job.progress.Begin(*this, cinfo.image_height);
+    if (!readRows(job))
+        return false;
+    job.Destroy();
+    return m_pImage->Attach(bih, std::move(pixels));
 }

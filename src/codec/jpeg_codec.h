@@ -20,12 +20,16 @@ public:
     void SetImage(CDib* pImage);
     void SetNotify(CNotifyReceiver* hWndNotify, UINT nNotifyMsg, UINT nProgressSteps, LPARAM lNotifyParam);
 
+    // JPEG first, then the image's own bitmap reader.
     bool LoadFile(const QString& strPath);
+    // Replaces the file; false when it cannot be created. File errors while
+    // writing are raised as from Compress.
     bool CompressToFile(const QString& strPath, const JpegParams& params);
     // A file error raised while writing reaches the caller (CFileException)
     // after the library's object is gone; library errors give false.
     bool Compress(CFile& file, const JpegParams& params, bool bSwap);
     bool DecodeFile(const QString& strPath);
+    // Any failure gives false and leaves the attached image as it was.
     bool Decode(CFile& file, bool bSwap);
 
     static void InitFileDest(jpeg_compress_struct* cinfo, CFile* pFile);

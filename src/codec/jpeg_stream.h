@@ -1,5 +1,7 @@
 #pragma once
-// The library's destination and source managers on a CFile, 4096 bytes a call.
+// The library's destination and source managers on a CFile, 4096 bytes a call,
+// and the error manager that returns to the codec's recovery point.
+#include <csetjmp>
 #include <cstdio>
 #include <exception>
 
@@ -9,6 +11,8 @@ class CFile;
 
 constexpr size_t kStreamBufferSize = 4096;
 
+// Lives in the library's permanent pool: constructed in place by InitFileDest,
+// destroyed by ReleaseFileDest before the object is.
 struct FileDestMgr {
     jpeg_destination_mgr pub;
     CFile* pFile;
@@ -23,3 +27,17 @@ struct FileSourceMgr {
     JOCTET* pBuffer;
     boolean start_of_file;
 };
+
+// The standard error manager whose error_exit writes the library's message and
+// jumps back to `recovery`. The function that calls setjmp on it, and every
+// frame between it and the library, must hold no object with a destructor.
+struct JpegErrorMgr {
+    jpeg_error_mgr pub;
+    std::jmp_buf recovery;
+};
+
+jpeg_error_mgr* InitErrorMgr(JpegErrorMgr& err);
+
+// Hands back the file error waiting in the object's FileDestMgr, if it has one,
+// and ends the manager's life. Call right before jpeg_destroy_compress.
+std::exception_ptr ReleaseFileDest(j_compress_ptr cinfo);

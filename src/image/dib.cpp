@@ -4,11 +4,21 @@
 #include "platform/message_box.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+
+namespace {
+std::atomic<uint64_t> g_nPixelBlockLimit{kMaxPixelBytes};
+}  // namespace
+
+void SetPixelBlockLimitForTesting(uint64_t nBytes)
+{
+    g_nPixelBlockLimit = std::min(nBytes, kMaxPixelBytes);
+}
 
 PixelBlock AllocPixelBlock(uint64_t nBytes)
 {
-    if (nBytes == 0 || nBytes > kMaxPixelBytes)
+    if (nBytes == 0 || nBytes > g_nPixelBlockLimit)
         return nullptr;
     return PixelBlock(static_cast<uint8_t*>(std::malloc(size_t(nBytes))));
 }

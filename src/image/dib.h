@@ -32,6 +32,9 @@ constexpr uint64_t kMaxPixelBytes = 0xFFFFFFFFull;
 // memory runs out. The caller reports the shortage.
 PixelBlock AllocPixelBlock(uint64_t nBytes);
 
+// Tests only: AllocPixelBlock fails above nBytes (kMaxPixelBytes restores it).
+void SetPixelBlockLimitForTesting(uint64_t nBytes);
+
 class CDib {
 public:
     CDib();
@@ -63,6 +66,10 @@ public:
     uint8_t* GetPixelAddress(int x, int y) const;
     bool Draw(QPainter& dc, int x, int y) const;
     bool StretchDraw(QPainter& dc, const QRect& rcDest, const QRect& rcSrc) const;
+
+    // The clipboard holds the packed form; reads stay within the block it gives.
+    bool CopyToClipboard() const;
+    bool PasteFromClipboard();
 
     // Packed size: 40 + 4 * N (without masks) + S * height.
     size_t GetPackedSize() const;

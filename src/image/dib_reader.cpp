@@ -1,11 +1,415 @@
 #include "image/dib_reader.h"
 
-bool ReadPackedDib(const uint8_t*, size_t, const uint8_t*, size_t, DibParts&)
+#include <QFile>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kCoreHeaderSize = 12;
+constexpr DWORD kInfoHeaderSize = 40;
+// From the V2 header on, the masks are part of the header itself.
+constexpr DWORD kMasksInHeaderSize = 52;
+// A longer header is no header we know; it also bounds what a file read takes in.
+constexpr DWORD kMaxHeaderSize = 0x10000;
+constexpr uint64_t kMaxInfoRegion = kMaxHeaderSize + 12 + 256 * 4;
+
+uint16_t get16(const uint8_t* p)
 {
-    return false;
+    return uint16_t(p[0] | p[1] << 8);
 }
 
-bool ReadBmpFile(const uint8_t*, size_t, DibParts&)
+uint32_t get32(const uint8_t* p)
 {
-    return false;
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Bytes in memory or in an open file, read only within nSize.
+class ByteSource {
+public:
+    ByteSource(const uint8_t* pData, uint64_t nSize) : m_pData(pData), m_pFile(nullptr), m_nBase(0), m_nSize(nSize) {}
+    ByteSource(QFile& file, uint64_t nSize) : m_pData(nullptr), m_pFile(&file), m_nBase(0), m_nSize(nSize) {}
+
+    uint64_t Size() const { return m_nSize; }
+
+    ByteSource Tail(uint64_t nOffset) const
+    {
+        ByteSource tail = *this;
+        nOffset = std::min(nOffset, m_nSize);
+        if (m_pData)
+            tail.m_pData += nOffset;
+        tail.m_nBase += nOffset;
+        tail.m_nSize -= nOffset;
+        return tail;
+    }
+
+    bool Read(uint64_t nOffset, void* pDest, uint64_t nBytes) const
+    {
+        if (nOffset > m_nSize || nBytes > m_nSize - nOffset)
+            return false;
+        if (m_pData) {
+            std::memcpy(pDest, m_pData + nOffset, size_t(nBytes));
+            return true;
+        }
+        // The file may have shrunk since its size was taken: a short read fails.
+        if (!m_pFile->seek(qint64(m_nBase + nOffset)))
+            return false;
+        char* p = static_cast<char*>(pDest);
+        while (nBytes > 0) {
+            const qint64 nGot = m_pFile->read(p, qint64(nBytes));
+            if (nGot <= 0)
+                return false;
+            p += nGot;
+            nBytes -= uint64_t(nGot);
+        }
+        return true;
+    }
+
+private:
+    const uint8_t* m_pData;
+    QFile* m_pFile;
+    uint64_t m_nBase;
+    uint64_t m_nSize;
+};
+
+// Compressed rows read a chunk at a time, so a file's RLE data need not sit in memory whole.
+class RleInput {
+public:
+    explicit RleInput(const ByteSource& src) : m_src(src), m_nPos(0), m_nHave(0), m_nAt(0) {}
+
+    bool Next(uint8_t& b)
+    {
+        if (m_nAt == m_nHave) {
+            const size_t nChunk = size_t(std::min<uint64_t>(m_src.Size() - m_nPos, sizeof m_buffer));
+            if (nChunk == 0 || !m_src.Read(m_nPos, m_buffer, nChunk))
+                return false;
+            m_nPos += nChunk;
+            m_nHave = nChunk;
+            m_nAt = 0;
+        }
+        b = m_buffer[m_nAt++];
+        return true;
+    }
+
+private:
+    const ByteSource& m_src;
+    uint64_t m_nPos;
+    size_t m_nHave;
+    size_t m_nAt;
+    uint8_t m_buffer[0x4000];
+};
+
+// Where the parts of a header block from outside lie, and what the buffer will hold.
+struct Layout {
+    BITMAPINFOHEADER bih{};  // as the buffer holds it: 40 bytes, bottom-up, RLE expanded
+    DWORD nCompression = BI_RGB;  // as stored
+    bool bTopDown = false;
+    DWORD masks[3] = {};
+    uint64_t nTableOffset = 0;
+    unsigned nEntrySize = 4;      // RGBQUAD, or RGBTRIPLE behind a core header
+    unsigned nTableEntries = 0;   // entries to take over
+    uint64_t nTableEnd = 0;       // where the rows of a packed bitmap begin
+    uint64_t nStride = 0;
+    uint64_t nHeight = 0;
+    uint64_t nImageSize = 0;
+};
+
+bool isValidPair(unsigned nBits, DWORD nCompression)
+{
+    switch (nCompression) {
+    case BI_RGB:
+        return nBits == 1 || nBits == 4 || nBits == 8 || nBits == 16 || nBits == 24 || nBits == 32;
+    case BI_RLE8:
+        return nBits == 8;
+    case BI_RLE4:
+        return nBits == 4;
+    case BI_BITFIELDS:
+        return nBits == 16 || nBits == 32;
+    default:
+        return false;
+    }
+}
+
+// With bFileTable the table is whatever of it lies in front of the rows (a
+// file's bfOffBits decides); otherwise all its declared entries must be there.
+bool parseInfo(const uint8_t* p, uint64_t n, bool bFileTable, Layout& lay)
+{
+    if (n < 4)
+        return false;
+    const DWORD nSize = get32(p);
+    if (n < nSize)
+        return false;
+    BITMAPINFOHEADER src{};
+    int64_t nHeight = 0;
+    if (nSize == kCoreHeaderSize) {
+        src.biWidth = get16(p + 4);
+        nHeight = get16(p + 6);
+        src.biBitCount = get16(p + 10);
+        src.biCompression = BI_RGB;
+        if (src.biBitCount == 16 || src.biBitCount == 32)
+            return false;
+        lay.nEntrySize = 3;
+    } else if (nSize >= kInfoHeaderSize && nSize <= kMaxHeaderSize) {
+        std::memcpy(&src, p, sizeof src);
+        nHeight = src.biHeight;
+        lay.nEntrySize = 4;
+    } else {
+        return false;
+    }
+
+    const unsigned nBits = src.biBitCount;
+    lay.nCompression = src.biCompression;
+    lay.bTopDown = nHeight < 0;
+    nHeight = lay.bTopDown ? -nHeight : nHeight;
+    if (src.biWidth <= 0 || nHeight <= 0 || nHeight > INT32_MAX || !isValidPair(nBits, src.biCompression))
+        return false;
+    // RLE rows always run bottom-up.
+    if (lay.bTopDown && (src.biCompression == BI_RLE8 || src.biCompression == BI_RLE4))
+        return false;
+    lay.nStride = CDib::RowStride(src.biWidth, int(nBits));
+    lay.nHeight = uint64_t(nHeight);
+    if (lay.nStride > kMaxPixelBytes / lay.nHeight)
+        return false;
+    lay.nImageSize = lay.nStride * lay.nHeight;
+
+    lay.nTableOffset = nSize;
+    if (src.biCompression == BI_BITFIELDS) {
+        const uint64_t nMasksAt = nSize >= kMasksInHeaderSize ? kInfoHeaderSize : nSize;
+        if (nMasksAt + 12 > n)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            lay.masks[i] = get32(p + nMasksAt + 4 * i);
+        if (nSize < kMasksInHeaderSize)
+            lay.nTableOffset += 12;
+    }
+
+    // Declared entries: a short table for biClrUsed below 2^bits; deeper
+    // images may carry a table of biClrUsed entries that only takes room.
+    const unsigned nFull = nBits <= 8 ? 1u << nBits : 0;
+    uint64_t nDeclared = src.biClrUsed;
+    if (nSize == kCoreHeaderSize)
+        nDeclared = nFull;
+    else if (nBits <= 8 && (nDeclared == 0 || nDeclared > nFull))
+        nDeclared = nFull;
+    const uint64_t nRoom = n - std::min(n, lay.nTableOffset);
+    if (bFileTable) {
+        lay.nTableEntries = nBits <= 8 ? unsigned(std::min<uint64_t>(nDeclared, nRoom / lay.nEntrySize)) : 0;
+        lay.nTableEnd = n;
+    } else {
+        if (lay.nTableOffset > n || nDeclared * lay.nEntrySize > nRoom)
+            return false;
+        lay.nTableEntries = nBits <= 8 ? unsigned(nDeclared) : 0;
+        lay.nTableEnd = lay.nTableOffset + nDeclared * lay.nEntrySize;
+    }
+
+    BITMAPINFOHEADER& bih = lay.bih;
+    bih.biSize = kInfoHeaderSize;
+    bih.biWidth = src.biWidth;
+    bih.biHeight = LONG(nHeight);
+    bih.biPlanes = 1;
+    bih.biBitCount = WORD(nBits);
+    bih.biCompression = src.biCompression == BI_BITFIELDS ? BI_BITFIELDS : BI_RGB;
+    // 0 is valid for plain rows; any other value must be the size of the rows held.
+    const bool bRle = src.biCompression == BI_RLE8 || src.biCompression == BI_RLE4;
+    bih.biSizeImage = src.biSizeImage == 0 && !bRle ? 0 : DWORD(lay.nImageSize);
+    bih.biXPelsPerMeter = src.biXPelsPerMeter;
+    bih.biYPelsPerMeter = src.biYPelsPerMeter;
+    // The held table is always full: a biClrUsed below it would misplace the
+    // rows of the packed form we hand on.
+    bih.biClrUsed = 0;
+    bih.biClrImportant = src.biClrImportant <= nFull ? src.biClrImportant : 0;
+    return true;
+}
+
+HeaderBlock makeHeader(const uint8_t* pInfo, const Layout& lay)
+{
+    const unsigned nEntries = CDib::ColorTableEntries(lay.bih, true);
+    HeaderBlock header = AllocHeaderBlock(nEntries);
+    if (!header)
+        return nullptr;
+    *header = lay.bih;
+    auto* pTable = reinterpret_cast<RGBQUAD*>(header.get() + 1);
+    for (unsigned i = 0; i < lay.nTableEntries; ++i) {
+        const uint8_t* q = pInfo + lay.nTableOffset + uint64_t(i) * lay.nEntrySize;
+        pTable[i] = RGBQUAD{q[0], q[1], q[2], 0};
+    }
+    if (lay.bih.biCompression == BI_BITFIELDS)
+        std::memcpy(pTable + nEntries - 3, lay.masks, sizeof lay.masks);
+    return header;
+}
+
+// Expands RLE8 or RLE4 into zeroed bottom-up rows. A run, an absolute block or
+// a delta that leaves the picture, or data that ends before end-of-bitmap, is refused.
+bool decodeRle(const ByteSource& src, const Layout& lay, uint8_t* pRows)
+{
+    const bool bNibbles = lay.nCompression == BI_RLE4;
+    const uint64_t nWidth = uint64_t(lay.bih.biWidth);
+    const uint64_t nHeight = lay.nHeight;
+    RleInput in(src);
+    uint64_t x = 0;
+    uint64_t y = 0;
+    auto put = [&](uint64_t nAt, unsigned nIndex) {
+        uint8_t* pRow = pRows + y * lay.nStride;
+        if (!bNibbles)
+            pRow[nAt] = uint8_t(nIndex);
+        else if (nAt & 1)
+            pRow[nAt / 2] = uint8_t((pRow[nAt / 2] & 0xF0) | nIndex);
+        else
+            pRow[nAt / 2] = uint8_t((pRow[nAt / 2] & 0x0F) | nIndex << 4);
+    };
+    for (;;) {
+        uint8_t nCount, nValue;
+        if (!in.Next(nCount) || !in.Next(nValue))
+            return false;
+        if (nCount > 0) {
+            if (y >= nHeight || nCount > nWidth - x)
+                return false;
+            for (unsigned i = 0; i < nCount; ++i)
+                put(x + i, !bNibbles ? nValue : (i & 1) ? nValue & 0x0F : nValue >> 4);
+            x += nCount;
+            continue;
+        }
+        switch (nValue) {
+        case 0:  // end of line
+            x = 0;
+            if (++y > nHeight)
+                return false;
+            break;
+        case 1:  // end of bitmap
+            return true;
+        case 2: {  // delta
+            uint8_t dx, dy;
+            if (!in.Next(dx) || !in.Next(dy) || dx > nWidth - x || dy > nHeight - y)
+                return false;
+            x += dx;
+            y += dy;
+            break;
+        }
+        default: {  // absolute block, padded to a whole word
+            const unsigned nPixels = nValue;
+            if (y >= nHeight || nPixels > nWidth - x)
+                return false;
+            const unsigned nBytes = bNibbles ? (nPixels + 1) / 2 : nPixels;
+            for (unsigned i = 0; i < nBytes; ++i) {
+                uint8_t b;
+                if (!in.Next(b))
+                    return false;
+                if (!bNibbles) {
+                    put(x + i, b);
+                } else {
+                    put(x + 2 * i, b >> 4);
+                    if (2 * i + 1 < nPixels)
+                        put(x + 2 * i + 1, b & 0x0F);
+                }
+            }
+            uint8_t nPad;
+            if ((nBytes & 1) && !in.Next(nPad))
+                return false;
+            x += nPixels;
+            break;
+        }
+        }
+    }
+}
+
+bool readRows(const ByteSource& src, const Layout& lay, PixelBlock& pixels)
+{
+    const bool bRle = lay.nCompression == BI_RLE8 || lay.nCompression == BI_RLE4;
+    if (!bRle && src.Size() < lay.nImageSize)
+        return false;
+    pixels = AllocPixelBlock(lay.nImageSize);
+    if (!pixels)
+        return false;
+    if (bRle) {
+        std::memset(pixels.get(), 0, size_t(lay.nImageSize));
+        return decodeRle(src, lay, pixels.get());
+    }
+    if (!lay.bTopDown)
+        return src.Read(0, pixels.get(), lay.nImageSize);
+    for (uint64_t nRow = 0; nRow < lay.nHeight; ++nRow) {
+        uint8_t* pDest = pixels.get() + (lay.nHeight - 1 - nRow) * lay.nStride;
+        if (!src.Read(nRow * lay.nStride, pDest, lay.nStride))
+            return false;
+    }
+    return true;
+}
+
+bool readDib(const uint8_t* pInfo, uint64_t nInfoSize, bool bFileTable, const ByteSource* pRows, DibParts& out)
+{
+    Layout lay;
+    if (!parseInfo(pInfo, nInfoSize, bFileTable, lay))
+        return false;
+    const ByteSource packedRows(pInfo + lay.nTableEnd, nInfoSize - lay.nTableEnd);
+    PixelBlock pixels;
+    if (!readRows(pRows ? *pRows : packedRows, lay, pixels))
+        return false;
+    HeaderBlock header = makeHeader(pInfo, lay);
+    if (!header)
+        return false;
+    out.pInfo = std::move(header);
+    out.pixels = std::move(pixels);
+    return true;
+}
+
+// The 14-byte file header, then the header and table up to bfOffBits.
+bool readFile(const ByteSource& file, DibParts& out)
+{
+    uint8_t fileHeader[kBitmapFileHeaderSize];
+    if (!file.Read(0, fileHeader, sizeof fileHeader) || get16(fileHeader) != kBitmapFileType)
+        return false;
+    const uint64_t nOffBits = get32(fileHeader + 10);
+    if (nOffBits < kBitmapFileHeaderSize || nOffBits > file.Size())
+        return false;
+    std::vector<uint8_t> info(size_t(std::min(nOffBits - kBitmapFileHeaderSize, kMaxInfoRegion)));
+    if (!file.Read(kBitmapFileHeaderSize, info.data(), info.size()))
+        return false;
+    const ByteSource rows = file.Tail(nOffBits);
+    return readDib(info.data(), info.size(), true, &rows, out);
+}
+
+}  // namespace
+
+bool ReadPackedDib(const uint8_t* pInfo, size_t nInfoSize, const uint8_t* pBits, size_t nBitsSize, DibParts& out)
+{
+    if (!pInfo)
+        return false;
+    if (!pBits)
+        return readDib(pInfo, nInfoSize, false, nullptr, out);
+    const ByteSource rows(pBits, nBitsSize);
+    return readDib(pInfo, nInfoSize, false, &rows, out);
+}
+
+bool ReadBmpFile(const uint8_t* pData, size_t nSize, DibParts& out)
+{
+    return pData && readFile(ByteSource(pData, nSize), out);
+}
+
+bool ReadBmpFile(QFile& file, DibParts& out)
+{
+    const qint64 nSize = file.size();
+    return nSize > 0 && readFile(ByteSource(file, uint64_t(nSize)), out);
+}
+
+bool CDib::LoadBmp(const QString& strPath)
+{
+    // Unbuffered: plain rows go from the file straight into the pixel block.
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    DibParts parts;
+    if (!ReadBmpFile(file, parts))
+        return false;
+    Adopt(std::move(parts.pInfo), std::move(parts.pixels));
+    return true;
+}
+
+bool CDib::CreateFromPackedDib(const void* pInfo, size_t nInfoSize, const void* pBits, size_t nBitsSize)
+{
+    DibParts parts;
+    if (!ReadPackedDib(static_cast<const uint8_t*>(pInfo), nInfoSize, static_cast<const uint8_t*>(pBits), nBitsSize, parts))
+        return false;
+    Adopt(std::move(parts.pInfo), std::move(parts.pixels));
+    return true;
 }

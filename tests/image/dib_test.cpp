@@ -10,24 +10,13 @@
 namespace {
 
 // A w x h image of the given depth with every row byte set from (row, column).
-BITMAPINFOHEADER makeHeader(int w, int h, int bits)
-{
-    BITMAPINFOHEADER bih{};
-    bih.biSize = 40;
-    bih.biWidth = w;
-    bih.biHeight = h;
-    bih.biPlanes = 1;
-    bih.biBitCount = WORD(bits);
-    return bih;
-}
-
 void fill24(CDib& dib, int w, int h)
 {
     const uint64_t s = CDib::RowStride(w, 24);
     std::vector<uint8_t> rows(s * h);
     for (size_t i = 0; i < rows.size(); ++i)
         rows[i] = uint8_t(i * 7 + 1);
-    const auto bih = makeHeader(w, h, 24);
+    const auto bih = MakeInfoHeader(w, h, 24);
     ASSERT_TRUE(dib.CreateFromPackedDib(&bih, rows.data()));
 }
 
@@ -59,7 +48,7 @@ TEST(Dib, PixelAddresses)
 
     // 4-bit: pixel 3 sits in byte 1 with pixel 2.
     std::vector<uint8_t> packed(40 + 64 + 4 * 2);
-    const auto bih = makeHeader(8, 2, 4);
+    const auto bih = MakeInfoHeader(8, 2, 4);
     std::memcpy(packed.data(), &bih, 40);
     CDib dib4;
     ASSERT_TRUE(dib4.CreateFromPackedDib(reinterpret_cast<const BITMAPINFOHEADER*>(packed.data()), nullptr));
@@ -70,7 +59,7 @@ TEST(Dib, PackedRowsFollowTheTable)
 {
     // 8-bit, rows null: rows start 1064 bytes after the header.
     std::vector<uint8_t> packed(1064 + 4 * 2, 0);
-    const auto bih = makeHeader(3, 2, 8);
+    const auto bih = MakeInfoHeader(3, 2, 8);
     std::memcpy(packed.data(), &bih, 40);
     packed[40 + 4 * 5 + 2] = 0xAB;  // entry 5, red
     packed[1064] = 5;

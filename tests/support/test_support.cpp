@@ -29,6 +29,30 @@ std::vector<QString> CMessageRecorder::Texts() const
     return m_texts;
 }
 
+BITMAPINFOHEADER MakeInfoHeader(int nWidth, int nHeight, int nBitCount, DWORD nCompression)
+{
+    BITMAPINFOHEADER bih{};
+    bih.biSize = sizeof bih;
+    bih.biWidth = nWidth;
+    bih.biHeight = nHeight;
+    bih.biPlanes = 1;
+    bih.biBitCount = WORD(nBitCount);
+    bih.biCompression = nCompression;
+    return bih;
+}
+
+std::vector<uint32_t> Pixels24(const CDib& dib)
+{
+    std::vector<uint32_t> out;
+    for (int y = 0; y < dib.GetHeight(); ++y) {
+        for (int x = 0; x < dib.GetWidth(); ++x) {
+            const uint8_t* p = dib.GetPixelAddress(x, y);
+            out.push_back(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]);
+        }
+    }
+    return out;
+}
+
 QString MakeTempDir()
 {
     // Lives until the test program ends; QTemporaryDir removes it then.

@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the tests.
+#include "image/dib.h"
 #include "platform/message_box.h"
 #include "platform/notify.h"
 
@@ -34,6 +35,12 @@ private:
     int m_nAnswer;
     MessageBoxHandler m_previous;
 };
+
+// A 40-byte bitmap header for a bottom-up picture.
+BITMAPINFOHEADER MakeInfoHeader(int nWidth, int nHeight, int nBitCount, DWORD nCompression = BI_RGB);
+
+// The pixels of a 24-bit picture as 0xRRGGBB, top row first.
+std::vector<uint32_t> Pixels24(const CDib& dib);
 
 // A fresh temporary folder for one test, removed with it.
 QString MakeTempDir();

@@ -1,0 +1,50 @@
+#include "bench_runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+static double timeMs(const std::function<void()>& fn)
+{
+    const auto start = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+static double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+BenchResult RunInterleaved(const BenchCase& benchCase)
+{
+    benchCase.ours();  // warm-up: page faults, caches, lazy initialisation
+    benchCase.baseline();
+    std::vector<double> ours, baseline, ratios;
+    for (int i = 0; i < benchCase.nPairs; ++i) {
+        // Alternate which side goes first so neither always meets a warm cache.
+        double a, b;
+        if (i % 2 == 0) {
+            a = timeMs(benchCase.ours);
+            b = timeMs(benchCase.baseline);
+        } else {
+            b = timeMs(benchCase.baseline);
+            a = timeMs(benchCase.ours);
+        }
+        ours.push_back(a);
+        baseline.push_back(b);
+        ratios.push_back(a / b);
+    }
+    return {median(ratios), median(ours), median(baseline)};
+}
+
+void RunAndPrint(const BenchCase& benchCase)
+{
+    const BenchResult r = RunInterleaved(benchCase);
+    std::printf("%s ratio %.2f %s %.1f ms baseline %.1f ms\n", benchCase.strLabel.c_str(), r.dRatio,
+                benchCase.strOursName.c_str(), r.dOursMs, r.dBaselineMs);
+    std::fflush(stdout);
+}

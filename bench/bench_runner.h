@@ -1,0 +1,25 @@
+#pragma once
+// Interleaved A/B timing: this machine drifts between a fast and a slower state
+// every few seconds, so each A run is paired with the B run next to it and the
+// median of the pairwise ratios is reported.
+#include <functional>
+#include <string>
+
+struct BenchCase {
+    std::string strLabel;       // e.g. "roundtrip 24mp q85 2x2"
+    std::string strOursName;    // e.g. "job"
+    std::function<void()> ours;
+    std::function<void()> baseline;
+    int nPairs = 7;
+};
+
+struct BenchResult {
+    double dRatio;
+    double dOursMs;
+    double dBaselineMs;
+};
+
+BenchResult RunInterleaved(const BenchCase& benchCase);
+// Runs the case and prints its line:
+// "<label> ratio 1.02 <ours> 176.1 ms baseline 172.6 ms".
+void RunAndPrint(const BenchCase& benchCase);

@@ -1,0 +1,24 @@
+#pragma once
+// The Settings section of the INI file: read at start-up, written only when the
+// settings dialog is confirmed.
+#include "codec/jpeg_params.h"
+
+#include <QString>
+
+class CProfileSection;
+
+struct CAppSettings {
+    JpegParams m_defaultParams;  // Quality, DownSampling, Progressive, Grayscale: 85, 2,2, 0, 0
+    int m_bEnableDownSampling = 0;
+    int m_bUseSusiePlugin = 0;
+    int m_bUseSusiePath = 0;
+    QString m_strSPIPath;
+    int m_bClearClipboard = 1;
+    int m_nClearClipboardSize = 4096;  // kilobytes
+
+    // Reads every key with the field's current value as its default: flags
+    // become 0 or 1, numbers are taken unchecked, an empty text keeps the field.
+    void Load(CProfileSection& profile);
+    // False when a key could not be written.
+    bool Save(CProfileSection& profile) const;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The one text form of a byte count: "120KB (123,456 bytes)".
+#include <QString>
+
+#include <cstdint>
+
+// A short size in KB below 1,024,000 bytes, in MB from there, with 2, 1 or 0
+// decimals, then the exact grouped count.
+void FormatSize(QString& strText, uint64_t nBytes);
+QString FormatSize(uint64_t nBytes);
+
+// The count in decimal with "," between groups of three digits, whatever the
+// user's regional settings.
+QString GroupDigits(uint64_t nCount);

@@ -1,0 +1,49 @@
+#pragma once
+// A list of recently used paths, most recent first, without duplicates (compared
+// without regard to letter case). Slots without an entry hold empty text and
+// always come after the filled ones.
+#include "platform/win_types.h"
+
+#include <QString>
+
+#include <vector>
+
+class CProfileSection;
+
+class CRecentList {
+public:
+    // The recent files are ("RecentFile", "File%d"), the recent folders
+    // ("RecentFolder", "Folder%d"), both with 10 slots and 30 characters shown.
+    CRecentList(UINT nStart, const QString& strSection, const QString& strEntryFormat, int nSize,
+                int nMaxDisplayLength);
+
+    int GetSize() const { return int(m_arrNames.size()); }
+    // Empty text for an empty slot or an index out of range.
+    const QString& operator[](int nIndex) const;
+
+    // Made absolute against the current folder; an equal entry moves to the top,
+    // and a new one pushes the oldest out when the list is full.
+    void Add(const QString& strPath);
+    // Later entries move up; the last slot becomes empty.
+    void Remove(int nIndex);
+
+    // Switches the profile to the list's section and adds the keys from the last
+    // number down to 1, so that number 1 ends on top. Empty values are skipped.
+    void ReadList(CProfileSection& profile);
+    // Keys 1 upward from the slots; an empty slot removes its key. False when a
+    // key could not be written.
+    bool WriteList(CProfileSection& profile) const;
+
+    UINT GetStart() const { return m_nStart; }
+    const QString& GetSectionName() const { return m_strSectionName; }
+    int GetMaxDisplayLength() const { return m_nMaxDisplayLength; }
+
+private:
+    QString KeyName(int nNumber) const;
+
+    UINT m_nStart;
+    QString m_strSectionName;
+    QString m_strEntryFormat;
+    int m_nMaxDisplayLength;
+    std::vector<QString> m_arrNames;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// One background compression of a record: its source image is compressed into
+// a memory file and that stream is decoded into a new image. The worker writes
+// only the record's m_nState; everything else goes back in a CDoneEvent posted
+// to the result target, which installs it on its own thread.
+#include "codec/jpeg_params.h"
+#include "platform/win_types.h"
+
+#include <QEvent>
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CDib;
+class CMemFile;
+class CNotifyReceiver;
+class ImageEntry;
+
+// Progress (sent) and completion (posted) of a job, to the main window.
+constexpr UINT WM_COMPRESSNOTIFY = WM_USER + 5;
+constexpr unsigned kJobFileGrowBytes = 0x80000;
+constexpr UINT kJobProgressSteps = 8;
+
+class CCompressJob : public QThread {
+    Q_OBJECT
+public:
+    enum Outcome { Done, Failed, NoMemory };
+
+    class CDoneEvent : public QEvent {
+    public:
+        static QEvent::Type EventType();
+        CDoneEvent(CCompressJob* pJob, ImageEntry* pEntry);
+        ~CDoneEvent() override;
+
+        CCompressJob* m_pJob;
+        ImageEntry* m_pEntry;
+        Outcome m_nOutcome = Failed;
+        std::unique_ptr<CDib> m_pImage;  // the decoded picture when Done
+        DWORD m_nCompressedSize = 0;
+        // Set by the worker as it posts; the receiver reads it first. Qt's queue
+        // orders the two already, but this edge is one that race checkers see.
+        std::atomic<bool> m_bPosted{false};
+    };
+
+    // Takes what the worker needs now: the record's source image and a copy of
+    // its parameters. The record stays alive and its source unchanged while
+    // the job runs; pResultTarget outlives the thread.
+    CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, CNotifyReceiver* pNotify,
+                 QObject* pResultTarget);
+    ~CCompressJob() override;
+
+    // Lowers or raises the worker while it runs; nothing otherwise.
+    void SetJobPriority(Priority nPriority);
+    // True once run() has returned. QThread::wait already orders that; this
+    // edge is one that race checkers see.
+    bool HasEnded() const { return m_bEnded.load(std::memory_order_acquire); }
+
+protected:
+    void run() override;
+
+private:
+    bool CompressAndDecode(CDib* pResult);
+
+    ImageEntry* m_pEntry;
+    CDib* m_pSource;
+    JpegParams m_params;
+    std::unique_ptr<CMemFile> m_pFile;
+    CNotifyReceiver* m_pNotify;
+    QObject* m_pResultTarget;
+    std::unique_ptr<CDoneEvent> m_pDone;  // made up front: posting it never allocates
+    std::atomic<bool> m_bEnded{false};
+
+#ifdef Q_OS_LINUX
+    // The worker's own handle while run() lasts, for SetJobPriority.
+    std::mutex m_handleMutex;
+    uint64_t m_nNativeHandle = 0;
+#endif
+};

@@ -1,0 +1,61 @@
+#pragma once
+// One open picture of the document, with its own parameters, job and view
+// positions.
+#include "codec/jpeg_params.h"
+#include "platform/win_types.h"
+
+#include <QPoint>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class CDib;
+class CCompressJob;
+
+enum : int32_t {
+    SOURCE_FILE = 0,
+    SOURCE_CLIPBOARD = 1,
+    SOURCE_TWAIN = 2,
+};
+
+enum : int32_t {
+    JOB_IDLE = 0,
+    JOB_DECODING = 1,
+    JOB_COMPRESSING = 2,
+};
+
+class ImageEntry {
+public:
+    ImageEntry();
+    virtual ~ImageEntry();
+    ImageEntry(const ImageEntry&) = delete;
+    ImageEntry& operator=(const ImageEntry&) = delete;
+
+    // Busy from the moment a worker is created until the document has taken
+    // its result: m_pThread is set before the thread starts.
+    bool IsBusy() const { return m_pThread || m_nState.load() != JOB_IDLE; }
+
+    QString m_strName;
+    QString m_strPath;
+    int32_t m_nSource = SOURCE_FILE;
+    std::unique_ptr<CDib> m_pSrcImage;
+    std::unique_ptr<CDib> m_pOutImage;  // replaced on the user-interface thread only
+    JpegParams m_params;
+    int32_t m_bModified = 0;
+    std::atomic<int32_t> m_nState{JOB_IDLE};  // written by the worker while it runs
+    CCompressJob* m_pThread = nullptr;        // user-interface thread only; not owned
+    QPoint m_ptScroll{0, 0};
+    QPoint m_ptZoomCenter{0, 0};
+    int32_t m_bZoomFixed = 0;
+    int32_t m_nReduction = 1;
+    DWORD m_nFileSize = 0;
+    DWORD m_nCompressedSize = 0;  // user-interface thread only
+};
+
+// Size of the picture written as a bitmap file: rows, colour table and the
+// 14 + 40 header bytes. 64-bit, so that no header can overflow it.
+uint64_t BmpFileSize(const BITMAPINFOHEADER& bih);
+// The same for m_nFileSize: 0 ("no size") when it does not fit 32 bits.
+DWORD BmpFileSize32(const BITMAPINFOHEADER& bih);

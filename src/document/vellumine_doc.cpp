@@ -1,0 +1,465 @@
+#include "document/vellumine_doc.h"
+
+#include "document/compress_job.h"
+#include "document/doc_interfaces.h"
+#include "image/dib.h"
+#include "platform/mem_file.h"
+#include "platform/message_box.h"
+#include "platform/notify.h"
+#include "resources/string_table.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+// Sizes beyond 32 bits count as "no size": m_nFileSize is a 32-bit count.
+DWORD fileSize32(int64_t nSize)
+{
+    return nSize < 0 || nSize > int64_t(0xFFFFFFFF) ? 0 : DWORD(nSize);
+}
+
+}  // namespace
+
+CVellumineDoc::CVellumineDoc(QObject* pParent) : QObject(pParent) {}
+
+CVellumineDoc::~CVellumineDoc()
+{
+    // Normally no job runs here. If one does, its record must outlive it, and
+    // its synchronous progress notices need this thread to answer them.
+    std::vector<QPointer<CCompressJob>> jobs;
+    for (const auto& pEntry : m_entries) {
+        if (pEntry->m_pThread)
+            jobs.emplace_back(pEntry->m_pThread);
+    }
+    for (auto& pJob : jobs) {
+        while (pJob && !(pJob->wait(QDeadlineTimer(20)) && pJob->HasEnded()))
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        delete pJob.data();  // its pending result and deleteLater go with it
+    }
+    m_entries.clear();
+    if (!m_strTempFile.isEmpty())
+        QFile::remove(m_strTempFile);
+}
+
+void CVellumineDoc::AddView(CDocView* pView)
+{
+    if (pView && std::find(m_views.begin(), m_views.end(), pView) == m_views.end())
+        m_views.push_back(pView);
+}
+
+void CVellumineDoc::RemoveView(CDocView* pView)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), pView), m_views.end());
+}
+
+void CVellumineDoc::UpdateAllViews(int nHint, ImageEntry* pEntry)
+{
+    const std::vector<CDocView*> views = m_views;  // a view may come or go meanwhile
+    for (CDocView* pView : views)
+        pView->OnUpdate(nHint, pEntry);
+}
+
+ImageEntry* CVellumineDoc::GetEntry(int nIndex) const
+{
+    return nIndex >= 0 && nIndex < GetEntryCount() ? m_entries[size_t(nIndex)].get() : nullptr;
+}
+
+CDib* CVellumineDoc::GetSourceImage() const
+{
+    const ImageEntry* pEntry = GetCurrentEntry();
+    return pEntry ? pEntry->m_pSrcImage.get() : nullptr;
+}
+
+CDib* CVellumineDoc::GetOutputImage() const
+{
+    const ImageEntry* pEntry = GetCurrentEntry();
+    return pEntry ? pEntry->m_pOutImage.get() : nullptr;
+}
+
+int CVellumineDoc::IndexOf(const ImageEntry* pEntry) const
+{
+    for (int i = 0; i < GetEntryCount(); ++i) {
+        if (m_entries[size_t(i)].get() == pEntry)
+            return i;
+    }
+    return -1;
+}
+
+CNotifyReceiver* CVellumineDoc::NotifyReceiver() const
+{
+    return m_pFrame ? m_pFrame->GetNotifyReceiver() : nullptr;
+}
+
+bool CVellumineDoc::IsAnyJobBusy() const
+{
+    return std::any_of(m_entries.begin(), m_entries.end(), [](const auto& p) { return p->IsBusy(); });
+}
+
+int CVellumineDoc::AddEntry(std::unique_ptr<ImageEntry> pEntry)
+{
+    // Only 24-bit pictures enter the list: the encoder reads three bytes a pixel.
+    if (!m_pFrame || !pEntry || !pEntry->m_pSrcImage || pEntry->m_pSrcImage->GetBitCount() != 24)
+        return 0;
+
+    ImageEntry* pAdded = pEntry.get();
+    pAdded->m_params = m_defaultParams;
+    m_entries.push_back(std::move(pEntry));
+
+    int nIndex = m_pFrame->AddFileTab(pAdded);
+    if (nIndex < 0)
+        nIndex = GetEntryCount() - 1;  // no tab control: a tab index is a list index anyway
+
+    if (!pAdded->m_strPath.isEmpty()) {
+        const QFileInfo info(pAdded->m_strPath);
+        if (info.exists())
+            pAdded->m_nFileSize = fileSize32(info.size());
+    }
+
+    SetCurrent(nIndex);
+    StartCompression(pAdded->m_params, false);
+    return 1;
+}
+
+int CVellumineDoc::AddNamedEntry(std::unique_ptr<ImageEntry> pEntry)
+{
+    if (!pEntry)
+        return 0;
+    int* pCounter = nullptr;
+    unsigned nFormatId = 0;
+    if (pEntry->m_nSource == SOURCE_CLIPBOARD) {
+        pCounter = &m_nPasteCount;
+        nFormatId = IDS_PASTE_NAME;
+    } else if (pEntry->m_nSource == SOURCE_TWAIN) {
+        pCounter = &m_nTwainCount;
+        nFormatId = IDS_TWAIN_NAME;
+    }
+    if (pCounter)
+        pEntry->m_strName = QString::asprintf(LoadStringId(nFormatId).toUtf8().constData(), *pCounter);
+    const int nResult = AddEntry(std::move(pEntry));
+    if (nResult == 1 && pCounter)
+        ++*pCounter;
+    return nResult;
+}
+
+void CVellumineDoc::SetCurrent(int nIndex)
+{
+    if (!m_pFrame)
+        return;
+    if (nIndex < 0 || nIndex >= GetEntryCount())
+        nIndex = -1;
+
+    ImageEntry* pLeft = GetCurrentEntry();
+    if (nIndex != m_nCurrent && pLeft) {
+        UpdateAllViews(HINT_LEAVE_ENTRY, pLeft);
+        pLeft->m_bZoomFixed = m_pFrame->IsZoomFixed() ? 1 : 0;
+        pLeft->m_ptZoomCenter = m_pFrame->GetZoomCenter();
+        if (pLeft->m_pThread)
+            pLeft->m_pThread->SetJobPriority(QThread::IdlePriority);
+    }
+
+    m_nCurrent = nIndex;
+    ImageEntry* pShown = GetCurrentEntry();
+    SyncDocumentState(pShown);
+    UpdateAllViews(HINT_SHOW_ENTRY, pShown);
+    m_pFrame->ShowEntryStatus(pShown, true);
+    if (pShown) {
+        m_pFrame->SetZoomFixed(pShown->m_bZoomFixed != 0);
+        m_pFrame->SetZoomCenter(pShown->m_ptZoomCenter);
+        if (pShown->m_pThread)
+            pShown->m_pThread->SetJobPriority(QThread::NormalPriority);
+    }
+}
+
+void CVellumineDoc::SyncDocumentState(const ImageEntry* pEntry)
+{
+    // Stored directly: a record's path does not enter the recent-file list.
+    m_strPathName = pEntry ? pEntry->m_strPath : QString();
+    SetTitle(pEntry ? pEntry->m_strName : QString());
+    SetModifiedFlag(pEntry && pEntry->m_bModified);
+}
+
+void CVellumineDoc::SetTitle(const QString& strTitle)
+{
+    if (strTitle == m_strTitle)
+        return;
+    m_strTitle = strTitle;
+    emit TitleChanged(m_strTitle);
+}
+
+std::unique_ptr<CMemFile> CVellumineDoc::CreateWorkFile() const
+{
+    return std::make_unique<CMemFile>(kJobFileGrowBytes);
+}
+
+int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified)
+{
+    ImageEntry* pEntry = GetCurrentEntry();
+    if (!pEntry)
+        return 0;
+    // Before the busy test: a first job still running has no output, so a
+    // repeat of its own parameters answers "retry" rather than "nothing to do".
+    if (params == pEntry->m_params && pEntry->m_pOutImage)
+        return 0;
+    if (pEntry->IsBusy())
+        return -1;
+    if (bMarkModified) {
+        pEntry->m_bModified = 1;
+        SetModifiedFlag(true);
+    }
+    pEntry->m_params = params;
+
+    CCompressJob* pJob = nullptr;
+    try {
+        pJob = new CCompressJob(pEntry, CreateWorkFile(), NotifyReceiver(), this);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    connect(pJob, &QThread::finished, pJob, &QObject::deleteLater);
+    // Set before the thread starts, so the record is busy from this moment
+    // until OnJobDone has taken the result.
+    pEntry->m_pThread = pJob;
+    pJob->start(QThread::NormalPriority);
+    if (!pJob->isRunning() && !pJob->isFinished()) {  // the system made no thread
+        pEntry->m_pThread = nullptr;
+        delete pJob;
+        return 0;
+    }
+    return 1;
+}
+
+bool CVellumineDoc::event(QEvent* pEvent)
+{
+    if (pEvent->type() == CCompressJob::CDoneEvent::EventType()) {
+        OnJobDone(pEvent);
+        return true;
+    }
+    return QObject::event(pEvent);
+}
+
+void CVellumineDoc::FinishJob(ImageEntry* pEntry)
+{
+    pEntry->m_nState = JOB_IDLE;
+    pEntry->m_pThread = nullptr;
+}
+
+void CVellumineDoc::OnJobDone(QEvent* pEvent)
+{
+    auto& done = *static_cast<CCompressJob::CDoneEvent*>(pEvent);
+    if (!done.m_bPosted.load(std::memory_order_acquire))
+        return;  // never: the worker sets it before posting
+    // Posting this was the worker's last act; let its thread end so that idle
+    // means ended. Its deleteLater is queued behind this event.
+    done.m_pJob->wait();
+    ImageEntry* pEntry = done.m_pEntry;
+    if (IndexOf(pEntry) < 0)
+        return;  // cannot happen: busy records are never closed
+
+    switch (done.m_nOutcome) {
+    case CCompressJob::Done:
+        // Here, on the user-interface thread, no paint can see the old image go.
+        pEntry->m_pOutImage = std::move(done.m_pImage);
+        pEntry->m_nCompressedSize = done.m_nCompressedSize;
+        FinishJob(pEntry);
+        // Posted after every field is final; the frame reads a finished record.
+        if (CNotifyReceiver* pNotify = NotifyReceiver())
+            PostNotify(pNotify, WM_COMPRESSNOTIFY, 0, reinterpret_cast<LPARAM>(pEntry));
+        break;
+    case CCompressJob::Failed:
+        // The previous output and size stay; m_params keep the failed values.
+        VlmMessageBox(IDS_WORK_FILE_ERROR, MB_OK | MB_ICONEXCLAMATION);
+        FinishJob(pEntry);
+        break;
+    case CCompressJob::NoMemory:
+        ReportOutOfMemory();
+        FinishJob(pEntry);
+        break;
+    }
+}
+
+bool CVellumineDoc::SaveModified()
+{
+    if (!IsModified())
+        return true;
+    const QString strName = m_strPathName.isEmpty() ? m_strTitle : QFileInfo(m_strPathName).fileName();
+    switch (VlmMessageBox(LoadStringId(IDS_ASK_SAVE_FILE).arg(strName), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDYES: return DoFileSave();
+    case IDNO: return true;
+    default: return false;  // Cancel, or a box closed without an answer
+    }
+}
+
+bool CVellumineDoc::DoFileSave()
+{
+    // A missing or read-only file cannot be written in place: ask for a name.
+    const QFileInfo info(m_strPathName);
+    if (m_strPathName.isEmpty() || !info.exists() || !info.isWritable())
+        return DoSave(QString(), true);
+    return DoSave(m_strPathName, true);
+}
+
+bool CVellumineDoc::DoSave(const QString& /*strPath*/, bool /*bReplace*/)
+{
+    return false;  // nothing written; the open and save code overrides this
+}
+
+void CVellumineDoc::CloseCurrent()
+{
+    ImageEntry* pEntry = GetCurrentEntry();
+    if (!pEntry || pEntry->IsBusy())
+        return;  // a running job's record stays, without a question
+    if (!SaveModified())
+        return;
+    // The question runs an event loop: a job may have started meanwhile.
+    if (GetCurrentEntry() != pEntry || pEntry->IsBusy())
+        return;
+
+    const int nIndex = m_nCurrent;
+    std::unique_ptr<ImageEntry> pClosed = std::move(m_entries[size_t(nIndex)]);
+    m_entries.erase(m_entries.begin() + nIndex);
+    // Nothing is current now, so SetCurrent leaves no record and stores no
+    // positions, even if the tab control reports a selection change.
+    m_nCurrent = -1;
+    int nNext = m_pFrame ? m_pFrame->RemoveFileTab(nIndex) : nIndex;
+    pClosed.reset();
+    if (nNext >= GetEntryCount())
+        nNext = GetEntryCount() - 1;
+    SetCurrent(nNext);
+}
+
+int CVellumineDoc::CanCloseAll()
+{
+    if (m_entries.empty())
+        return 1;
+    if (IsAnyJobBusy())
+        return 0;
+    const auto nModified =
+        std::count_if(m_entries.begin(), m_entries.end(), [](const auto& p) { return p->m_bModified != 0; });
+    if (nModified == 0)
+        return 1;
+
+    bool bAskEach = true;
+    if (nModified > 1) {
+        switch (VlmMessageBox(IDS_ASK_SAVE_ALL, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES: break;
+        case IDNO: bAskEach = false; break;
+        default: return 0;
+        }
+    }
+    for (int i = 0; bAskEach && i < GetEntryCount(); ++i) {
+        ImageEntry* pEntry = m_entries[size_t(i)].get();
+        if (!pEntry->m_bModified)
+            continue;  // its question would not be asked
+        // Show the record asked about: saving writes the current record with
+        // the parameters the frame shows, so it must be this one.
+        if (m_pFrame)
+            SetCurrent(i);
+        else
+            SyncDocumentState(pEntry);
+        if (!SaveModified())
+            return 0;
+    }
+    // The questions run event loops: a job started meanwhile keeps its record.
+    if (IsAnyJobBusy())
+        return 0;
+    SetModifiedFlag(false);
+    return 1;
+}
+
+void CVellumineDoc::CloseAll()
+{
+    if (!CanCloseAll())
+        return;
+    if (m_pFrame)
+        m_pFrame->RemoveFileTab(-1);
+    m_nCurrent = -1;
+    m_entries.clear();
+    SetCurrent(-1);
+}
+
+void CVellumineDoc::SetReduction(int nReduction)
+{
+    ImageEntry* pEntry = GetCurrentEntry();
+    if (pEntry)
+        pEntry->m_nReduction = nReduction;
+    UpdateAllViews(HINT_SHOW_ENTRY, pEntry);
+}
+
+bool CVellumineDoc::OnCommand(UINT nID)
+{
+    ImageEntry* pEntry = GetCurrentEntry();
+    switch (nID) {
+    case ID_FILE_CLOSE:
+        CloseCurrent();
+        return true;
+    case ID_FILE_CLOSE_ALL:
+        CloseAll();
+        return true;
+    case ID_FILE_SAVE_AS:
+        if (pEntry)
+            DoSave(QString(), true);
+        return true;
+    case ID_IMAGE_INFO:
+        if (pEntry)
+            OnImageInfo();
+        return true;
+    case ID_EDIT_COPY:
+        if (pEntry && pEntry->m_pSrcImage && m_pFrame)
+            m_pFrame->NoteClipboardCopy(pEntry->m_pSrcImage.get());
+        return true;
+    case ID_EDIT_COPY_OUTPUT:
+        if (pEntry && !pEntry->IsBusy() && pEntry->m_pOutImage && m_pFrame)
+            m_pFrame->NoteClipboardCopy(pEntry->m_pOutImage.get());
+        return true;
+    case ID_EDIT_PASTE:
+        OnEditPaste();
+        return true;
+    default:
+        break;
+    }
+    if (nID >= ID_VIEW_REDUCE_1 && nID <= ID_VIEW_REDUCE_8) {
+        SetReduction(1 << (nID - ID_VIEW_REDUCE_1));
+        return true;
+    }
+    return false;
+}
+
+bool CVellumineDoc::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    const ImageEntry* pEntry = GetCurrentEntry();
+    switch (cmdUI.m_nID) {
+    case ID_FILE_CLOSE:
+        cmdUI.Enable(pEntry && !pEntry->IsBusy());
+        return true;
+    case ID_FILE_CLOSE_ALL:
+        cmdUI.Enable(!m_entries.empty());
+        return true;
+    case ID_FILE_SAVE_AS:
+    case ID_IMAGE_INFO:
+        cmdUI.Enable(pEntry != nullptr);
+        return true;
+    case ID_EDIT_COPY:
+        cmdUI.Enable(pEntry && pEntry->m_pSrcImage);
+        return true;
+    case ID_EDIT_COPY_OUTPUT:
+        cmdUI.Enable(pEntry && !pEntry->IsBusy() && pEntry->m_pOutImage);
+        return true;
+    case ID_EDIT_PASTE:
+        cmdUI.Enable(CanPaste());
+        return true;
+    default:
+        break;
+    }
+    if (cmdUI.m_nID >= ID_VIEW_REDUCE_1 && cmdUI.m_nID <= ID_VIEW_REDUCE_8) {
+        cmdUI.Enable(pEntry != nullptr);
+        cmdUI.SetRadio(pEntry && pEntry->m_nReduction == 1 << (cmdUI.m_nID - ID_VIEW_REDUCE_1));
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,126 @@
+#pragma once
+// The one document: every open picture as an ImageEntry in tab order, the
+// current one, and the background job of each. All of it runs on the
+// user-interface thread; the workers hand their results back through events.
+#include "codec/jpeg_params.h"
+#include "document/image_entry.h"
+#include "platform/cmd_target.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CDib;
+class CDocFrame;
+class CDocView;
+class CMemFile;
+class CNotifyReceiver;
+
+class CVellumineDoc : public QObject, public CCmdTarget {
+    Q_OBJECT
+public:
+    enum : UINT {
+        ID_FILE_CLOSE = 57602,
+        ID_FILE_CLOSE_ALL = 32812,
+        ID_FILE_SAVE_AS = 57604,
+        ID_IMAGE_INFO = 32800,
+        ID_EDIT_COPY = 57634,
+        ID_EDIT_COPY_OUTPUT = 32804,
+        ID_EDIT_PASTE = 57637,
+        ID_VIEW_REDUCE_1 = 32813,  // x1, then x1/2, x1/4, x1/8
+        ID_VIEW_REDUCE_8 = 32816,
+    };
+
+    explicit CVellumineDoc(QObject* pParent = nullptr);
+    // Waits for running workers: normally none run, since closing is refused then.
+    ~CVellumineDoc() override;
+
+    // The main frame (none during start-up and shut-down) and the views.
+    void SetFrame(CDocFrame* pFrame) { m_pFrame = pFrame; }
+    CDocFrame* GetFrame() const { return m_pFrame; }
+    void AddView(CDocView* pView);
+    void RemoveView(CDocView* pView);
+    void UpdateAllViews(int nHint, ImageEntry* pEntry);
+
+    // The application's defaults, copied into every record that is added.
+    void SetDefaultParams(const JpegParams& params) { m_defaultParams = params; }
+
+    int GetEntryCount() const { return int(m_entries.size()); }
+    ImageEntry* GetEntry(int nIndex) const;
+    int GetCurrentIndex() const { return m_nCurrent; }
+    ImageEntry* GetCurrentEntry() const { return GetEntry(m_nCurrent); }
+    CDib* GetSourceImage() const;
+    CDib* GetOutputImage() const;
+    int GetPasteCount() const { return m_nPasteCount; }
+    int GetTwainCount() const { return m_nTwainCount; }
+
+    // 1 when the record was added and made current, 0 when it was destroyed.
+    int AddEntry(std::unique_ptr<ImageEntry> pEntry);
+    // For pasted and scanned records: names the record from its source's
+    // counter, adds it, and uses the number up only when that succeeded.
+    int AddNamedEntry(std::unique_ptr<ImageEntry> pEntry);
+    void SetCurrent(int nIndex);
+    void SyncDocumentState(const ImageEntry* pEntry);
+    // 1: a job was started; 0: nothing to do or no thread; -1: busy, retry later.
+    int StartCompression(const JpegParams& params, bool bMarkModified);
+
+    int CanCloseAll();
+    void CloseCurrent();
+    void CloseAll();
+    bool IsAnyJobBusy() const;
+
+    // The framework document's state, mirroring the current record.
+    const QString& GetPathName() const { return m_strPathName; }
+    const QString& GetTitle() const { return m_strTitle; }
+    void SetPathName(const QString& strPath) { m_strPathName = strPath; }
+    void SetTitle(const QString& strTitle);
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool bModified = true) { m_bModified = bModified; }
+    // Asks "%1 への変更を保存しますか?" when modified; false keeps what was to be discarded.
+    bool SaveModified();
+
+    const QString& GetTempFile() const { return m_strTempFile; }
+    void SetTempFile(const QString& strPath) { m_strTempFile = strPath; }
+
+    bool OnCommand(UINT nID) override;
+    bool OnUpdateCommand(CCmdUI& cmdUI) override;
+
+signals:
+    void TitleChanged(const QString& strTitle);
+
+protected:
+    // Saving lives with the open and save code: a path, or empty for "ask".
+    // True when the file was written.
+    virtual bool DoSave(const QString& strPath, bool bReplace);
+    virtual bool CanPaste() const { return false; }
+    virtual void OnEditPaste() {}
+    virtual void OnImageInfo() {}
+    // The job's working memory; tests replace it to make growth fail.
+    virtual std::unique_ptr<CMemFile> CreateWorkFile() const;
+
+    bool event(QEvent* pEvent) override;
+
+private:
+    int IndexOf(const ImageEntry* pEntry) const;
+    CNotifyReceiver* NotifyReceiver() const;
+    bool DoFileSave();
+    void OnJobDone(QEvent* pEvent);
+    void FinishJob(ImageEntry* pEntry);
+    void SetReduction(int nReduction);
+
+    std::vector<std::unique_ptr<ImageEntry>> m_entries;
+    int m_nCurrent = -1;
+    int m_nPasteCount = 1;
+    int m_nTwainCount = 1;
+    QString m_strTempFile;
+
+    QString m_strPathName;
+    QString m_strTitle;
+    bool m_bModified = false;
+
+    CDocFrame* m_pFrame = nullptr;
+    std::vector<CDocView*> m_views;
+    JpegParams m_defaultParams;
+};

@@ -1,0 +1,208 @@
+#include "app/profile_section.h"
+#include "app/ini_files.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
+
+namespace {
+
+// Sets or clears an environment variable for as long as it lives.
+class CScopedEnv {
+public:
+    CScopedEnv(const char* pszName, const QByteArray* pValue)
+        : m_pszName(pszName), m_bHad(qEnvironmentVariableIsSet(pszName)), m_old(qgetenv(pszName))
+    {
+        if (pValue)
+            qputenv(pszName, *pValue);
+        else
+            qunsetenv(pszName);
+    }
+    ~CScopedEnv()
+    {
+        if (m_bHad)
+            qputenv(m_pszName, m_old);
+        else
+            qunsetenv(m_pszName);
+    }
+
+private:
+    const char* m_pszName;
+    bool m_bHad;
+    QByteArray m_old;
+};
+
+}  // namespace
+
+TEST(IniPath, ReplacesOnlyTheFileNamesExtension)
+{
+    const QString strDir = MakeTempDir();
+    ASSERT_TRUE(QDir(strDir).mkdir("v1.2"));
+    struct Case {
+        const char* pszExe;
+        const char* pszIni;
+    } cases[] = {
+        {"/vellmn", "/vellmn.ini"},
+        {"/vellmn.exe", "/vellmn.ini"},
+        {"/other", "/other.ini"},
+        {"/a.b.exe", "/a.b.ini"},
+        {"/v1.2/vellmn", "/v1.2/vellmn.ini"},
+        {"/v1.2/vellmn.bin", "/v1.2/vellmn.ini"},
+        {"/.vellmn", "/.vellmn.ini"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IniPathForExecutable(strDir + c.pszExe), strDir + c.pszIni) << c.pszExe;
+}
+
+TEST(IniPath, FallsBackToTheUserConfigFolder)
+{
+    const QString strConfig = MakeTempDir();
+    const QString strExe = "/nonexistent-vellumine-folder/v1.2/vellmn.exe";
+    {
+        const QByteArray config = strConfig.toUtf8();
+        CScopedEnv env("XDG_CONFIG_HOME", &config);
+        EXPECT_EQ(IniPathForExecutable(strExe), strConfig + "/vellumine/vellmn.ini");
+    }
+    {
+        CScopedEnv env("XDG_CONFIG_HOME", nullptr);
+        EXPECT_EQ(IniPathForExecutable(strExe), QDir::homePath() + "/.config/vellumine/vellmn.ini");
+    }
+    {
+        const QByteArray relative = "relative/config";  // not absolute: ignored
+        CScopedEnv env("XDG_CONFIG_HOME", &relative);
+        EXPECT_EQ(IniPathForExecutable(strExe), QDir::homePath() + "/.config/vellumine/vellmn.ini");
+    }
+
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
+    const QString strDir = MakeTempDir();
+    ASSERT_TRUE(QFile::setPermissions(strDir, QFile::ReadOwner | QFile::ExeOwner));
+    const QByteArray config = strConfig.toUtf8();
+    CScopedEnv env("XDG_CONFIG_HOME", &config);
+    EXPECT_EQ(IniPathForExecutable(strDir + "/vellmn"), strConfig + "/vellumine/vellmn.ini");
+    QFile::setPermissions(strDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST(IniPath, OverrideServesEverySection)
+{
+    const QString strPath = MakeTempDir() + "/override.ini";
+    SetIniPathOverride(strPath);
+    CProfileSection profile("Settings");
+    EXPECT_EQ(profile.GetPath(), strPath);
+    EXPECT_TRUE(profile.WriteInt("Quality", 50));
+    SetIniPathOverride({});
+    EXPECT_EQ(CProfileSection("Settings", strPath).GetInt("Quality", 0), 50);
+    EXPECT_NE(CProfileSection("Settings").GetPath(), strPath);
+}
+
+TEST(ProfileSection, ReadsFlagsAndPairsOverTheirDefaults)
+{
+    const QString strPath = MakeTempDir() + "/vellmn.ini";
+    ASSERT_TRUE(WriteFileBytes(strPath,
+                               "[Settings]\n"
+                               "seven=7\n"
+                               "zero=0\n"
+                               "minus=-1\n"
+                               "word=x\n"
+                               "empty=\n"
+                               "p_one=4\n"
+                               "p_both=3,1\n"
+                               "p_spaced= 4, 1\n"
+                               "p_spaceBeforeComma=4 ,1\n"
+                               "p_badFirst=x,3\n"
+                               "p_noFirst=,3\n"
+                               "p_badSecond=5,x\n"
+                               "p_negative=-1,-1\n"
+                               "p_more=1,2,3\n"
+                               "p_quoted=\"6,7\"\n"));
+    CProfileSection profile("SETTINGS", strPath);
+
+    struct FlagCase {
+        const char* pszKey;
+        int nDefault;
+        int nExpected;
+    } flags[] = {
+        {"seven", 0, 1}, {"zero", 1, 0}, {"minus", 0, 1}, {"word", 1, 0},
+        {"empty", 1, 1}, {"missing", 1, 1}, {"missing", 5, 1}, {"missing", 0, 0},
+    };
+    for (const auto& c : flags)
+        EXPECT_EQ(profile.GetFlag(c.pszKey, c.nDefault), c.nExpected) << c.pszKey << " default " << c.nDefault;
+
+    struct PairCase {
+        const char* pszKey;
+        int nFirst;
+        int nSecond;
+    } pairs[] = {
+        {"p_one", 4, 2},       {"empty", 2, 2},     {"missing", 2, 2},           {"p_both", 3, 1},
+        {"p_spaced", 4, 1},    {"p_spaceBeforeComma", 4, 2}, {"p_badFirst", 2, 2}, {"p_noFirst", 2, 2},
+        {"p_badSecond", 5, 2}, {"p_negative", -1, -1},       {"p_more", 1, 2},     {"p_quoted", 6, 7},
+    };
+    for (const auto& c : pairs)
+        EXPECT_EQ(profile.GetPair(c.pszKey, 2, 2), std::make_pair(c.nFirst, c.nSecond)) << c.pszKey;
+
+    EXPECT_EQ(profile.GetInt("seven", 0), 7);
+    EXPECT_EQ(profile.GetInt("empty", 85), 85);
+}
+
+TEST(ProfileSection, TextsAreCutTo259BytesAndEmptyCountsAsAbsent)
+{
+    const QString strPath = MakeTempDir() + "/vellmn.ini";
+    const QString strAscii(300, QLatin1Char('a'));
+    const QString strWide = QString::fromUtf8("あ").repeated(100);  // 300 bytes of UTF-8
+    CProfileSection profile("RecentFolder", strPath);
+    ASSERT_TRUE(profile.WriteString("Ascii", strAscii));
+    ASSERT_TRUE(profile.WriteString("Wide", strWide));
+    ASSERT_TRUE(profile.WriteString("Short", QString::fromUtf8("/写真")));
+    ASSERT_TRUE(profile.WriteString("Empty", QString()));
+
+    QString strText;
+    EXPECT_EQ(profile.GetString("Ascii", {}, strText), 259);
+    EXPECT_EQ(strText, strAscii.left(259));
+    // A character that does not fit whole is left out.
+    EXPECT_EQ(profile.GetString("Wide", {}, strText), 258);
+    EXPECT_EQ(strText, strWide.left(86));
+    EXPECT_EQ(profile.GetString("Short", "default", strText), 7);
+    EXPECT_EQ(strText, QString::fromUtf8("/写真"));
+    EXPECT_EQ(profile.GetString("Wide", {}, strText, 8), 6);
+    EXPECT_EQ(strText, QString::fromUtf8("ああ"));
+
+    EXPECT_EQ(profile.GetString("Empty", "default", strText), 0);
+    EXPECT_EQ(strText, "default");
+    EXPECT_EQ(profile.GetString("Missing", strAscii, strText), 0);
+    EXPECT_EQ(strText, strAscii.left(259));
+    // The field's own value as its default, as start-up reads.
+    QString strField = "kept";
+    EXPECT_EQ(profile.GetString("Missing", strField, strField), 0);
+    EXPECT_EQ(strField, "kept");
+    EXPECT_EQ(profile.GetString("Short", strField, strField), 7);
+    EXPECT_EQ(strField, QString::fromUtf8("/写真"));
+}
+
+TEST(ProfileSection, WritesDecimalPairsAndFlags)
+{
+    const QString strPath = MakeTempDir() + "/vellmn.ini";
+    CProfileSection profile("Window", strPath);
+    EXPECT_TRUE(profile.WritePair("Position", -1, -1));
+    EXPECT_TRUE(profile.WriteInt("ShowCmd", 3));
+    EXPECT_TRUE(profile.WriteFlag("HolizontalSplit", 7));
+    EXPECT_TRUE(profile.WritePair("Split", 30, 70));
+    profile.SetSection("Tool");
+    EXPECT_TRUE(profile.WriteInt("Items", -12));
+    EXPECT_TRUE(profile.WriteString("Title0", "x"));
+    EXPECT_TRUE(profile.WriteString("Title0", std::nullopt));
+    EXPECT_EQ(ReadFileBytes(strPath),
+              "[Window]\n"
+              "Position=-1,-1\n"
+              "ShowCmd=3\n"
+              "HolizontalSplit=1\n"
+              "Split=30,70\n"
+              "\n"
+              "[Tool]\n"
+              "Items=-12\n");
+    profile.SetSection("Window");
+    EXPECT_EQ(profile.GetPair("Split", 50, 50), std::make_pair(30, 70));
+}

@@ -1,0 +1,698 @@
+#include "codec/jpeg_codec.h"
+#include "image/dib.h"
+#include "platform/file.h"
+#include "platform/mem_file.h"
+#include "resources/string_table.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QFile>
+#include <QThread>
+
+#include <jpeglib.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kNotifyMsg = WM_USER + 5;
+constexpr LPARAM kEntry = 0x5A5A;
+
+using Bytes = std::vector<uint8_t>;
+using Pixel = std::array<int, 3>;  // bytes 0, 1, 2 as stored
+
+// A 24-bit image whose pixel (x, y), counted from the top, is fn(x, y) in stored order.
+void makeImage(CDib& dib, int w, int h, const std::function<Pixel(int, int)>& fn)
+{
+    const BITMAPINFOHEADER bih = MakeInfoHeader(w, h, 24);
+    const uint64_t nStride = CDib::RowStride(w, 24);
+    PixelBlock pixels = AllocPixelBlock(nStride * h);
+    ASSERT_TRUE(pixels);
+    std::memset(pixels.get(), 0, nStride * h);
+    ASSERT_TRUE(dib.Attach(bih, std::move(pixels)));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Pixel p = fn(x, y);
+            uint8_t* q = dib.GetPixelAddress(x, y);
+            q[0] = uint8_t(p[0]);
+            q[1] = uint8_t(p[1]);
+            q[2] = uint8_t(p[2]);
+        }
+}
+
+Pixel smooth(int x, int y)
+{
+    return {40 + 4 * x, 60 + 3 * y, 200 - 2 * x - y};
+}
+
+// Deterministic noise: compresses to well over one 4096-byte buffer.
+Pixel noise(int x, int y)
+{
+    uint32_t v = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+    v = v * 1103515245u + 12345u;
+    return {int(v >> 8 & 0xFF), int(v >> 16 & 0xFF), int(v >> 24)};
+}
+
+Pixel pixelAt(const CDib& dib, int x, int y)
+{
+    const uint8_t* p = dib.GetPixelAddress(x, y);
+    return {p[0], p[1], p[2]};
+}
+
+Bytes contents(const CMemFile& file)
+{
+    return Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+}
+
+Bytes compressToMemory(CDib& dib, const JpegParams& params, bool bSwap)
+{
+    CJpegCodec codec;
+    codec.SetImage(&dib);
+    CMemFile file;
+    EXPECT_TRUE(codec.Compress(file, params, bSwap));
+    return contents(file);
+}
+
+bool decodeFromMemory(const Bytes& stream, CDib& dib, bool bSwap, CJpegCodec* pCodec = nullptr)
+{
+    CJpegCodec local;
+    CJpegCodec& codec = pCodec ? *pCodec : local;
+    if (!pCodec)
+        codec.SetImage(&dib);
+    CMemFile file;
+    file.Write(stream.data(), unsigned(stream.size()));
+    file.SeekToBegin();
+    return codec.Decode(file, bSwap);
+}
+
+Bytes readFile(const QString& strPath)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    return Bytes(data.begin(), data.end());
+}
+
+void writeFile(const QString& strPath, const Bytes& data)
+{
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(reinterpret_cast<const char*>(data.data()), qint64(data.size()));
+}
+
+// The frame header of a stream, read from its markers.
+struct FrameInfo {
+    int nSofMarker = 0;
+    int nOffset = 0;  // of the SOF marker
+    int nHeight = 0;
+    int nWidth = 0;
+    std::vector<std::array<int, 2>> sampling;  // h, v per component
+};
+
+FrameInfo readFrame(const Bytes& s)
+{
+    FrameInfo info;
+    size_t i = 2;
+    while (i + 4 <= s.size() && s[i] == 0xFF) {
+        const int nMarker = s[i + 1];
+        const size_t nLength = size_t(s[i + 2]) << 8 | s[i + 3];
+        if (nMarker >= 0xC0 && nMarker <= 0xC2 && i + 10 <= s.size()) {
+            info.nSofMarker = nMarker;
+            info.nOffset = int(i);
+            info.nHeight = s[i + 5] << 8 | s[i + 6];
+            info.nWidth = s[i + 7] << 8 | s[i + 8];
+            for (int c = 0; c < s[i + 9] && i + 12 + 3 * c < s.size(); ++c)
+                info.sampling.push_back({s[i + 11 + 3 * c] >> 4, s[i + 11 + 3 * c] & 15});
+            return info;
+        }
+        i += 2 + nLength;
+    }
+    return info;
+}
+
+// Streams of kinds the codec never writes, made with the library itself.
+Bytes encodeWithLibrary(int w, int h, int nComponents, J_COLOR_SPACE inSpace, J_COLOR_SPACE fileSpace,
+                        bool bAdobe, const std::vector<uint8_t>& samplesPerPixel)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* pOut = nullptr;
+    unsigned long nOut = 0;
+    jpeg_mem_dest(&cinfo, &pOut, &nOut);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = nComponents;
+    cinfo.in_color_space = inSpace;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, fileSpace);
+    cinfo.write_Adobe_marker = bAdobe;
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    for (int c = 0; c < cinfo.num_components; ++c)
+        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(size_t(w) * nComponents);
+    for (int x = 0; x < w; ++x)
+        std::copy(samplesPerPixel.begin(), samplesPerPixel.end(), row.begin() + x * nComponents);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    Bytes stream(pOut, pOut + nOut);
+    jpeg_destroy_compress(&cinfo);
+    std::free(pOut);
+    return stream;
+}
+
+// Memory that cannot grow past nLimit bytes, like a full disk.
+class CLimitedMemFile : public CMemFile {
+public:
+    explicit CLimitedMemFile(size_t nLimit) : CMemFile(1024), m_nLimit(nLimit) {}
+
+protected:
+    uint8_t* Realloc(uint8_t* lpMem, size_t nBytes) override
+    {
+        return nBytes > m_nLimit ? nullptr : CMemFile::Realloc(lpMem, nBytes);
+    }
+
+private:
+    size_t m_nLimit;
+};
+
+// Records how the codec calls the file.
+class CCountingMemFile : public CMemFile {
+public:
+    unsigned Read(void* pBuf, unsigned nCount) override
+    {
+        m_reads.push_back(nCount);
+        return m_nFailReadsFrom && m_reads.size() >= m_nFailReadsFrom ? ThrowRead() : CMemFile::Read(pBuf, nCount);
+    }
+    void Write(const void* pBuf, unsigned nCount) override
+    {
+        m_writes.push_back(nCount);
+        CMemFile::Write(pBuf, nCount);
+    }
+    std::vector<unsigned> m_reads, m_writes;
+    size_t m_nFailReadsFrom = 0;  // 1-based read call that starts failing; 0 never
+
+private:
+    unsigned ThrowRead() { ThrowError(CFileException::hardIO); }
+};
+
+const JpegParams kParamSets[] = {
+    {85, 2, 2, 0, 0}, {85, 1, 1, 0, 0}, {85, 2, 2, 1, 0}, {85, 2, 2, 0, 1}, {50, 2, 1, 0, 0},
+};
+
+std::string name(const JpegParams& p)
+{
+    return "q" + std::to_string(p.quality) + " " + std::to_string(p.horizontal) + "x" +
+           std::to_string(p.vertical) + (p.progressive ? " progressive" : "") + (p.grayscale ? " gray" : "");
+}
+
+}  // namespace
+
+TEST(JpegCodec, RoundTripsOverParametersAndOddSizes)
+{
+    const std::array<int, 2> sizes[] = {{35, 39}, {39, 41}, {1, 1}};
+    for (const JpegParams& params : kParamSets)
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(name(params) + " " + std::to_string(w) + "x" + std::to_string(h));
+            CDib source;
+            makeImage(source, w, h, smooth);
+            const Bytes stream = compressToMemory(source, params, true);
+
+            const FrameInfo frame = readFrame(stream);
+            EXPECT_EQ(frame.nSofMarker, params.progressive ? 0xC2 : 0xC0);
+            EXPECT_EQ(frame.nWidth, w);
+            EXPECT_EQ(frame.nHeight, h);
+            ASSERT_EQ(frame.sampling.size(), params.grayscale ? 1u : 3u);
+            EXPECT_EQ(frame.sampling[0], (std::array<int, 2>{params.horizontal, params.vertical}));
+            for (size_t c = 1; c < frame.sampling.size(); ++c)
+                EXPECT_EQ(frame.sampling[c], (std::array<int, 2>{1, 1}));
+
+            CDib decoded;
+            ASSERT_TRUE(decodeFromMemory(stream, decoded, true));
+            const BITMAPINFOHEADER& bih = *decoded.GetInfo();
+            EXPECT_EQ(bih.biSize, 40u);
+            EXPECT_EQ(bih.biWidth, w);
+            EXPECT_EQ(bih.biHeight, h);
+            EXPECT_EQ(bih.biPlanes, 1);
+            EXPECT_EQ(bih.biBitCount, 24);
+            EXPECT_EQ(bih.biCompression, BI_RGB);
+            EXPECT_EQ(bih.biSizeImage, 0u);
+            EXPECT_EQ(bih.biXPelsPerMeter, 0);
+            EXPECT_EQ(bih.biYPelsPerMeter, 0);
+            EXPECT_EQ(bih.biClrUsed, 0u);
+            for (int y = 0; y < h; ++y)
+                for (uint64_t i = uint64_t(w) * 3; i < decoded.GetStride(); ++i)
+                    EXPECT_EQ(decoded.GetPixelAddress(0, y)[i], 0) << "padding of row " << y;
+
+            int nMaxError = 0;
+            double fTotalError = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    const Pixel s = pixelAt(source, x, y), d = pixelAt(decoded, x, y);
+                    Pixel expected = s;
+                    if (params.grayscale) {
+                        EXPECT_TRUE(d[0] == d[1] && d[1] == d[2]) << x << "," << y;
+                        const int luma = int(0.114 * s[0] + 0.587 * s[1] + 0.299 * s[2] + 0.5);
+                        expected = {luma, luma, luma};
+                    }
+                    for (int c = 0; c < 3; ++c) {
+                        nMaxError = std::max(nMaxError, std::abs(d[c] - expected[c]));
+                        fTotalError += std::abs(d[c] - expected[c]);
+                    }
+                }
+            EXPECT_LE(nMaxError, 12);
+            EXPECT_LE(fTotalError / (3.0 * w * h), 3.0);
+        }
+}
+
+TEST(JpegCodec, QualityOutsideTheRangeIsClamped)
+{
+    CDib source;
+    makeImage(source, 35, 39, noise);
+    EXPECT_EQ(compressToMemory(source, {0, 2, 2, 0, 0}, true), compressToMemory(source, {1, 2, 2, 0, 0}, true));
+    EXPECT_EQ(compressToMemory(source, {150, 2, 2, 0, 0}, true), compressToMemory(source, {100, 2, 2, 0, 0}, true));
+}
+
+TEST(JpegCodec, SwapFlagsPlaceColours)
+{
+    struct Case {
+        bool bCompressSwap, bDecodeSwap, bStaysBlue;
+    };
+    const Case cases[] = {{true, true, true}, {false, false, true}, {true, false, false}, {false, true, false}};
+    CDib source;
+    makeImage(source, 16, 16, [](int, int) { return Pixel{255, 0, 0}; });  // blue
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bCompressSwap) + "/" + std::to_string(c.bDecodeSwap));
+        CDib decoded;
+        ASSERT_TRUE(decodeFromMemory(compressToMemory(source, {85, 1, 1, 0, 0}, c.bCompressSwap), decoded,
+                                     c.bDecodeSwap));
+        const Pixel p = pixelAt(decoded, 8, 8);
+        EXPECT_LE(p[1], 8);
+        EXPECT_GE(c.bStaysBlue ? p[0] : p[2], 247);
+        EXPECT_LE(c.bStaysBlue ? p[2] : p[0], 8);
+    }
+}
+
+// Saving hands the library the image's own rows; the file must be exactly what
+// exchanging red and blue into a copy and compressing that would give.
+TEST(JpegCodec, SavedBytesEqualTheCopyAndSwapPath)
+{
+    const QString strPath = MakeTempDir() + "/saved.jpg";
+    for (const JpegParams& params : kParamSets) {
+        SCOPED_TRACE(name(params));
+        CDib source, swapped;
+        makeImage(source, 128, 96, noise);
+        makeImage(swapped, 128, 96, [](int x, int y) {
+            const Pixel p = noise(x, y);
+            return Pixel{p[2], p[1], p[0]};
+        });
+        CJpegCodec codec;
+        codec.SetImage(&source);
+        ASSERT_TRUE(codec.CompressToFile(strPath, params));
+        const Bytes saved = readFile(strPath);
+        EXPECT_GT(saved.size(), 4096u);
+        EXPECT_EQ(saved, compressToMemory(swapped, params, false));
+
+        // What the preview decodes from memory equals what opening the file gives.
+        CDib fromFile, fromMemory;
+        codec.SetImage(&fromFile);
+        ASSERT_TRUE(codec.DecodeFile(strPath));
+        ASSERT_TRUE(decodeFromMemory(compressToMemory(source, params, true), fromMemory, true));
+        EXPECT_EQ(0, std::memcmp(fromFile.GetBits(), fromMemory.GetBits(), fromFile.GetImageSize()));
+    }
+}
+
+TEST(JpegCodec, StreamsMoveWholeBuffers)
+{
+    CDib source;
+    makeImage(source, 160, 160, noise);
+    CJpegCodec codec;
+    codec.SetImage(&source);
+    CCountingMemFile file;
+    ASSERT_TRUE(codec.Compress(file, {}, true));
+    const size_t nLength = file.GetLength();
+    ASSERT_GT(nLength, 3 * 4096u);
+    ASSERT_EQ(file.m_writes.size(), (nLength + 4095) / 4096);
+    for (size_t i = 0; i + 1 < file.m_writes.size(); ++i)
+        EXPECT_EQ(file.m_writes[i], 4096u);
+
+    file.SeekToBegin();
+    CDib decoded;
+    codec.SetImage(&decoded);
+    ASSERT_TRUE(codec.Decode(file, true));
+    EXPECT_GE(file.m_reads.size(), (nLength + 4095) / 4096);
+    for (unsigned n : file.m_reads)
+        EXPECT_EQ(n, 4096u);
+}
+
+TEST(JpegCodec, NoticesComeAtTheRuleRowsInBothDirections)
+{
+    struct Case {
+        const char* name;
+        int nHeight;
+        UINT nSteps;
+        bool bTargetCleared;  // SetImage after SetNotify
+        std::vector<int> rows;
+    };
+    const Case cases[] = {
+        {"480 rows", 480, 8, false, {61, 123, 185, 247, 309, 371, 433}},
+        {"10 rows", 10, 8, false, {2, 5, 8}},
+        {"5 rows", 5, 8, false, {1, 3}},
+        {"steps 0", 10, 0, false, {1, 3, 5, 7, 9}},
+        {"no receiver", 480, 8, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDib source, decoded;
+        makeImage(source, 4, c.nHeight, smooth);
+        CRecordingReceiver receiver;
+        CJpegCodec codec;
+        codec.SetNotify(&receiver, kNotifyMsg, c.nSteps, kEntry);
+        codec.SetImage(&source);
+        if (!c.bTargetCleared)
+            codec.SetNotify(&receiver, kNotifyMsg, c.nSteps, kEntry);
+        CMemFile file;
+        ASSERT_TRUE(codec.Compress(file, {}, true));
+        codec.SetImage(&decoded);
+        if (!c.bTargetCleared)
+            codec.SetNotify(&receiver, kNotifyMsg, c.nSteps, kEntry);
+        file.SeekToBegin();
+        ASSERT_TRUE(codec.Decode(file, true));
+
+        std::vector<int> expected = c.rows;
+        expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        std::vector<int> rows;
+        for (const auto& notice : receiver.m_notices) {
+            EXPECT_EQ(notice.nMsg, kNotifyMsg);
+            EXPECT_EQ(notice.lParam, kEntry);
+            EXPECT_EQ(notice.wParam >> 16, WPARAM(c.nHeight));
+            rows.push_back(int(notice.wParam & 0xFFFF));
+        }
+        EXPECT_EQ(rows, expected);
+    }
+}
+
+namespace {
+class CThreadCheckingReceiver : public CRecordingReceiver {
+public:
+    void OnNotify(UINT nMsg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (QThread::currentThread() != thread())
+            m_bWrongThread = true;
+        CRecordingReceiver::OnNotify(nMsg, wParam, lParam);
+    }
+    bool m_bWrongThread = false;
+};
+}  // namespace
+
+TEST(JpegCodec, NoticesFromAWorkerWaitForTheReceiversThread)
+{
+    CDib source, decoded;
+    makeImage(source, 8, 480, smooth);
+    CThreadCheckingReceiver receiver;
+    size_t nAfterCompress = 0, nAfterDecode = 0;
+    bool bCompressed = false, bDecoded = false;
+    QThread* pWorker = QThread::create([&] {
+        CJpegCodec codec;
+        codec.SetImage(&source);
+        codec.SetNotify(&receiver, kNotifyMsg, 8, kEntry);
+        CMemFile file;
+        bCompressed = codec.Compress(file, {}, false);
+        // Sent notices are handled before the sender goes on.
+        nAfterCompress = receiver.m_notices.size();
+        codec.SetImage(&decoded);
+        codec.SetNotify(&receiver, kNotifyMsg, 8, kEntry);
+        file.SeekToBegin();
+        bDecoded = codec.Decode(file, false);
+        nAfterDecode = receiver.m_notices.size();
+    });
+    QEventLoop loop;
+    QObject::connect(pWorker, &QThread::finished, &loop, &QEventLoop::quit);
+    pWorker->start();
+    loop.exec();
+    pWorker->wait();
+    delete pWorker;
+
+    EXPECT_TRUE(bCompressed);
+    EXPECT_TRUE(bDecoded);
+    EXPECT_FALSE(receiver.m_bWrongThread);
+    EXPECT_EQ(nAfterCompress, 7u);
+    EXPECT_EQ(nAfterDecode, 14u);
+    ASSERT_EQ(receiver.m_notices.size(), 14u);
+    EXPECT_EQ(receiver.m_notices[0].wParam, WPARAM(480 * 65536 + 61));
+}
+
+TEST(JpegCodec, FileErrorsWhileWritingReachTheCaller)
+{
+    CDib large, small;
+    makeImage(large, 128, 128, noise);
+    makeImage(small, 8, 8, smooth);
+    CJpegCodec codec;
+
+    // Growth fails inside the library's buffer flush: the file error comes out.
+    codec.SetImage(&large);
+    CLimitedMemFile full(8192);
+    try {
+        codec.Compress(full, {}, true);
+        ADD_FAILURE() << "no file error";
+    } catch (const CFileException& e) {
+        EXPECT_EQ(e.m_cause, CFileException::diskFull);
+    }
+    // The last bytes fail when the stream ends: a library error, false.
+    codec.SetImage(&small);
+    CLimitedMemFile none(0);
+    EXPECT_FALSE(codec.Compress(none, {}, true));
+
+    // The codec works on afterwards.
+    CMemFile file;
+    EXPECT_TRUE(codec.Compress(file, {}, true));
+
+    codec.SetImage(&large);
+    EXPECT_THROW(codec.CompressToFile("/dev/full", {}), CFileException);
+    codec.SetImage(&small);
+    EXPECT_FALSE(codec.CompressToFile("/dev/full", {}));
+}
+
+TEST(JpegCodec, LibraryErrorsWhileCompressingGiveFalse)
+{
+    struct Case {
+        const char* name;
+        int nWidth;
+        JpegParams params;
+    };
+    const Case cases[] = {
+        {"wider than the format allows", 65501, {}},
+        {"sampling factor 5", 8, {85, 5, 1, 0, 0}},
+        {"colour MCU of 18 blocks", 8, {85, 4, 4, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDib source;
+        makeImage(source, c.nWidth, 1, smooth);
+        CJpegCodec codec;
+        codec.SetImage(&source);
+        CMemFile file;
+        EXPECT_FALSE(codec.Compress(file, c.params, true));
+    }
+}
+
+TEST(JpegCodec, CompressToFileReplacesOrLeavesAlone)
+{
+    const QString strDir = MakeTempDir();
+    CDib source;
+    makeImage(source, 35, 39, smooth);
+    CJpegCodec codec;
+    codec.SetImage(&source);
+
+    const QString strPath = strDir + "/old.jpg";
+    writeFile(strPath, Bytes(100000, 0xAB));
+    ASSERT_TRUE(codec.CompressToFile(strPath, {}));
+    EXPECT_EQ(readFile(strPath), compressToMemory(source, {}, true));
+
+    EXPECT_FALSE(codec.CompressToFile(strDir + "/missing/x.jpg", {}));
+    EXPECT_FALSE(QFile::exists(strDir + "/missing/x.jpg"));
+    EXPECT_FALSE(codec.CompressToFile(strDir, {}));
+
+    // No 24-bit image: the existing file keeps its bytes.
+    CDib empty;
+    codec.SetImage(&empty);
+    const Bytes before = readFile(strPath);
+    EXPECT_FALSE(codec.CompressToFile(strPath, {}));
+    EXPECT_EQ(readFile(strPath), before);
+}
+
+TEST(JpegCodec, FourComponentFilesDecodeToTrueColours)
+{
+    struct Case {
+        const char* name;
+        J_COLOR_SPACE fileSpace;
+        bool bAdobe;
+        std::vector<uint8_t> ink;
+        Pixel rgb;
+    };
+    // Adobe files store ink inverted (255 is none); plain files store it as is.
+    const Case cases[] = {
+        {"adobe cmyk red", JCS_CMYK, true, {255, 0, 0, 255}, {255, 0, 0}},
+        {"adobe cmyk half black", JCS_CMYK, true, {255, 255, 255, 128}, {128, 128, 128}},
+        {"adobe cmyk teal", JCS_CMYK, true, {0, 200, 160, 255}, {0, 200, 160}},
+        {"adobe ycck blue", JCS_YCCK, true, {0, 0, 255, 255}, {0, 0, 255}},
+        {"adobe ycck dark green", JCS_YCCK, true, {0, 255, 0, 128}, {0, 128, 0}},
+        {"plain cmyk red", JCS_CMYK, false, {0, 255, 255, 0}, {255, 0, 0}},
+        {"plain cmyk with black", JCS_CMYK, false, {0, 0, 255, 51}, {204, 204, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes stream = encodeWithLibrary(9, 7, 4, JCS_CMYK, c.fileSpace, c.bAdobe, c.ink);
+        for (bool bSwap : {true, false}) {
+            CDib decoded;
+            ASSERT_TRUE(decodeFromMemory(stream, decoded, bSwap));
+            EXPECT_EQ(decoded.GetWidth(), 9);
+            EXPECT_EQ(decoded.GetHeight(), 7);
+            const Pixel expected = bSwap ? Pixel{c.rgb[2], c.rgb[1], c.rgb[0]} : c.rgb;
+            for (int y : {0, 6})
+                for (int x : {0, 8}) {
+                    const Pixel p = pixelAt(decoded, x, y);
+                    for (int i = 0; i < 3; ++i)
+                        EXPECT_NEAR(p[i], expected[i], 3) << "swap " << bSwap << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
+TEST(JpegCodec, GrayscaleFileDecodesToThreeEqualBytes)
+{
+    const Bytes stream = encodeWithLibrary(5, 3, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, {77});
+    CDib decoded;
+    ASSERT_TRUE(decodeFromMemory(stream, decoded, true));
+    EXPECT_EQ(decoded.GetBitCount(), 24);
+    EXPECT_EQ(pixelAt(decoded, 4, 2), (Pixel{77, 77, 77}));
+}
+
+TEST(JpegCodec, BadInputFailsAndKeepsTheImage)
+{
+    CDib source;
+    makeImage(source, 64, 48, noise);
+    const Bytes valid = compressToMemory(source, {85, 2, 2, 0, 0}, true);
+    const FrameInfo frame = readFrame(valid);
+    ASSERT_EQ(frame.nSofMarker, 0xC0);
+    const size_t sof = size_t(frame.nOffset);
+    auto patched = [&](const std::function<void(Bytes&)>& fn) {
+        Bytes s = valid;
+        fn(s);
+        return s;
+    };
+
+    struct Case {
+        const char* name;
+        Bytes stream;
+        bool bDecodes;
+        bool bMemoryMessage;
+    };
+    const Case cases[] = {
+        {"empty file", {}, false, false},
+        {"not a jpeg", {'B', 'M', 'x', 'y', 'z', 0, 1, 2}, false, false},
+        {"start marker only", {0xFF, 0xD8}, false, false},
+        {"garbage after the start", patched([](Bytes& s) { s.resize(40); std::fill(s.begin() + 2, s.end(), 0x55); }),
+         false, false},
+        {"zero frame length", patched([&](Bytes& s) { s[sof + 2] = 0; s[sof + 3] = 0; }), false, false},
+        {"zero width", patched([&](Bytes& s) { s[sof + 7] = 0; s[sof + 8] = 0; }), false, false},
+        {"bad sampling factor", patched([&](Bytes& s) { s[sof + 11] = 0x55; }), false, false},
+        {"two components",
+         encodeWithLibrary(4, 4, 2, JCS_UNKNOWN, JCS_UNKNOWN, false, {10, 20}), false, false},
+        {"65500 x 65500",
+         patched([&](Bytes& s) { s[sof + 5] = s[sof + 7] = 0xFF; s[sof + 6] = s[sof + 8] = 0xDC; }), false, true},
+        {"cut in the scan", Bytes(valid.begin(), valid.begin() + long(valid.size() * 3 / 4)), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDib image;
+        makeImage(image, 3, 2, smooth);
+        const uint8_t* pOldBits = image.GetBits();
+        CMessageRecorder messages;
+        EXPECT_EQ(decodeFromMemory(c.stream, image, true), c.bDecodes);
+        if (c.bDecodes) {
+            EXPECT_EQ(image.GetWidth(), 64);
+            EXPECT_EQ(image.GetHeight(), 48);
+        } else {
+            EXPECT_EQ(image.GetBits(), pOldBits);
+            EXPECT_EQ(image.GetWidth(), 3);
+            EXPECT_EQ(pixelAt(image, 2, 1), smooth(2, 1));
+        }
+        const auto texts = messages.Texts();
+        if (c.bMemoryMessage) {
+            ASSERT_EQ(texts.size(), 1u);
+            EXPECT_EQ(texts[0], LoadStringId(IDS_OUT_OF_MEMORY));
+            EXPECT_EQ(texts[0], QString("ﾒﾓﾘが不足しています。"));
+        } else {
+            EXPECT_TRUE(texts.empty());
+        }
+    }
+}
+
+TEST(JpegCodec, ReadErrorsEndTheData)
+{
+    CDib source;
+    makeImage(source, 128, 128, noise);
+    const Bytes stream = compressToMemory(source, {}, true);
+    ASSERT_GT(stream.size(), 2 * 4096u);
+    struct Case {
+        size_t nFailFrom;
+        bool bDecodes;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, true}}) {
+        SCOPED_TRACE(c.nFailFrom);
+        CCountingMemFile file;
+        file.Write(stream.data(), unsigned(stream.size()));
+        file.SeekToBegin();
+        file.m_nFailReadsFrom = c.nFailFrom;
+        CDib image;
+        CJpegCodec codec;
+        codec.SetImage(&image);
+        EXPECT_EQ(codec.Decode(file, true), c.bDecodes);
+        EXPECT_EQ(image.IsEmpty(), !c.bDecodes);
+    }
+}
+
+TEST(JpegCodec, LoadFileTriesJpegThenBitmap)
+{
+    const QString strDir = MakeTempDir();
+    CDib source;
+    makeImage(source, 35, 39, smooth);
+    CJpegCodec codec;
+    codec.SetImage(&source);
+    ASSERT_TRUE(codec.CompressToFile(strDir + "/a.jpg", {}));
+    ASSERT_TRUE(source.SaveBmp(strDir + "/a.bmp"));
+    writeFile(strDir + "/a.txt", Bytes(300, 'x'));
+
+    CDib image;
+    codec.SetImage(&image);
+    ASSERT_TRUE(codec.LoadFile(strDir + "/a.jpg"));
+    EXPECT_EQ(image.GetWidth(), 35);
+    EXPECT_NE(0, std::memcmp(image.GetBits(), source.GetBits(), source.GetImageSize()));  // lossy
+
+    ASSERT_TRUE(codec.LoadFile(strDir + "/a.bmp"));
+    ASSERT_EQ(image.GetImageSize(), source.GetImageSize());
+    EXPECT_EQ(0, std::memcmp(image.GetBits(), source.GetBits(), source.GetImageSize()));
+
+    const uint8_t* pBits = image.GetBits();
+    EXPECT_FALSE(codec.LoadFile(strDir + "/a.txt"));
+    EXPECT_FALSE(codec.LoadFile(strDir + "/none.jpg"));
+    EXPECT_FALSE(codec.LoadFile(QString()));
+    EXPECT_EQ(image.GetBits(), pBits);
+
+    codec.SetImage(nullptr);
+    EXPECT_FALSE(codec.LoadFile(strDir + "/a.jpg"));
+}

@@ -1,0 +1,133 @@
+#include "document/doc_fakes.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <algorithm>
+
+void CNoticeProbe::OnNotify(UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    auto* pEntry = reinterpret_cast<ImageEntry*>(lParam);
+    // Only progress notices arrive while the record is sure to be alive.
+    Notice notice{nMsg, wParam, pEntry, pEntry->m_nState.load(), pEntry->m_pThread != nullptr,
+                  pEntry->m_pOutImage != nullptr, pEntry->m_nCompressedSize};
+    m_notices.push_back(notice);
+    if (m_onNotice)
+        m_onNotice(notice);
+}
+
+int CNoticeProbe::Completions(const ImageEntry* pEntry) const
+{
+    return int(std::count_if(m_notices.begin(), m_notices.end(),
+                             [pEntry](const Notice& n) { return n.pEntry == pEntry && n.wParam == 0; }));
+}
+
+int CFakeFrame::AddFileTab(ImageEntry* pEntry)
+{
+    m_tabs.push_back(pEntry);
+    return int(m_tabs.size()) - 1;
+}
+
+int CFakeFrame::RemoveFileTab(int nIndex)
+{
+    if (nIndex < 0)
+        m_tabs.clear();
+    else if (nIndex < int(m_tabs.size()))
+        m_tabs.erase(m_tabs.begin() + nIndex);
+    else
+        return -1;
+    if (m_tabs.empty())
+        return -1;
+    return std::min(nIndex, int(m_tabs.size()) - 1);
+}
+
+void CFakeView::OnUpdate(int nHint, ImageEntry* pEntry)
+{
+    m_hints.push_back({nHint, pEntry});
+    if (nHint == HINT_LEAVE_ENTRY && pEntry) {
+        pEntry->m_ptScroll = m_ptScroll * m_nReduction;
+    } else if (nHint == HINT_SHOW_ENTRY) {
+        m_nReduction = pEntry ? pEntry->m_nReduction : 1;
+        m_ptScroll = pEntry ? pEntry->m_ptScroll / m_nReduction : QPoint();
+    }
+}
+
+bool CTestDoc::DoSave(const QString& strPath, bool /*bReplace*/)
+{
+    m_savePaths.push_back(strPath);
+    ImageEntry* pEntry = GetCurrentEntry();
+    m_savedNames.push_back(pEntry ? pEntry->m_strName : QString());
+    if (!m_bSaveSucceeds)
+        return false;
+    if (pEntry)
+        pEntry->m_bModified = 0;
+    SetModifiedFlag(false);
+    return true;
+}
+
+namespace {
+
+class CNoGrowthFile : public CMemFile {
+public:
+    using CMemFile::CMemFile;
+
+protected:
+    uint8_t* Realloc(uint8_t*, size_t) override { return nullptr; }
+};
+
+}  // namespace
+
+std::unique_ptr<CMemFile> CTestDoc::CreateWorkFile() const
+{
+    if (m_bWorkFileFails)
+        return std::make_unique<CNoGrowthFile>(kJobFileGrowBytes);
+    return CVellumineDoc::CreateWorkFile();
+}
+
+std::unique_ptr<CDib> MakePicture(int nWidth, int nHeight)
+{
+    BITMAPINFOHEADER bih{};
+    bih.biSize = sizeof(BITMAPINFOHEADER);
+    bih.biWidth = nWidth;
+    bih.biHeight = nHeight;
+    bih.biPlanes = 1;
+    bih.biBitCount = 24;
+    bih.biCompression = BI_RGB;
+    const uint64_t nStride = CDib::RowStride(nWidth, 24);
+    PixelBlock pixels = AllocPixelBlock(nStride * uint64_t(nHeight));
+    auto pDib = std::make_unique<CDib>();
+    if (!pixels)
+        return pDib;
+    for (int y = 0; y < nHeight; ++y) {
+        // Row y in memory is picture row nHeight - 1 - y.
+        uint8_t* pRow = pixels.get() + nStride * uint64_t(y);
+        const int nTop = nHeight - 1 - y;
+        for (int x = 0; x < nWidth; ++x) {
+            const bool bBlue = x < nWidth / 2 && nTop < nHeight / 2;
+            pRow[3 * x + 0] = bBlue ? 255 : uint8_t(x * 255 / std::max(1, nWidth - 1));
+            pRow[3 * x + 1] = bBlue ? 0 : uint8_t(nTop * 255 / std::max(1, nHeight - 1));
+            pRow[3 * x + 2] = bBlue ? 0 : uint8_t((x + nTop) * 7);
+        }
+    }
+    pDib->Attach(bih, std::move(pixels));
+    return pDib;
+}
+
+std::unique_ptr<ImageEntry> MakeEntry(const QString& strName, int nWidth, int nHeight, int32_t nSource,
+                                      int32_t bModified)
+{
+    auto pEntry = std::make_unique<ImageEntry>();
+    pEntry->m_strName = strName;
+    pEntry->m_nSource = nSource;
+    pEntry->m_bModified = bModified;
+    pEntry->m_pSrcImage = MakePicture(nWidth, nHeight);
+    return pEntry;
+}
+
+bool WaitForJobs(const CVellumineDoc& doc)
+{
+    const bool bIdle = QTest::qWaitFor([&doc] { return !doc.IsAnyJobBusy(); }, 120000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return bIdle;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// Recording stand-ins for the frame and the views, a document whose saving and
+// working memory the tests control, and pictures to feed it.
+#include "document/compress_job.h"
+#include "document/doc_interfaces.h"
+#include "document/image_entry.h"
+#include "document/vellumine_doc.h"
+#include "image/dib.h"
+#include "platform/mem_file.h"
+#include "platform/notify.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The main window's receiver: records each notice with the record's state at
+// that moment, on the user-interface thread.
+class CNoticeProbe : public CNotifyReceiver {
+public:
+    struct Notice {
+        UINT nMsg;
+        WPARAM wParam;
+        ImageEntry* pEntry;
+        int32_t nState;
+        bool bThreadSet;
+        bool bHasOutput;
+        DWORD nCompressedSize;
+    };
+    void OnNotify(UINT nMsg, WPARAM wParam, LPARAM lParam) override;
+    int Completions(const ImageEntry* pEntry) const;
+
+    std::vector<Notice> m_notices;
+    std::function<void(const Notice&)> m_onNotice;
+};
+
+class CFakeFrame : public CDocFrame {
+public:
+    struct Status {
+        ImageEntry* pEntry;
+        bool bSwitching;
+    };
+    int AddFileTab(ImageEntry* pEntry) override;
+    int RemoveFileTab(int nIndex) override;
+    void ShowEntryStatus(ImageEntry* pEntry, bool bSwitching) override { m_status.push_back({pEntry, bSwitching}); }
+    bool IsZoomFixed() const override { return m_bZoomFixed; }
+    void SetZoomFixed(bool bFixed) override { m_bZoomFixed = bFixed; }
+    QPoint GetZoomCenter() const override { return m_ptZoomCenter; }
+    void SetZoomCenter(const QPoint& pt) override { m_ptZoomCenter = pt; }
+    CNotifyReceiver* GetNotifyReceiver() override { return &m_probe; }
+    void NoteClipboardCopy(const CDib* pImage) override { m_copies.push_back(pImage); }
+
+    std::vector<ImageEntry*> m_tabs;
+    std::vector<Status> m_status;
+    std::vector<const CDib*> m_copies;
+    bool m_bZoomFixed = false;
+    QPoint m_ptZoomCenter;
+    CNoticeProbe m_probe;
+};
+
+// Acts like the source view: keeps a scroll position, stores it on leave and
+// takes the record's (scaled by its reduction) on show.
+class CFakeView : public CDocView {
+public:
+    struct Hint {
+        int nHint;
+        ImageEntry* pEntry;
+        bool operator==(const Hint&) const = default;
+    };
+    void OnUpdate(int nHint, ImageEntry* pEntry) override;
+
+    std::vector<Hint> m_hints;
+    QPoint m_ptScroll;  // in view pixels
+    int m_nReduction = 1;
+};
+
+class CTestDoc : public CVellumineDoc {
+public:
+    bool DoSave(const QString& strPath, bool bReplace) override;
+    std::unique_ptr<CMemFile> CreateWorkFile() const override;
+    using CVellumineDoc::SaveModified;
+
+    bool m_bSaveSucceeds = true;
+    bool m_bWorkFileFails = false;
+    std::vector<QString> m_savePaths;
+    std::vector<QString> m_savedNames;  // the current record's name at each save
+};
+
+// A 24-bit picture with gradients and a pure blue block in its top-left quarter.
+std::unique_ptr<CDib> MakePicture(int nWidth, int nHeight);
+std::unique_ptr<ImageEntry> MakeEntry(const QString& strName, int nWidth = 32, int nHeight = 24,
+                                      int32_t nSource = SOURCE_FILE, int32_t bModified = 0);
+
+// Runs the event loop until no job is busy and their notices and thread
+// objects are delivered and deleted.
+bool WaitForJobs(const CVellumineDoc& doc);
