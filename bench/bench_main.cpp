@@ -1,6 +1,7 @@
-// vellmn-bench [photo]: prints one line per case, each the median ratio of our
+// vellmn-bench [--only PREFIX] [photo]: prints one line per case, each the median ratio of our
 // path against a baseline measured interleaved in the same run.
 #include "bench_runner.h"
+#include "job_bench.h"
 #include "photo.h"
 #include "raw_roundtrip.h"
 
@@ -48,6 +49,14 @@ size_t jobRoundTrip(CDib& source, const JpegParams& params)
     return codec.Decode(file, true) ? nSize : 0;
 }
 
+std::string g_strOnly;  // run only the cases whose label starts with this
+
+void runCase(const BenchCase& benchCase)
+{
+    if (benchCase.strLabel.rfind(g_strOnly, 0) == 0)
+        RunAndPrint(benchCase);
+}
+
 std::vector<Picture> makePictures(int argc, char** argv)
 {
     std::vector<Picture> pictures;
@@ -84,6 +93,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    if (argc > 2 && std::string(argv[1]) == "--only") {
+        g_strOnly = argv[2];
+        argc -= 2;
+        argv += 2;
+    }
     const std::vector<Picture> pictures = makePictures(argc, argv);
     if (pictures.empty())
         return 1;
@@ -107,8 +121,21 @@ int main(int argc, char** argv)
             benchCase.ours = [&] { jobRoundTrip(dib, params); };
             benchCase.baseline = [&] { RawRoundTrip(dib.GetBits(), dib.GetWidth(), dib.GetHeight(), params); };
             benchCase.nPairs = dib.GetWidth() * dib.GetHeight() < 4000000 ? 15 : 7;
-            RunAndPrint(benchCase);
+            runCase(benchCase);
         }
     }
+
+    // A whole job as the user waits for it, on the largest picture.
+    const Picture& largest = pictures.back();
+    CJobBench job(*largest.pDib, paramSets[0]);
+    BenchCase jobCase;
+    jobCase.strLabel = "job " + largest.strLabel + " " + paramsLabel(paramSets[0]);
+    jobCase.strOursName = "job";
+    jobCase.ours = [&] { job.Run(); };
+    jobCase.baseline = [&] {
+        const CDib& dib = *largest.pDib;
+        RawRoundTrip(dib.GetBits(), dib.GetWidth(), dib.GetHeight(), paramSets[0]);
+    };
+    runCase(jobCase);
     return 0;
 }

@@ -2,9 +2,13 @@
 // What the document needs of the main frame and of the views. The real frame
 // and views implement these; tests use recording fakes. Everything here is
 // called on the user-interface thread.
+#include "codec/jpeg_params.h"
+
 #include <QPoint>
+#include <QString>
 
 class CDib;
+class CSusieHost;
 class CNotifyReceiver;
 class ImageEntry;
 
@@ -34,6 +38,28 @@ public:
     virtual CNotifyReceiver* GetNotifyReceiver() = 0;
 
     virtual void NoteClipboardCopy(const CDib* pImage) = 0;
+
+    // The parameters the quality bar and the progressive and grayscale
+    // commands show now: what saving writes.
+    virtual JpegParams GetCurrentParams() const = 0;
+};
+
+// What the document needs of the application object.
+class CDocApp {
+public:
+    virtual ~CDocApp() = default;
+
+    // The plug-in host; null while plug-ins are off.
+    virtual CSusieHost* GetSusieHost() const = 0;
+    // Remember the folder and put it on the recent-folder list.
+    virtual void SetOpenFolder(const QString& strFolder) = 0;
+    virtual void SetSaveFolder(const QString& strFolder) = 0;
+    virtual QString GetSaveFolder() const = 0;
+    virtual void AddToRecentFileList(const QString& strPath) = 0;
+    // The open dialog in strFolder; each chosen file is opened.
+    virtual void DoOpenDialog(const QString& strFolder) = 0;
+    // The save dialog; the chosen full path, or empty when cancelled.
+    virtual QString ChooseSavePath(const QString& strDefaultName, const QString& strInitialFolder) = 0;
 };
 
 class CDocView {

@@ -4,6 +4,7 @@
 #include "platform/file.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QSettings>
@@ -31,7 +32,7 @@ namespace {
 #ifdef _WIN32
 void* openModule(const QString& strPath)
 {
-    return LoadLibraryW(reinterpret_cast<LPCWSTR>(strPath.utf16()));
+    return LoadLibraryW(reinterpret_cast<LPCWSTR>(QDir::toNativeSeparators(strPath).utf16()));
 }
 
 void* findExport(void* hModule, const char* pszName)
@@ -210,7 +211,7 @@ bool CSusieHost::LoadImage(CDib* pImage, const QString& strPath)
     if (!readHead(strPath, head))
         return false;
 
-    QByteArray name = QFile::encodeName(strPath);
+    QByteArray name = QFile::encodeName(QDir::toNativeSeparators(strPath));
     for (void* hModule : m_modules) {
         const auto pfnSupported = findFunction<SPI_ISSUPPORTED>(hModule, "IsSupported");
         if (!pfnSupported || !pfnSupported(name.data(), reinterpret_cast<uintptr_t>(head)))

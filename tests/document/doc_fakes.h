@@ -50,6 +50,8 @@ public:
     void SetZoomCenter(const QPoint& pt) override { m_ptZoomCenter = pt; }
     CNotifyReceiver* GetNotifyReceiver() override { return &m_probe; }
     void NoteClipboardCopy(const CDib* pImage) override { m_copies.push_back(pImage); }
+    JpegParams GetCurrentParams() const override { return m_currentParams; }
+    JpegParams m_currentParams;
 
     std::vector<ImageEntry*> m_tabs;
     std::vector<Status> m_status;

@@ -528,6 +528,16 @@ TEST_F(ShippedPlugins, PngExportsAnswerAsTheInterfaceSays)
               SPI_BROKEN_DATA);
     EXPECT_EQ(hInfo, nullptr);
     EXPECT_EQ(hBits, nullptr);
+
+    // A progress callback that asks to stop ends the reading; lData reaches it.
+    static long s_lSeen = 0;
+    const SPI_PROGRESS pfnStop = [](int, int, long lData) -> int {
+        s_lSeen = lData;
+        return 1;
+    };
+    EXPECT_EQ(pfnPicture(data.data(), long(data.size()), SPI_INPUT_MEMORY, &hInfo, &hBits, pfnStop, 77), SPI_ABORT);
+    EXPECT_EQ(s_lSeen, 77);
+    EXPECT_EQ(hInfo, nullptr);
     dlclose(hModule);
 }
 

@@ -133,9 +133,9 @@ TEST(SusieHost, PluginsSeeTheFilesHeadPaddedWithZeros)
         const ProbeState* pState = probe.State();
         EXPECT_STREQ(pState->szLastName, QFile::encodeName(strPath).constData());
         const int nHead = std::min(nSize, SPI_HEAD_SIZE);
-        EXPECT_EQ(std::memcmp(pState->head, data.constData(), size_t(nHead)), 0);
-        const std::vector<unsigned char> zeros(SPI_HEAD_SIZE - nHead, 0);
-        EXPECT_EQ(std::memcmp(pState->head + nHead, zeros.data(), zeros.size()), 0);
+        QByteArray expected = data.left(nHead);
+        expected.append(SPI_HEAD_SIZE - nHead, '\0');
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(pState->head), SPI_HEAD_SIZE), expected);
     }
 }
 

@@ -1,0 +1,80 @@
+#include "job_bench.h"
+
+#include "document/compress_job.h"
+#include "document/doc_interfaces.h"
+#include "document/image_entry.h"
+#include "document/vellumine_doc.h"
+#include "image/dib.h"
+#include "platform/notify.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The main window as the job sees it: tabs, status and the notice receiver.
+class CBenchFrame : public CDocFrame, public CNotifyReceiver {
+public:
+    int AddFileTab(ImageEntry*) override { return m_nTabs++; }
+    int RemoveFileTab(int) override { return -1; }
+    void ShowEntryStatus(ImageEntry*, bool) override {}
+    bool IsZoomFixed() const override { return false; }
+    void SetZoomFixed(bool) override {}
+    QPoint GetZoomCenter() const override { return {}; }
+    void SetZoomCenter(const QPoint&) override {}
+    CNotifyReceiver* GetNotifyReceiver() override { return this; }
+    void NoteClipboardCopy(const CDib*) override {}
+    JpegParams GetCurrentParams() const override { return {}; }
+
+    void OnNotify(UINT nMsg, WPARAM wParam, LPARAM) override
+    {
+        if (nMsg == WM_COMPRESSNOTIFY && wParam == 0)
+            m_loop.quit();
+    }
+
+    QEventLoop m_loop;
+    int m_nTabs = 0;
+};
+
+}  // namespace
+
+struct CJobBench::Impl {
+    CBenchFrame frame;
+    CVellumineDoc doc;
+    JpegParams params;
+};
+
+CJobBench::CJobBench(const CDib& dib, const JpegParams& params) : m_pImpl(new Impl)
+{
+    m_pImpl->params = params;
+    m_pImpl->doc.SetFrame(&m_pImpl->frame);
+    m_pImpl->doc.SetDefaultParams(params);
+    auto pEntry = std::make_unique<ImageEntry>();
+    pEntry->m_strName = QStringLiteral("bench");
+    pEntry->m_pSrcImage = std::make_unique<CDib>();
+    if (!pEntry->m_pSrcImage->CreateFromPackedDib(dib.GetInfo(), dib.GetBits()) ||
+        m_pImpl->doc.AddEntry(std::move(pEntry)) != 1) {
+        std::fprintf(stderr, "job bench: cannot add the picture\n");
+        std::exit(1);
+    }
+    m_pImpl->frame.m_loop.exec();  // the first job, started by AddEntry
+}
+
+CJobBench::~CJobBench()
+{
+    delete m_pImpl;
+}
+
+void CJobBench::Run()
+{
+    // Without an output the same parameters start a job again.
+    m_pImpl->doc.GetCurrentEntry()->m_pOutImage.reset();
+    if (m_pImpl->doc.StartCompression(m_pImpl->params, false) != 1) {
+        std::fprintf(stderr, "job bench: no job started\n");
+        std::exit(1);
+    }
+    m_pImpl->frame.m_loop.exec();
+}
