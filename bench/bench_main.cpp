@@ -4,12 +4,13 @@
 #include "job_bench.h"
 #include "photo.h"
 #include "raw_roundtrip.h"
+#include "view_bench.h"
 
 #include "codec/jpeg_codec.h"
 #include "image/dib.h"
 #include "platform/mem_file.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cmath>
 #include <cstdio>
@@ -92,7 +93,7 @@ int main(int argc, char** argv)
     // Painting cases need a GUI application, not a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);  // the view cases paint widgets
     if (argc > 2 && std::string(argv[1]) == "--only") {
         g_strOnly = argv[2];
         argc -= 2;
@@ -137,5 +138,8 @@ int main(int argc, char** argv)
         RawRoundTrip(dib.GetBits(), dib.GetWidth(), dib.GetHeight(), paramSets[0]);
     };
     runCase(jobCase);
+
+    if (std::string("paint").rfind(g_strOnly, 0) == 0 || g_strOnly.rfind("paint", 0) == 0)
+        RunViewBench(runCase);  // its 50mp picture takes a while to make
     return 0;
 }

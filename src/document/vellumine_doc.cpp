@@ -304,11 +304,6 @@ bool CVellumineDoc::DoFileSave()
     return DoSave(m_strPathName, true);
 }
 
-bool CVellumineDoc::DoSave(const QString& /*strPath*/, bool /*bReplace*/)
-{
-    return false;  // nothing written; the open and save code overrides this
-}
-
 void CVellumineDoc::CloseCurrent()
 {
     ImageEntry* pEntry = GetCurrentEntry();

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CDib;
+class CDocApp;
 class CDocFrame;
 class CDocView;
 class CMemFile;
@@ -40,6 +41,9 @@ public:
     // The main frame (none during start-up and shut-down) and the views.
     void SetFrame(CDocFrame* pFrame) { m_pFrame = pFrame; }
     CDocFrame* GetFrame() const { return m_pFrame; }
+    // The application: plug-in host, remembered folders, dialogs; none in some tests.
+    void SetApp(CDocApp* pApp) { m_pApp = pApp; }
+    CDocApp* GetApp() const { return m_pApp; }
     void AddView(CDocView* pView);
     void RemoveView(CDocView* pView);
     void UpdateAllViews(int nHint, ImageEntry* pEntry);
@@ -81,6 +85,16 @@ public:
     // Asks "%1 への変更を保存しますか?" when modified; false keeps what was to be discarded.
     bool SaveModified();
 
+    // The new-document reset: default title, no path, not modified. The
+    // records and the current index stay.
+    void OnNewDocument();
+    // Reads the file into a new record and adds it; true when one was added.
+    // Never clears the records. The caller has already made the path absolute.
+    virtual bool OnOpenDocument(const QString& strPath);
+    // Writes the current record's source image as JPEG with the frame's
+    // current parameters; the old file is replaced only when all of it was written.
+    virtual bool OnSaveDocument(const QString& strPath);
+
     const QString& GetTempFile() const { return m_strTempFile; }
     void SetTempFile(const QString& strPath) { m_strTempFile = strPath; }
 
@@ -91,11 +105,11 @@ signals:
     void TitleChanged(const QString& strTitle);
 
 protected:
-    // Saving lives with the open and save code: a path, or empty for "ask".
-    // True when the file was written.
+    // The save dialog, proposing strPath (or, when empty, the title), then the
+    // save. True when the file was written.
     virtual bool DoSave(const QString& strPath, bool bReplace);
-    virtual bool CanPaste() const { return false; }
-    virtual void OnEditPaste() {}
+    virtual bool CanPaste() const;
+    virtual void OnEditPaste();
     virtual void OnImageInfo() {}
     // The job's working memory; tests replace it to make growth fail.
     virtual std::unique_ptr<CMemFile> CreateWorkFile() const;
@@ -121,6 +135,7 @@ private:
     bool m_bModified = false;
 
     CDocFrame* m_pFrame = nullptr;
+    CDocApp* m_pApp = nullptr;
     std::vector<CDocView*> m_views;
     JpegParams m_defaultParams;
 };

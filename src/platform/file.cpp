@@ -54,6 +54,23 @@ bool CFile::Open(const QString& strPath, unsigned nOpenFlags, CFileException* pE
     return true;
 }
 
+void CFile::AttachDevice(std::unique_ptr<QFileDevice> pDevice, const QString& strPath)
+{
+    Close();
+    m_strFileName = strPath;
+    m_pDevice = std::move(pDevice);
+}
+
+std::unique_ptr<QFileDevice> CFile::DetachDevice()
+{
+    return std::move(m_pDevice);
+}
+
+CFileException CFile::ErrorOf(const QFileDevice& device, const QString& strPath)
+{
+    return CFileException(causeOf(device.error()), strPath, device.errorString());
+}
+
 void CFile::ThrowError(CFileException::Cause cause) const
 {
     throw CFileException(cause, m_strFileName, m_pDevice ? m_pDevice->errorString() : QString());

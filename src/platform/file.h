@@ -70,6 +70,11 @@ public:
 
 protected:
     [[noreturn]] void ThrowError(CFileException::Cause cause) const;
+    // For files that open a device of their own kind (CSaveFile).
+    void AttachDevice(std::unique_ptr<QFileDevice> pDevice, const QString& strPath);
+    std::unique_ptr<QFileDevice> DetachDevice();
+    // The device's last error as a file error.
+    static CFileException ErrorOf(const QFileDevice& device, const QString& strPath);
 
     QString m_strFileName;
 

@@ -1,5 +1,7 @@
 #include "resources/string_table.h"
 
+#include "resources/command_ids.h"
+
 #include <QHash>
 
 namespace {
@@ -10,14 +12,73 @@ struct StringEntry {
 };
 
 const StringEntry kStrings[] = {
+    {IDR_MAINFRAME, "Vellumine\n\nvellmn\n\n\n\n"},
     {IDS_SOURCE_SIZE, "元画像 "},
     {IDS_COMPRESSED_SIZE, "圧縮後 "},
+    {IDS_SAVE_FILTER, "JPEGファイル (*.jpg;*.jpeg)|*.jpg;*.jpeg|"},
     {IDS_PASTE_NAME, "クリップボード%d"},
     {IDS_TWAIN_NAME, "TWAIN%d"},
     {IDS_WORK_FILE_ERROR, "作業ファイルエラー"},
+    {IDS_NOT_READABLE, "%s は読み込み可能な形式ではありません。"},
+    {IDS_NOT_FOUND, "%s が見つかりませんでした。"},
     {IDS_ASK_SAVE_ALL, "いくつかのファイルが変更されています。\n保存しますか?"},
+    {IDS_SAVE_WRITE_ERROR, "%s への書き込み中にエラーが発生しました。"},
+    {IDS_UNTITLED, "無題"},
     {IDS_OUT_OF_MEMORY, "ﾒﾓﾘが不足しています。"},
+    {IDS_SAVE_FAILED, "ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。"},
     {IDS_ASK_SAVE_FILE, "%1 への変更を保存しますか?"},
+    // Commands: the status-bar prompt, then after "\n" the tool tip.
+    {ID_FILE_OPEN, "既存のファイルを開く\n開く (Ctrl+O)"},
+    {ID_FILE_CLOSE, "作業中のファイルを閉じる\n閉じる"},
+    {ID_FILE_CLOSE_ALL, "作業中のファイルをすべて閉じる\nすべて閉じる"},
+    {ID_FILE_SAVE_AS, "名前をつけて保存\n名前をつけて保存 (Ctrl+S)"},
+    {ID_FILE_TWAIN_ACQUIRE, "TWAIN機器からの入力\nTWAIN入力"},
+    {ID_FILE_TWAIN_SELECT, "TWAIN機器の選択\nTWAIN機器の選択"},
+    {ID_APP_EXIT, "アプリケーションを終了し、ファイルの保存を指示\n終了"},
+    {ID_EDIT_COPY, "画像をクリップボードにコピー\nコピー (Ctrl+C)"},
+    {ID_EDIT_COPY_OUTPUT, "圧縮後の画像をクリップボードにコピー\n出力画像をコピー"},
+    {ID_EDIT_PASTE, "クリップボードの画像を貼り付け\n貼り付け (Ctrl+V)"},
+    {ID_OPTION_PROGRESSIVE, "プログレッシブ出力\nプログレッシブ"},
+    {ID_OPTION_GRAYSCALE, "グレースケール出力\nグレースケール"},
+    {ID_VIEW_TOOLBAR, "ツール バーの 表示/非表示\nツール バーの表示切り替え"},
+    {ID_VIEW_STATUS_BAR, "ステータス バーの 表示/非表示\nステータス バーの表示切り替え"},
+    {ID_VIEW_FILE_TAB, "ファイル切替えタブの 表示/非表示\nファイルタブの表示切り替え"},
+    {ID_WINDOW_NEXT, "次のウィンドウを表示\n次のウィンドウ"},
+    {ID_WINDOW_PREV, "前のウィンドウを表示\n前のウィンドウ"},
+    {ID_VIEW_ZOOM, "拡大表示ウィンドウの表示/非表示\n拡大表示 (Z)"},
+    {ID_VIEW_SOURCE, "オリジナル画像の表示/非表示\nオリジナル画像 (W)"},
+    {ID_VIEW_SPLIT_HORZ, "水平分割\n水平分割"},
+    {ID_VIEW_SPLIT_VERT, "垂直分割\n垂直分割"},
+    {ID_VIEW_SPLIT_EQUAL, "等分割\n等分割"},
+    {ID_VIEW_ZOOM_FIXED, "拡大表示位置を固定\n拡大位置固定"},
+    {ID_IMAGE_INFO, "画像情報の表示\n画像情報"},
+    {ID_TOOL_SETTINGS, "環境設定\n設定"},
+    {ID_TOOL_REGISTER, "外部ツールの登録\nツール登録"},
+    {ID_TOOL_CLEAR_HISTORY, "ファイル/フォルダ履歴の消去\nファイル履歴の消去"},
+    {ID_HELP, "解説の表示\nヘルプ"},
+    {ID_APP_ABOUT, "バージョン情報\nバージョン情報"},
+    {ID_VIEW_REDUCE_1, "画像を等倍表示\nx1"},
+    {ID_VIEW_REDUCE_2, "画像を1/2に縮小表示\nx1/2"},
+    {ID_VIEW_REDUCE_4, "画像を1/4に縮小表示\nx1/4"},
+    {ID_VIEW_REDUCE_8, "画像を1/8に縮小表示\nx1/8"},
+    {ID_ZOOM_1, "等倍表示\nx1"},
+    {ID_ZOOM_2, "2倍拡大表示\nx2"},
+    {ID_ZOOM_4, "4倍拡大表示\nx4"},
+    {ID_ZOOM_8, "8倍拡大表示\nx8"},
+    {ID_ZOOM_16, "16倍\nx16"},
+};
+
+// Command ranges that share one prompt.
+struct StringRange {
+    unsigned nFirst;
+    unsigned nLast;
+    const char* pszText;  // UTF-8
+};
+
+const StringRange kStringRanges[] = {
+    {ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, "指定のファイルを開く"},
+    {ID_FOLDER_MRU_FIRST, ID_FOLDER_MRU_LAST, "指定のフォルダを開く"},
+    {ID_TOOL_FIRST, ID_TOOL_LAST, "外部ツールの起動"},
 };
 
 }  // namespace
@@ -28,6 +89,9 @@ QString LoadStringId(unsigned nId)
         QHash<unsigned, QString> h;
         for (const auto& entry : kStrings)
             h.insert(entry.nId, QString::fromUtf8(entry.pszText));
+        for (const auto& range : kStringRanges)
+            for (unsigned n = range.nFirst; n <= range.nLast; ++n)
+                h.insert(n, QString::fromUtf8(range.pszText));
         return h;
     }();
     return table.value(nId);

@@ -3,13 +3,20 @@
 #include <QString>
 
 enum : unsigned {
+    IDR_MAINFRAME = 128,  // the document template; its first line is the window title
     IDS_SOURCE_SIZE = 129,
     IDS_COMPRESSED_SIZE = 130,
+    IDS_SAVE_FILTER = 131,
     IDS_PASTE_NAME = 135,
     IDS_TWAIN_NAME = 138,
     IDS_WORK_FILE_ERROR = 192,
+    IDS_NOT_READABLE = 193,
+    IDS_NOT_FOUND = 194,
     IDS_ASK_SAVE_ALL = 197,
+    IDS_SAVE_WRITE_ERROR = 198,
+    IDS_UNTITLED = 61443,
     IDS_OUT_OF_MEMORY = 61475,
+    IDS_SAVE_FAILED = 61698,
     IDS_ASK_SAVE_FILE = 61699,
 };
 

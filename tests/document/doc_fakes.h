@@ -61,6 +61,35 @@ public:
     CNoticeProbe m_probe;
 };
 
+// The application as the document sees it: records the folders, recent files
+// and dialogs it is given; the save dialog answers m_strSaveAnswer (empty: cancelled).
+class CFakeApp : public CDocApp {
+public:
+    struct SaveDialog {
+        QString strDefaultName;
+        QString strInitialFolder;
+    };
+    CSusieHost* GetSusieHost() const override { return m_pHost; }
+    void SetOpenFolder(const QString& strFolder) override { m_openFolders.push_back(strFolder); }
+    void SetSaveFolder(const QString& strFolder) override { m_strSaveFolder = strFolder; }
+    QString GetSaveFolder() const override { return m_strSaveFolder; }
+    void AddToRecentFileList(const QString& strPath) override { m_recentFiles.push_back(strPath); }
+    void DoOpenDialog(const QString& strFolder) override { m_openDialogs.push_back(strFolder); }
+    QString ChooseSavePath(const QString& strDefaultName, const QString& strInitialFolder) override
+    {
+        m_saveDialogs.push_back({strDefaultName, strInitialFolder});
+        return m_strSaveAnswer;
+    }
+
+    CSusieHost* m_pHost = nullptr;
+    QString m_strSaveFolder;
+    QString m_strSaveAnswer;
+    std::vector<QString> m_openFolders;
+    std::vector<QString> m_recentFiles;
+    std::vector<QString> m_openDialogs;
+    std::vector<SaveDialog> m_saveDialogs;
+};
+
 // Acts like the source view: keeps a scroll position, stores it on leave and
 // takes the record's (scaled by its reduction) on show.
 class CFakeView : public CDocView {

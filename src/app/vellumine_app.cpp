@@ -1,0 +1,345 @@
+#include "app/vellumine_app.h"
+
+#include "app/about_dlg.h"
+#include "app/profile_section.h"
+#include "app/recent_list.h"
+#include "document/vellumine_doc.h"
+#include "resources/command_ids.h"
+#include "resources/string_table.h"
+#include "sources/susie_host.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+const QString kRecentFileSection = QStringLiteral("RecentFile");
+const QString kRecentFolderSection = QStringLiteral("RecentFolder");
+constexpr int kRecentCount = 10;
+constexpr int kRecentDisplayLength = 30;
+
+// "text|patterns|..." with ";" between patterns, as Qt's "text (patterns)".
+QStringList qtFilters(const QString& strFilter)
+{
+    const QStringList parts = strFilter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString strText = parts[i];
+        const qsizetype nParen = strText.indexOf(QLatin1String(" ("));
+        if (nParen >= 0)
+            strText.truncate(nParen);
+        filters << strText + QLatin1String(" (") + parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return filters;
+}
+
+bool hasWildcard(const QString& strName)
+{
+    return strName.contains(QLatin1Char('*')) || strName.contains(QLatin1Char('?'));
+}
+
+// The full path of the first entry the argument names, in the order the folder
+// lists them; empty when nothing matches. Only "*" and "?" are wildcards.
+QString firstMatch(const QString& strSpec)
+{
+    const QString strPath = QDir::fromNativeSeparators(strSpec);
+    const qsizetype nSep = strPath.lastIndexOf(QLatin1Char('/'));
+    const QString strName = strPath.mid(nSep + 1);
+    if (!hasWildcard(strName)) {
+        const QFileInfo info(strPath);
+        return info.exists() ? info.absoluteFilePath() : QString();
+    }
+    const QDir folder(nSep < 0 ? QStringLiteral(".") : strPath.left(nSep + 1));
+    QString strFilter = strName;
+    strFilter.replace(QLatin1Char('['), QLatin1String("[[]"));  // a name character, not a set
+    const QFileInfoList found = folder.entryInfoList(
+        {strFilter}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    return found.isEmpty() ? QString() : found.first().absoluteFilePath();
+}
+
+}  // namespace
+
+CVellumineApp::CVellumineApp(QObject* pParent) : QObject(pParent) {}
+
+CVellumineApp::~CVellumineApp()
+{
+    DestroyWindowAndDocument();
+}
+
+// As when the window closes: the frame goes first, its views leaving the
+// document, then the document with its temporary file.
+void CVellumineApp::DestroyWindowAndDocument()
+{
+    if (m_pDocument)
+        m_pDocument->SetFrame(nullptr);
+    m_pMainWnd.reset();
+    m_pDocument.reset();
+}
+
+std::unique_ptr<CVellumineDoc> CVellumineApp::CreateDocument()
+{
+    return std::make_unique<CVellumineDoc>();
+}
+
+bool CVellumineApp::InitInstance(const QStringList& arguments)
+{
+    m_pRecentFileList = std::make_unique<CRecentList>(0, kRecentFileSection, QStringLiteral("File%d"),
+                                                      kRecentCount, kRecentDisplayLength);
+    m_pRecentFolderList = std::make_unique<CRecentList>(0, kRecentFolderSection, QStringLiteral("Folder%d"),
+                                                        kRecentCount, kRecentDisplayLength);
+
+    CProfileSection profile(kRecentFileSection);
+    m_pRecentFileList->ReadList(profile);
+    m_pRecentFolderList->ReadList(profile);
+    profile.SetSection(kRecentFolderSection);
+    profile.GetString(QStringLiteral("OpenPath"), m_strOpenPath, m_strOpenPath);
+    profile.GetString(QStringLiteral("SavePath"), m_strSavePath, m_strSavePath);
+
+    // The clipboard keys are read here too: nothing in between depends on them.
+    m_settings.Load(profile);
+    ReloadPlugins();
+    m_tools.LoadTools(profile);
+
+    OnFileNew();
+    ShowMainWindow();
+    RebuildToolsMenu();
+    if (auto* pFrame = dynamic_cast<CAppFrame*>(m_pMainWnd.get()))
+        pFrame->EnableSampling(m_settings.m_bEnableDownSampling != 0, true);
+
+    OpenCommandLineFiles(arguments);
+    return true;
+}
+
+int CVellumineApp::ExitInstance(int nExitCode)
+{
+    DestroyWindowAndDocument();
+    m_pSusieHost.reset();
+
+    // Without the lists nothing was read, and writing now would wipe the file's.
+    if (!m_pRecentFolderList || !m_pRecentFileList)
+        return nExitCode;
+    CProfileSection profile(kRecentFolderSection);
+    profile.WriteString(QStringLiteral("OpenPath"), m_strOpenPath);
+    profile.WriteString(QStringLiteral("SavePath"), m_strSavePath);
+    m_pRecentFolderList->WriteList(profile);
+    m_pRecentFolderList.reset();
+    m_pRecentFileList->WriteList(profile);
+    m_pRecentFileList.reset();
+    return nExitCode;
+}
+
+void CVellumineApp::OpenCommandLineFiles(const QStringList& arguments)
+{
+    for (const QString& strArg : arguments) {
+        const QString strPath = strArg.isEmpty() ? QString() : firstMatch(strArg);
+        if (!strPath.isEmpty())
+            OpenDocumentFile(strPath);
+    }
+}
+
+CVellumineDoc* CVellumineApp::OpenDocumentFile(const QString& strFile)
+{
+    QString strPath = strFile;
+    if (strPath.startsWith(QLatin1Char('"')))
+        strPath.remove(0, 1);
+    if (strPath.endsWith(QLatin1Char('"')))
+        strPath.chop(1);
+    if (strPath.isEmpty() || !m_pDocument)
+        return nullptr;
+    strPath = QDir::cleanPath(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(strPath)));
+
+    if (m_pDocument->GetPathName().compare(strPath, Qt::CaseInsensitive) == 0) {
+        if (m_pMainWnd) {
+            m_pMainWnd->activateWindow();
+            m_pMainWnd->raise();
+        }
+        return m_pDocument.get();
+    }
+
+    // Opening one more picture never asks whether to save the ones open.
+    m_pDocument->SetModifiedFlag(false);
+    if (!m_pDocument->OnOpenDocument(strPath))
+        return nullptr;
+    m_pDocument->SetPathName(strPath);
+    m_pDocument->SetTitle(QFileInfo(strPath).fileName());
+    AddToRecentFileList(strPath);
+    m_pDocument->UpdateAllViews(0, nullptr);
+    return m_pDocument.get();
+}
+
+void CVellumineApp::ReloadPlugins()
+{
+    m_pSusieHost.reset();
+    if (m_settings.m_bUseSusiePlugin) {
+        m_pSusieHost = std::make_unique<CSusieHost>();
+        m_pSusieHost->LoadPlugins(m_settings.m_bUseSusiePath != 0, m_settings.m_strSPIPath);
+    }
+}
+
+void CVellumineApp::RebuildToolsMenu()
+{
+    if (auto* pFrame = dynamic_cast<CAppFrame*>(m_pMainWnd.get()))
+        pFrame->RebuildToolsMenu(m_tools);
+}
+
+void CVellumineApp::SetOpenFolder(const QString& strFolder)
+{
+    m_strOpenPath = strFolder;
+    if (m_pRecentFolderList)
+        m_pRecentFolderList->Add(strFolder);
+}
+
+void CVellumineApp::SetSaveFolder(const QString& strFolder)
+{
+    m_strSavePath = strFolder;
+    if (m_pRecentFolderList)
+        m_pRecentFolderList->Add(strFolder);
+}
+
+void CVellumineApp::AddToRecentFileList(const QString& strPath)
+{
+    if (m_pRecentFileList)
+        m_pRecentFileList->Add(strPath);
+}
+
+void CVellumineApp::DoOpenDialog(const QString& strFolder)
+{
+    const QStringList files = QFileDialog::getOpenFileNames(m_pMainWnd.get(), QString(), strFolder);
+    for (const QString& strPath : files)
+        OpenDocumentFile(strPath);
+}
+
+QString CVellumineApp::ChooseSavePath(const QString& strDefaultName, const QString& strInitialFolder)
+{
+    QFileDialog dlg(m_pMainWnd.get());
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setNameFilters(qtFilters(LoadStringId(IDS_SAVE_FILTER)));
+    dlg.setDefaultSuffix(QStringLiteral("jpg"));
+    // A name that holds a folder starts there instead of the remembered one.
+    const QString strName = QDir::fromNativeSeparators(strDefaultName);
+    if (strName.contains(QLatin1Char('/'))) {
+        const QFileInfo info(strName);
+        dlg.setDirectory(info.absolutePath());
+        dlg.selectFile(info.fileName());
+    } else {
+        if (!strInitialFolder.isEmpty())
+            dlg.setDirectory(strInitialFolder);
+        dlg.selectFile(strName);
+    }
+    if (dlg.exec() != QDialog::Accepted)
+        return QString();
+    return dlg.selectedFiles().value(0);
+}
+
+bool CVellumineApp::OnCommand(UINT nID)
+{
+    switch (nID) {
+    case ID_FILE_NEW:
+        OnFileNew();
+        return true;
+    case ID_APP_ABOUT:
+        OnAppAbout();
+        return true;
+    case ID_APP_EXIT:
+        OnAppExit();
+        return true;
+    case ID_HELP:
+        OnHelp();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CVellumineApp::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    switch (cmdUI.m_nID) {
+    case ID_FILE_NEW:
+    case ID_APP_ABOUT:
+    case ID_APP_EXIT:
+    case ID_HELP:
+        cmdUI.Enable(true);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The first time, at start-up, it makes the one document and its window; after
+// that it only resets the document, whose pictures stay open.
+void CVellumineApp::OnFileNew()
+{
+    if (m_pDocument) {
+        m_pDocument->OnNewDocument();
+        return;
+    }
+    m_pDocument = CreateDocument();
+    m_pDocument->SetApp(this);
+    m_pDocument->SetDefaultParams(m_settings.m_defaultParams);
+    connect(m_pDocument.get(), &CVellumineDoc::TitleChanged, this, &CVellumineApp::UpdateFrameTitle);
+    CreateMainWindow();
+    m_pDocument->OnNewDocument();
+    UpdateFrameTitle(m_pDocument->GetTitle());
+}
+
+void CVellumineApp::CreateMainWindow()
+{
+    if (!m_frameFactory)
+        return;
+    m_pMainWnd = m_frameFactory(*this, *m_pDocument);
+    if (auto* pFrame = dynamic_cast<CDocFrame*>(m_pMainWnd.get()))
+        m_pDocument->SetFrame(pFrame);
+}
+
+void CVellumineApp::ShowMainWindow()
+{
+    if (!m_pMainWnd)
+        return;
+    if (m_nCmdShow == SW_SHOWMAXIMIZED)
+        m_pMainWnd->showMaximized();
+    else
+        m_pMainWnd->show();
+    m_pMainWnd->repaint();
+    m_pMainWnd->setAcceptDrops(true);
+}
+
+void CVellumineApp::UpdateFrameTitle(const QString& strDocTitle)
+{
+    if (!m_pMainWnd)
+        return;
+    const QString strAppTitle = LoadStringId(IDR_MAINFRAME).section(QLatin1Char('\n'), 0, 0);
+    m_pMainWnd->setWindowTitle(strDocTitle.isEmpty() ? strAppTitle
+                                                     : strDocTitle + QLatin1String(" - ") + strAppTitle);
+}
+
+void CVellumineApp::OnAppAbout()
+{
+    CAboutDlg dlg(m_pMainWnd.get());
+    dlg.exec();
+}
+
+QString CVellumineApp::HelpPagePath()
+{
+    return QCoreApplication::applicationDirPath() + QLatin1String("/vellmn.htm");
+}
+
+void CVellumineApp::OnHelp()
+{
+    // A missing page or no handler for it is not reported.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()));
+}
+
+void CVellumineApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->close();
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The command identifiers that menus, toolbar buttons and keys send, each
+// named once. The same number keys the command's prompt in the string table.
+#include "platform/win_types.h"
+
+enum : UINT {
+    // File
+    ID_FILE_OPEN = 57601,
+    ID_FILE_CLOSE = 57602,
+    ID_FILE_CLOSE_ALL = 32812,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_TWAIN_ACQUIRE = 32805,
+    ID_FILE_TWAIN_SELECT = 32806,
+    ID_FILE_MRU_FIRST = 57616,  // the recent files, 16 at most
+    ID_FILE_MRU_LAST = 57631,
+    ID_APP_EXIT = 57665,
+
+    // Edit
+    ID_EDIT_COPY = 57634,
+    ID_EDIT_COPY_OUTPUT = 32804,
+    ID_EDIT_PASTE = 57637,
+    ID_OPTION_PROGRESSIVE = 32819,
+    ID_OPTION_GRAYSCALE = 32783,
+
+    // View: bars, tabs, panes, splitting
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+    ID_VIEW_FILE_TAB = 59396,
+    ID_WINDOW_NEXT = 32801,
+    ID_WINDOW_PREV = 32802,
+    ID_VIEW_ZOOM = 32773,
+    ID_VIEW_SOURCE = 32782,
+    ID_VIEW_SPLIT_HORZ = 32780,
+    ID_VIEW_SPLIT_VERT = 32781,
+    ID_VIEW_SPLIT_EQUAL = 32772,
+    ID_VIEW_ZOOM_FIXED = 32774,
+    ID_IMAGE_INFO = 32800,
+
+    // Reduction of the source and compressed views: x1, x1/2, x1/4, x1/8
+    ID_VIEW_REDUCE_1 = 32813,
+    ID_VIEW_REDUCE_2 = 32814,
+    ID_VIEW_REDUCE_4 = 32815,
+    ID_VIEW_REDUCE_8 = 32816,
+
+    // Magnification of the zoom views: x1, x2, x4, x8. x16 has a string only:
+    // nothing sends it, the factor 16 is reached by stepping.
+    ID_ZOOM_1 = 32775,
+    ID_ZOOM_2 = 32776,
+    ID_ZOOM_4 = 32777,
+    ID_ZOOM_8 = 32778,
+    ID_ZOOM_16 = 32779,
+
+    // Tools
+    ID_TOOL_SETTINGS = 32807,
+    ID_TOOL_REGISTER = 32810,
+    ID_TOOL_CLEAR_HISTORY = 32811,
+    ID_TOOL_FIRST = 32848,  // the registered tools, 10 at most
+    ID_TOOL_LAST = 32857,
+
+    // Help
+    ID_HELP = 57670,
+    ID_APP_ABOUT = 57664,
+
+    // The recent folders of the open button's drop-down, 10 at most
+    ID_FOLDER_MRU_FIRST = 32784,
+    ID_FOLDER_MRU_LAST = 32793,
+
+    // Keyboard focus around the panes and bars (Tab, Shift+Tab)
+    ID_NEXT_FOCUS = 32808,
+    ID_PREV_FOCUS = 32809,
+};

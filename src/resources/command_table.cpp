@@ -1,0 +1,125 @@
+#include "resources/command_table.h"
+
+#include "resources/command_ids.h"
+#include "resources/string_table.h"
+
+#include <QHash>
+
+namespace {
+
+struct CommandDef {
+    UINT nFirst;
+    UINT nLast;               // nFirst for a single command
+    const char* pszMenuText;  // UTF-8; of a range only the first id has one
+    CmdMark mark;
+};
+
+constexpr CommandDef cmd(UINT nID, const char* pszMenuText, CmdMark mark = MARK_NONE)
+{
+    return {nID, nID, pszMenuText, mark};
+}
+
+constexpr CommandDef range(UINT nFirst, UINT nLast, const char* pszFirstText)
+{
+    return {nFirst, nLast, pszFirstText, MARK_NONE};
+}
+
+const CommandDef kCommands[] = {
+    cmd(ID_FILE_OPEN, "開く(&O)...\tCtrl+O"),
+    cmd(ID_FILE_CLOSE, "閉じる(&C)"),
+    cmd(ID_FILE_CLOSE_ALL, "すべて閉じる(&L)"),
+    cmd(ID_FILE_SAVE_AS, "名前を付けて保存(&A)...\tCtrl+S"),
+    cmd(ID_FILE_TWAIN_ACQUIRE, "TWAIN入力(&Q)..."),
+    cmd(ID_FILE_TWAIN_SELECT, "TWAIN機器の選択(&S)..."),
+    range(ID_FILE_MRU_FIRST, ID_FILE_MRU_LAST, "最近使ったファイル"),
+    cmd(ID_APP_EXIT, "終了(&X)"),
+    cmd(ID_EDIT_COPY, "コピー(&C)\tCtrl+C"),
+    cmd(ID_EDIT_COPY_OUTPUT, "出力画像をコピー(&O)\tCtrl+Shift+C"),
+    cmd(ID_EDIT_PASTE, "貼り付け(&P)\tCtrl+V"),
+    cmd(ID_OPTION_PROGRESSIVE, "プログレッシブ(&R)", MARK_CHECK),
+    cmd(ID_OPTION_GRAYSCALE, "グレースケール(&G)", MARK_CHECK),
+    cmd(ID_VIEW_TOOLBAR, "ツール バー(&T)", MARK_CHECK),
+    cmd(ID_VIEW_STATUS_BAR, "ステータス バー(&S)", MARK_CHECK),
+    cmd(ID_VIEW_FILE_TAB, "ファイル切替えタブ(&F)", MARK_CHECK),
+    cmd(ID_WINDOW_NEXT, "次のウィンドウ(&N)\tCtrl+Tab"),
+    cmd(ID_WINDOW_PREV, "前のウィンドウ(&P)\tCtrl+Shift+Tab"),
+    cmd(ID_VIEW_ZOOM, "拡大表示(&Z)\tZ", MARK_CHECK),
+    cmd(ID_VIEW_SOURCE, "オリジナル画像(&O)\tW", MARK_CHECK),
+    cmd(ID_VIEW_SPLIT_HORZ, "水平分割(&H)", MARK_RADIO_SPLIT),
+    cmd(ID_VIEW_SPLIT_VERT, "垂直分割(&V)", MARK_RADIO_SPLIT),
+    cmd(ID_VIEW_SPLIT_EQUAL, "等分割(&M)"),
+    cmd(ID_VIEW_ZOOM_FIXED, "拡大位置固定(&L)", MARK_CHECK),
+    cmd(ID_IMAGE_INFO, "画像情報(&I)..."),
+    cmd(ID_TOOL_SETTINGS, "設定(&U)..."),
+    cmd(ID_TOOL_REGISTER, "ツール登録(&A)..."),
+    cmd(ID_TOOL_CLEAR_HISTORY, "ファイル履歴の消去(&C)..."),
+    cmd(ID_HELP, "ヘルプ(&H)"),
+    cmd(ID_APP_ABOUT, "バージョン情報(&A)..."),
+    cmd(ID_VIEW_REDUCE_1, "x&1", MARK_RADIO_REDUCE),
+    cmd(ID_VIEW_REDUCE_2, "x1/&2", MARK_RADIO_REDUCE),
+    cmd(ID_VIEW_REDUCE_4, "x1/&4", MARK_RADIO_REDUCE),
+    cmd(ID_VIEW_REDUCE_8, "x1/&8", MARK_RADIO_REDUCE),
+    cmd(ID_ZOOM_1, "x&1", MARK_RADIO_ZOOM),
+    cmd(ID_ZOOM_2, "x&2", MARK_RADIO_ZOOM),
+    cmd(ID_ZOOM_4, "x&4", MARK_RADIO_ZOOM),
+    cmd(ID_ZOOM_8, "x&8", MARK_RADIO_ZOOM),
+    range(ID_FOLDER_MRU_FIRST, ID_FOLDER_MRU_LAST, "最近開いたフォルダ"),
+    range(ID_TOOL_FIRST, ID_TOOL_LAST, nullptr),
+    cmd(ID_NEXT_FOCUS, "Next Focus"),
+    cmd(ID_PREV_FOCUS, "Prev Focus"),
+};
+
+const CommandDef* findCommand(UINT nID)
+{
+    static const QHash<UINT, const CommandDef*> index = [] {
+        QHash<UINT, const CommandDef*> h;
+        for (const auto& def : kCommands)
+            for (UINT n = def.nFirst; n <= def.nLast; ++n)
+                h.insert(n, &def);
+        return h;
+    }();
+    return index.value(nID, nullptr);
+}
+
+}  // namespace
+
+std::vector<UINT> CommandIds()
+{
+    std::vector<UINT> ids;
+    for (const auto& def : kCommands)
+        for (UINT n = def.nFirst; n <= def.nLast; ++n)
+            ids.push_back(n);
+    return ids;
+}
+
+bool IsCommandId(UINT nID)
+{
+    return findCommand(nID) != nullptr;
+}
+
+QString CommandMenuText(UINT nID)
+{
+    const CommandDef* pDef = findCommand(nID);
+    if (!pDef || nID != pDef->nFirst || !pDef->pszMenuText)
+        return QString();
+    return QString::fromUtf8(pDef->pszMenuText);
+}
+
+CmdMark CommandMark(UINT nID)
+{
+    const CommandDef* pDef = findCommand(nID);
+    return pDef ? pDef->mark : MARK_NONE;
+}
+
+QString CommandPrompt(UINT nID)
+{
+    const QString str = LoadStringId(nID);
+    return str.left(str.indexOf(QLatin1Char('\n')));
+}
+
+QString CommandToolTip(UINT nID)
+{
+    const QString str = LoadStringId(nID);
+    const qsizetype nBreak = str.indexOf(QLatin1Char('\n'));
+    return nBreak < 0 ? QString() : str.mid(nBreak + 1);
+}

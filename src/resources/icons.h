@@ -1,0 +1,23 @@
+#pragma once
+// The program's pictures, keyed by their numbers and drawn here in code:
+// the toolbar bitmaps, the tab icons and the application icon.
+#include "platform/win_types.h"
+
+#include <QIcon>
+#include <QImage>
+
+enum : UINT {
+    IDI_MAINFRAME = 128,    // application icon
+    IDB_TOOLBAR_16 = 128,   // the toolbar's eight buttons in 16 colours
+    IDB_TAB_ICONS = 170,    // file, clipboard, scanner
+    IDB_TOOLBAR_256 = 180,  // the toolbar's eight buttons in full colour
+};
+
+constexpr int kButtonImageSize = 16;
+
+// Bitmap nId: a strip of 16 x 16 pictures side by side, transparent where
+// nothing is drawn (no magenta key colour); a null image when there is none.
+QImage LoadBitmapResource(UINT nId);
+
+// Icon nId in 16, 24, 32, 48, 64, 128 and 256 pixels; a null icon when none.
+QIcon LoadIconResource(UINT nId);

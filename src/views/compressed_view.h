@@ -1,0 +1,14 @@
+#pragma once
+// The current record's output image, the picture decoded from its last
+// finished job, at the source view's reduction and scroll position. Sizes and
+// behaviour are the source view's; only the picture differs.
+#include "views/vellumine_view.h"
+
+class CCompressedView : public CVellumineView {
+    Q_OBJECT
+public:
+    using CVellumineView::CVellumineView;
+
+protected:
+    QRect OnDraw(QPainter& dc, const QRect& rcExposed) override;
+};

@@ -1,0 +1,87 @@
+#pragma once
+// The scrolling view of the current record's source image, full size or
+// reduced to 1/2, 1/4 or 1/8. It is also the pointing surface of the
+// magnifier, scrolls together with the compressed view, drags by hand, and
+// turns the wheel and keypad into magnification steps.
+#include "document/doc_interfaces.h"
+#include "document/vellumine_doc.h"
+#include "views/display_cache.h"
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+
+#include <cstdint>
+
+class CDib;
+class CViewFrame;
+class QScrollBar;
+
+class CVellumineView : public QAbstractScrollArea, public CDocView {
+    Q_OBJECT
+public:
+    // Registers with the document for its hints; the frame outlives the view.
+    CVellumineView(CVellumineDoc* pDoc, CViewFrame* pFrame, QWidget* pParent = nullptr);
+    ~CVellumineView() override;
+
+    void OnInitialUpdate();
+    void OnUpdate(int nHint, ImageEntry* pEntry) override;
+    // Repaints the whole view from the picture as it is now: the frame calls
+    // this after the picture may have been replaced.
+    void Invalidate(bool bErase = true);
+
+    QPoint GetScrollPosition() const;
+    // Clamped to the scroll range.
+    void ScrollToPosition(const QPoint& pt);
+    void SyncPartnerScroll();
+
+    QSize GetScrollSize() const { return m_sizeScroll; }
+    int GetReduction() const { return m_nReduction; }
+    bool IsDragging() const { return m_bDragging != 0; }
+    int GetCursorId() const { return m_nCursorId; }
+
+protected:
+    // Paints the picture into rcExposed; returns the rectangle it covers.
+    virtual QRect OnDraw(QPainter& dc, const QRect& rcExposed);
+    QRect DrawImage(QPainter& dc, const QRect& rcExposed, const CDib* pImage);
+    CVellumineDoc* GetDocument() const { return m_pDoc; }
+
+    void paintEvent(QPaintEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    void mousePressEvent(QMouseEvent* pEvent) override;
+    void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void contextMenuEvent(QContextMenuEvent* pEvent) override;
+
+private:
+    void SetScrollSizes();
+    void UpdateScrollRanges();
+    void OnScrollAction(QScrollBar* pBar, int nPage, int nAction);
+    void ScrollPartnerTo(const QPoint& pt);
+    // The full-size image pixel under a point of the client area.
+    QPoint ImagePixelAt(const QPoint& pt) const;
+    void ToggleZoomFixed(const QPoint& pt);
+    void UpdateCursor();
+    void SetViewCursor(int nId);
+
+    QSize m_sizeScroll{0, 0};
+    int32_t m_nReduction = 1;
+    QPoint m_ptAnchor{0, 0};
+    int32_t m_bDragging = 0;
+
+    QPointer<CVellumineDoc> m_pDoc;
+    CViewFrame* m_pFrame;
+    ImageEntry* m_pShown = nullptr;  // the record of the last HINT_SHOW_ENTRY, until it is left
+    QSize m_sizePage{0, 0};          // page and line steps of the scroll bars
+    QSize m_sizeLine{0, 0};
+    int m_nWheelDelta = 0;           // a turn short of one notch, from fine-grained wheels
+    int m_nCursorId = 0;
+    CDisplayCache m_cache;
+};

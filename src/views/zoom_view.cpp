@@ -1,0 +1,119 @@
+#include "views/zoom_view.h"
+
+#include "document/vellumine_doc.h"
+#include "image/dib.h"
+#include "views/view_frame.h"
+#include "views/zoom_rects.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+
+namespace {
+
+// The tiles around the centre; a view at x1 needs about as many as an image view.
+constexpr size_t kCacheBudget = size_t(24) << 20;
+
+}  // namespace
+
+CZoomView::CZoomView(CVellumineDoc* pDoc, CViewFrame* pFrame, QWidget* pParent)
+    : QWidget(pParent), m_pDoc(pDoc), m_pFrame(pFrame), m_cache(kCacheBudget)
+{
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);  // taken on a click, and handed on at once
+    if (m_pDoc)
+        m_pDoc->AddView(this);
+}
+
+CZoomView::~CZoomView()
+{
+    if (m_pDoc)
+        m_pDoc->RemoveView(this);
+}
+
+void CZoomView::OnUpdate(int /*nHint*/, ImageEntry* /*pEntry*/)
+{
+    Invalidate(true);
+}
+
+void CZoomView::Invalidate(bool /*bErase*/)
+{
+    m_cache.Clear();
+    InvalidateMagnifier();
+}
+
+void CZoomView::InvalidateMagnifier()
+{
+    m_bPending = true;
+    update();
+}
+
+QRect CZoomView::DrawZoomed(QPainter& dc, const QRect& rcExposed, const CDib* pImage)
+{
+    if (!pImage || pImage->IsEmpty() || !m_pFrame || rect().isEmpty()) {
+        m_cache.Clear();
+        return {};
+    }
+    QRect rcDest = rect();
+    QRect rcSrc;
+    ComputeZoomRects(rcDest, rcSrc, pImage->GetWidth(), pImage->GetHeight(), m_pFrame->GetZoomFactor(),
+                     m_pFrame->GetZoomCenter());
+    return m_cache.PaintZoomed(dc, *pImage, rcSrc, rcDest.topLeft(), m_pFrame->GetZoomFactor(), rcExposed,
+                               width());
+}
+
+QRect CZoomView::OnDraw(QPainter& dc, const QRect& rcExposed)
+{
+    // The counterpart needs no repaint from here to change together with this
+    // view: a window paints every widget with a pending update in one pass,
+    // a repaint() of this view included, and repainting it from inside a
+    // paint would paint recursively.
+    return DrawZoomed(dc, rcExposed, m_pDoc ? m_pDoc->GetSourceImage() : nullptr);
+}
+
+void CZoomView::paintEvent(QPaintEvent* pEvent)
+{
+    m_bPending = false;
+    QPainter dc(this);
+    const QRect rcDrawn = OnDraw(dc, pEvent->rect());
+    // The strips right of and below the magnified pixels get the window
+    // colour, and so does the whole view while there is no picture to show.
+    const QRegion rgnBack = QRegion(pEvent->rect()) - rcDrawn;
+    const QBrush brush = palette().brush(QPalette::Base);
+    for (const QRect& rc : rgnBack)
+        dc.fillRect(rc, brush);
+}
+
+void CZoomView::focusInEvent(QFocusEvent* pEvent)
+{
+    QWidget::focusInEvent(pEvent);
+    if (m_pFrame)
+        m_pFrame->FocusSourceView();
+}
+
+void CZoomView::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::MiddleButton && m_pFrame)
+        m_pFrame->SendCommand(CViewFrame::ID_VIEW_ZOOM_FIXED);
+    pEvent->accept();
+}
+
+void CZoomView::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() == Qt::LeftButton && m_pFrame)
+        m_pFrame->SendCommand(CViewFrame::ID_VIEW_ZOOM_FIXED);
+    pEvent->accept();
+}
+
+void CZoomView::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    pEvent->accept();
+    if (!m_pFrame)
+        return;
+    const QPoint ptGlobal =
+        pEvent->reason() == QContextMenuEvent::Keyboard ? mapToGlobal(QPoint(0, 0)) : pEvent->globalPos();
+    m_pFrame->ShowContextMenu(QString::fromLatin1(CViewFrame::kZoomMenu), ptGlobal);
+}

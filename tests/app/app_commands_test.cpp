@@ -1,0 +1,177 @@
+#include "app/about_dlg.h"
+#include "app/app_fakes.h"
+#include "app/ini_files.h"
+#include "resources/command_ids.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+
+#include <functional>
+
+namespace {
+
+// Runs fn on the modal dialog that the next call opens, once it is up.
+void onNextModal(std::function<void(QWidget*)> fn)
+{
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(10);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fn] {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            pTimer->stop();
+            pTimer->deleteLater();
+            fn(pModal);
+        }
+    });
+    pTimer->start();
+}
+
+// Receives the URLs QDesktopServices is asked to open for one scheme.
+class CUrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    explicit CUrlRecorder(const QString& strScheme) : m_strScheme(strScheme)
+    {
+        QDesktopServices::setUrlHandler(m_strScheme, this, "open");
+    }
+    ~CUrlRecorder() override { QDesktopServices::unsetUrlHandler(m_strScheme); }
+
+    QList<QUrl> m_urls;
+
+public slots:
+    void open(const QUrl& url) { m_urls << url; }
+
+private:
+    QString m_strScheme;
+};
+
+std::unique_ptr<QWidget> plainWindow(CVellumineApp&, CVellumineDoc&)
+{
+    return std::make_unique<QWidget>();
+}
+
+}  // namespace
+
+TEST_F(AppTest, HandlesItsOwnCommandsOnly)
+{
+    CTestApp app;
+    app.InitInstance({});
+    for (UINT nID : {57600u, 57664u, 57665u, 57670u}) {
+        CCmdUI cmdUI;
+        cmdUI.m_nID = nID;
+        cmdUI.m_bEnabled = false;
+        EXPECT_TRUE(app.OnUpdateCommand(cmdUI)) << nID;
+        EXPECT_TRUE(cmdUI.m_bEnabled) << nID;
+    }
+    // Opening, settings, tool registration, history and the recent entries come elsewhere.
+    for (UINT nID : {57601u, 32807u, 32810u, 32811u, 32784u, 57616u, 57604u}) {
+        CCmdUI cmdUI;
+        cmdUI.m_nID = nID;
+        EXPECT_FALSE(app.OnUpdateCommand(cmdUI)) << nID;
+        EXPECT_FALSE(app.OnCommand(nID)) << nID;
+    }
+}
+
+TEST_F(AppTest, NewDocumentResetsTheDocumentAndExitClosesTheWindow)
+{
+    CTestApp app;
+    app.SetFrameFactory(plainWindow);
+    app.InitInstance({});
+    CRecordingDoc* pDoc = app.Doc();
+    EXPECT_EQ(app.GetMainWnd()->windowTitle(), "無題 - Vellumine");
+    app.OpenDocumentFile(m_strDir + "/a.jpg");
+    pDoc->SetModifiedFlag(true);
+    ASSERT_EQ(app.GetMainWnd()->windowTitle(), "a.jpg - Vellumine");
+
+    EXPECT_TRUE(app.OnCommand(CVellumineApp::ID_FILE_NEW));
+    EXPECT_EQ(app.Doc(), pDoc);  // the one document is reset, not replaced
+    EXPECT_EQ(pDoc->GetPathName(), QString());
+    EXPECT_FALSE(pDoc->IsModified());
+    EXPECT_EQ(app.GetMainWnd()->windowTitle(), "無題 - Vellumine");
+
+    ASSERT_TRUE(app.GetMainWnd()->isVisible());
+    EXPECT_TRUE(app.OnCommand(ID_APP_EXIT));
+    EXPECT_FALSE(app.GetMainWnd()->isVisible());
+}
+
+TEST_F(AppTest, HelpOpensThePageBesideTheExecutable)
+{
+    CUrlRecorder recorder("file");
+    CTestApp app;
+    app.InitInstance({});
+    EXPECT_TRUE(app.OnCommand(ID_HELP));  // absent: nothing is reported
+    ASSERT_EQ(recorder.m_urls.size(), 1);
+    EXPECT_EQ(recorder.m_urls[0].toLocalFile(), QCoreApplication::applicationDirPath() + "/vellmn.htm");
+}
+
+TEST_F(AppTest, AboutBoxShowsTheVersionAndClosesWithOk)
+{
+    CTestApp app;
+    app.InitInstance({});
+    bool bSeen = false;
+    onNextModal([&](QWidget* pModal) {
+        auto* pDlg = qobject_cast<CAboutDlg*>(pModal);
+        ASSERT_NE(pDlg, nullptr);
+        bSeen = true;
+        EXPECT_EQ(pDlg->windowTitle(), "バージョン情報");
+        EXPECT_EQ(pDlg->GetTextLabel()->text(), "Vellumine Version 1.30");
+        EXPECT_FALSE(pDlg->GetIconLabel()->pixmap().isNull());
+        EXPECT_EQ(pDlg->GetOkButton()->text(), "OK");
+        EXPECT_TRUE(pDlg->GetOkButton()->isDefault());
+        pDlg->GetOkButton()->click();
+    });
+    EXPECT_TRUE(app.OnCommand(ID_APP_ABOUT));
+    EXPECT_TRUE(bSeen);
+}
+
+TEST_F(AppTest, SaveDialogProposesTheNameInTheRightFolder)
+{
+    const QString strSaveDir = MakeTempDir();
+    const QString strNamedDir = MakeTempDir();
+    struct Case {
+        const char* pszName;
+        QString strDefaultName;
+        QString strInitialFolder;
+        QString strTyped;  // empty: accept what is proposed
+        QString strExpected;
+    };
+    const Case cases[] = {
+        {"plain name in the remembered folder", "photo", strSaveDir, "", strSaveDir + "/photo.jpg"},
+        {"a name with a folder starts there", strNamedDir + "/scan", strSaveDir, "", strNamedDir + "/scan.jpg"},
+        {"typed extension kept", "photo", strSaveDir, "out.jpeg", strSaveDir + "/out.jpeg"},
+        {"cancelled", "photo", strSaveDir, "<cancel>", ""},
+    };
+    CTestApp app;
+    app.InitInstance({});
+    for (const Case& c : cases) {
+        onNextModal([&](QWidget* pModal) {
+            auto* pDlg = qobject_cast<QFileDialog*>(pModal);
+            ASSERT_NE(pDlg, nullptr) << c.pszName;
+            EXPECT_EQ(pDlg->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_EQ(pDlg->nameFilters(), QStringList({"JPEGファイル (*.jpg *.jpeg)"}));
+            EXPECT_EQ(pDlg->defaultSuffix(), "jpg");
+            EXPECT_FALSE(pDlg->testOption(QFileDialog::DontConfirmOverwrite));
+            if (c.strTyped == "<cancel>") {
+                pDlg->reject();
+                return;
+            }
+            if (!c.strTyped.isEmpty()) {
+                auto* pEdit = pDlg->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(pEdit, nullptr);
+                pEdit->setText(c.strTyped);
+            }
+            static_cast<QDialog*>(pDlg)->accept();  // QFileDialog keeps its accept() protected
+        });
+        EXPECT_EQ(app.ChooseSavePath(c.strDefaultName, c.strInitialFolder), c.strExpected) << c.pszName;
+    }
+}
+
+#include "app_commands_test.moc"

@@ -1,0 +1,70 @@
+#pragma once
+// An application whose document records what it is asked to open, and a main
+// window that records what start-up asks of the frame.
+#include "app/profile_section.h"
+#include "app/vellumine_app.h"
+#include "document/doc_fakes.h"
+#include "document/vellumine_doc.h"
+#include "support/test_support.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <vector>
+
+// Failures show texts as text.
+inline void PrintTo(const QString& str, std::ostream* pOut)
+{
+    *pOut << '"' << str.toStdString() << '"';
+}
+
+class CRecordingDoc : public CVellumineDoc {
+public:
+    bool OnOpenDocument(const QString& strPath) override
+    {
+        m_opened.push_back(strPath);
+        m_modifiedAtOpen.push_back(IsModified());
+        m_framesAtOpen.push_back(GetFrame());
+        return m_bOpenSucceeds;
+    }
+
+    bool m_bOpenSucceeds = true;
+    std::vector<QString> m_opened;
+    std::vector<bool> m_modifiedAtOpen;
+    std::vector<CDocFrame*> m_framesAtOpen;
+};
+
+class CTestApp : public CVellumineApp {
+public:
+    CRecordingDoc* Doc() const { return static_cast<CRecordingDoc*>(GetDocument()); }
+
+protected:
+    std::unique_ptr<CVellumineDoc> CreateDocument() override { return std::make_unique<CRecordingDoc>(); }
+};
+
+class CFakeMainWnd : public QWidget, public CFakeFrame, public CAppFrame {
+public:
+    void RebuildToolsMenu(const CToolArray& tools) override { m_toolMenus.push_back(tools.GetSize()); }
+    void EnableSampling(bool bEnable, bool bRemember) override { m_sampling.push_back({bEnable, bRemember}); }
+
+    std::vector<int> m_toolMenus;  // the number of tools at each rebuild
+    std::vector<std::pair<bool, bool>> m_sampling;
+};
+
+// Each test gets an INI file of its own in a fresh folder.
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_strDir = MakeTempDir();
+        m_strIni = m_strDir + "/vellmn.ini";
+        SetIniPathOverride(m_strIni);
+    }
+    void TearDown() override { SetIniPathOverride(QString()); }
+
+    QString m_strDir;
+    QString m_strIni;
+};

@@ -1,0 +1,301 @@
+#include "app/app_fakes.h"
+#include "app/ini_files.h"
+#include "app/private_profile.h"
+#include "app/recent_list.h"
+#include "sources/susie_host.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+QStringList entries(const CRecentList* pList)
+{
+    QStringList names;
+    for (int i = 0; i < pList->GetSize() && !(*pList)[i].isEmpty(); ++i)
+        names << (*pList)[i];
+    return names;
+}
+
+bool touch(const QString& strPath)
+{
+    return WriteFileBytes(strPath, "x");
+}
+
+// Restores the current folder when it goes.
+class CCurrentFolder {
+public:
+    explicit CCurrentFolder(const QString& strDir) : m_strOld(QDir::currentPath()) { QDir::setCurrent(strDir); }
+    ~CCurrentFolder() { QDir::setCurrent(m_strOld); }
+
+private:
+    QString m_strOld;
+};
+
+}  // namespace
+
+TEST_F(AppTest, NoIniFileGivesEveryDefault)
+{
+    CTestApp app;
+    ASSERT_TRUE(app.InitInstance({}));
+    const CAppSettings& settings = app.GetSettings();
+    EXPECT_EQ(app.GetDefaultParams(), (JpegParams{85, 2, 2, 0, 0}));
+    EXPECT_EQ(settings.m_bEnableDownSampling, 0);
+    EXPECT_EQ(settings.m_bUseSusiePlugin, 0);
+    EXPECT_EQ(app.GetSusieHost(), nullptr);
+    EXPECT_EQ(settings.m_bClearClipboard, 1);
+    EXPECT_EQ(settings.m_nClearClipboardSize, 4096);
+    EXPECT_EQ(app.GetTools().GetSize(), 0);
+    EXPECT_TRUE(entries(app.GetRecentFileList()).isEmpty());
+    EXPECT_TRUE(entries(app.GetRecentFolderList()).isEmpty());
+    EXPECT_EQ(app.GetOpenPath(), QString());
+    EXPECT_EQ(app.GetSavePath(), QString());
+    EXPECT_EQ(app.GetFilterIndex(), 0);
+    ASSERT_NE(app.Doc(), nullptr);
+    EXPECT_EQ(app.Doc()->GetTitle(), "無題");
+    EXPECT_EQ(app.Doc()->GetApp(), &app);
+    EXPECT_EQ(app.GetMainWnd(), nullptr);
+    EXPECT_FALSE(QFile::exists(m_strIni));  // start-up only reads
+}
+
+TEST_F(AppTest, StartUpReadsTheSettingsByTheReadingRules)
+{
+    struct Case {
+        const char* pszName;
+        QByteArray settings;
+        JpegParams expected;
+    };
+    const Case cases[] = {
+        {"out-of-range quality kept, lone factor, flag 7", "Quality=150\nDownSampling=4\nProgressive=7\n",
+         {150, 4, 2, 1, 0}},
+        {"quality 0 kept, empty pair", "Quality=0\nDownSampling=\nGrayscale=-1\n", {0, 2, 2, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(WriteFileBytes(m_strIni, "[Settings]\n" + c.settings));
+        CTestApp app;
+        app.InitInstance({});
+        EXPECT_EQ(app.GetDefaultParams(), c.expected) << c.pszName;
+    }
+}
+
+TEST_F(AppTest, StartUpReadsListsFoldersAndTools)
+{
+    ASSERT_TRUE(WriteFileBytes(m_strIni,
+                               "[RecentFile]\n"
+                               "File1=/pics/A.jpg\n"
+                               "File2=/pics/a.JPG\n"
+                               "File4=/pics/b.jpg\n"
+                               "[RecentFolder]\n"
+                               "OpenPath=/open\n"
+                               "SavePath=/save\n"
+                               "Folder2=/f2\n"
+                               "[Settings]\n"
+                               "ClearClipboard=0\n"
+                               "ClearClipboardSize=12\n"
+                               "EnableDownSampling=5\n"
+                               "[Tool]\n"
+                               "Items=3\n"
+                               "Title0=Viewer\nCommand0=/usr/bin/viewer\n"
+                               "Title2=Editor\nCommand2=/usr/bin/editor\nFlags2=1\n"));
+    CTestApp app;
+    app.InitInstance({});
+    // Case duplicates collapse into the one read last, which is number 1.
+    EXPECT_EQ(entries(app.GetRecentFileList()), QStringList({"/pics/A.jpg", "/pics/b.jpg"}));
+    EXPECT_EQ(entries(app.GetRecentFolderList()), QStringList({"/f2"}));
+    EXPECT_EQ(app.GetOpenPath(), "/open");
+    EXPECT_EQ(app.GetSavePath(), "/save");
+    EXPECT_EQ(app.GetSaveFolder(), "/save");
+    EXPECT_EQ(app.GetSettings().m_bClearClipboard, 0);
+    EXPECT_EQ(app.GetSettings().m_nClearClipboardSize, 12);
+    EXPECT_EQ(app.GetSettings().m_bEnableDownSampling, 1);
+    ASSERT_EQ(app.GetTools().GetSize(), 2);
+    EXPECT_EQ(app.GetTools().GetAt(1)->m_strTitle, "Editor");
+    EXPECT_EQ(app.GetTools().GetAt(1)->m_nFlags, 1);
+}
+
+TEST_F(AppTest, ShutDownWritesFoldersAndListsUnderNumbersFromOne)
+{
+    ASSERT_TRUE(WriteFileBytes(m_strIni,
+                               "[RecentFile]\n"
+                               "File3=/a.jpg\n"
+                               "[RecentFolder]\n"
+                               "OpenPath=/was-open\n"
+                               "Folder1=/one\nFolder7=/seven\n"
+                               "[Settings]\nQuality=40\n"));
+    CTestApp app;
+    app.InitInstance({});
+    EXPECT_EQ(entries(app.GetRecentFileList()), QStringList({"/a.jpg"}));
+    app.SetOpenFolder(QString());  // an empty folder is still written, as an empty value
+    app.SetSaveFolder("/saved");
+    EXPECT_EQ(app.ExitInstance(3), 3);
+    EXPECT_EQ(app.GetRecentFileList(), nullptr);
+    EXPECT_EQ(app.GetRecentFolderList(), nullptr);
+    EXPECT_EQ(app.GetDocument(), nullptr);
+
+    const auto key = [this](const char* pszSection, const QString& strKey) {
+        return GetPrivateProfileString(pszSection, strKey, "<absent>", m_strIni);
+    };
+    EXPECT_EQ(key("RecentFile", "File1"), "/a.jpg");
+    EXPECT_EQ(key("RecentFolder", "OpenPath"), "");
+    EXPECT_EQ(key("RecentFolder", "SavePath"), "/saved");
+    EXPECT_EQ(key("RecentFolder", "Folder1"), "/saved");
+    EXPECT_EQ(key("RecentFolder", "Folder2"), "/one");
+    EXPECT_EQ(key("RecentFolder", "Folder3"), "/seven");
+    for (int n = 2; n <= 10; ++n)
+        EXPECT_EQ(key("RecentFile", QString("File%1").arg(n)), "<absent>") << n;
+    for (int n = 4; n <= 10; ++n)
+        EXPECT_EQ(key("RecentFolder", QString("Folder%1").arg(n)), "<absent>") << n;
+    EXPECT_EQ(key("Settings", "Quality"), "40");  // never written at exit
+    EXPECT_EQ(key("Settings", "Grayscale"), "<absent>");
+
+    // A second shut-down has nothing left to write back.
+    ASSERT_TRUE(WriteFileBytes(m_strIni, "[RecentFolder]\nOpenPath=/kept\n"));
+    app.ExitInstance(0);
+    EXPECT_EQ(key("RecentFolder", "OpenPath"), "/kept");
+}
+
+TEST_F(AppTest, RememberedFoldersEnterTheRecentFolderList)
+{
+    CTestApp app;
+    app.InitInstance({});
+    app.SetOpenFolder("/pics/in");
+    app.SetSaveFolder("/pics/out");
+    app.SetOpenFolder("/PICS/IN");
+    EXPECT_EQ(app.GetOpenPath(), "/PICS/IN");
+    EXPECT_EQ(app.GetSavePath(), "/pics/out");
+    EXPECT_EQ(entries(app.GetRecentFolderList()), QStringList({"/PICS/IN", "/pics/out"}));
+    app.AddToRecentFileList("/pics/in/x.jpg");
+    EXPECT_EQ(entries(app.GetRecentFileList()), QStringList({"/pics/in/x.jpg"}));
+}
+
+TEST_F(AppTest, ReloadPluginsFollowsTheSetting)
+{
+    ASSERT_TRUE(WriteFileBytes(m_strIni, "[Settings]\nUseSusiePlugin=1\nSPIPath=" + MakeTempDir().toUtf8() + "\n"));
+    CTestApp app;
+    app.InitInstance({});
+    const CSusieHost* pFirst = app.GetSusieHost();
+    EXPECT_NE(pFirst, nullptr);
+
+    app.ReloadPlugins();
+    EXPECT_NE(app.GetSusieHost(), nullptr);
+
+    app.GetSettings().m_bUseSusiePlugin = 0;
+    app.ReloadPlugins();
+    EXPECT_EQ(app.GetSusieHost(), nullptr);
+
+    app.GetSettings().m_bUseSusiePlugin = 1;
+    app.ReloadPlugins();
+    EXPECT_NE(app.GetSusieHost(), nullptr);
+    app.ExitInstance(0);
+    EXPECT_EQ(app.GetSusieHost(), nullptr);
+}
+
+TEST_F(AppTest, CommandLineOpensTheFirstMatchOfEachArgument)
+{
+    const QString strPics = m_strDir + "/pics";
+    ASSERT_TRUE(QDir().mkpath(strPics + "/sub.jpg"));
+    for (const char* pszName : {"one.jpg", "two.jpg", "three.jpg", "x.bmp", "[b].png"})
+        ASSERT_TRUE(touch(strPics + "/" + pszName));
+    // The folder's own listing order decides which match comes first.
+    const QStringList jpegs = QDir(strPics).entryList({"*.jpg"}, QDir::AllEntries | QDir::NoDotAndDotDot,
+                                                      QDir::Unsorted);
+    ASSERT_EQ(jpegs.size(), 4);
+
+    CTestApp app;
+    app.InitInstance({strPics + "/*.jpg", strPics + "/nothing*.gif", strPics + "/missing.bmp", "",
+                      strPics + "/x.bmp", strPics + "/sub.jpg", strPics + "/[b]*"});
+    EXPECT_EQ(app.Doc()->m_opened, std::vector<QString>({strPics + "/" + jpegs.first(), strPics + "/x.bmp",
+                                                         strPics + "/sub.jpg", strPics + "/[b].png"}));
+
+    // Relative specifications are taken from the current folder.
+    CCurrentFolder current(strPics);
+    app.Doc()->m_opened.clear();
+    app.OpenCommandLineFiles({"x.b?p", "t*.jpg", "../pics/sub.jpg/"});
+    ASSERT_EQ(app.Doc()->m_opened.size(), 3u);
+    EXPECT_EQ(app.Doc()->m_opened[0], strPics + "/x.bmp");
+    EXPECT_EQ(app.Doc()->m_opened[1],
+              strPics + "/" + QDir(strPics).entryList({"t*.jpg"}, QDir::Files, QDir::Unsorted).value(0));
+    EXPECT_EQ(app.Doc()->m_opened[2], strPics + "/sub.jpg");
+}
+
+TEST_F(AppTest, OpenDocumentFileNamesTheDocumentOnSuccess)
+{
+    CTestApp app;
+    app.InitInstance({});
+    CRecordingDoc* pDoc = app.Doc();
+    const QString strPath = m_strDir + "/Photo.jpg";
+
+    pDoc->SetModifiedFlag(true);
+    EXPECT_EQ(app.OpenDocumentFile('"' + m_strDir + "/sub/../Photo.jpg\""), pDoc);
+    EXPECT_EQ(pDoc->m_opened, std::vector<QString>({strPath}));
+    EXPECT_EQ(pDoc->m_modifiedAtOpen, std::vector<bool>({false}));  // never asks to save what is open
+    EXPECT_EQ(pDoc->GetPathName(), strPath);
+    EXPECT_EQ(pDoc->GetTitle(), "Photo.jpg");
+    EXPECT_EQ(entries(app.GetRecentFileList()), QStringList({strPath}));
+
+    // The document's own file again, in any case: nothing is opened.
+    pDoc->SetModifiedFlag(true);
+    EXPECT_EQ(app.OpenDocumentFile(m_strDir + "/PHOTO.JPG"), pDoc);
+    EXPECT_EQ(pDoc->m_opened.size(), 1u);
+    EXPECT_TRUE(pDoc->IsModified());
+
+    // A failed open leaves the name and the recent files alone.
+    pDoc->m_bOpenSucceeds = false;
+    EXPECT_EQ(app.OpenDocumentFile(m_strDir + "/other.jpg"), nullptr);
+    EXPECT_EQ(pDoc->m_opened.back(), m_strDir + "/other.jpg");
+    EXPECT_EQ(pDoc->GetPathName(), strPath);
+    EXPECT_EQ(pDoc->GetTitle(), "Photo.jpg");
+    EXPECT_EQ(entries(app.GetRecentFileList()), QStringList({strPath}));
+
+    EXPECT_EQ(app.OpenDocumentFile("\"\""), nullptr);
+    EXPECT_EQ(pDoc->m_opened.size(), 2u);
+}
+
+TEST_F(AppTest, OpenDocumentFileBeforeStartUpOpensNothing)
+{
+    CTestApp app;
+    EXPECT_EQ(app.OpenDocumentFile(m_strDir + "/a.jpg"), nullptr);
+    EXPECT_EQ(app.ExitInstance(0), 0);
+    EXPECT_FALSE(QFile::exists(m_strIni));
+}
+
+TEST_F(AppTest, TheFramePlugsInAtStartUp)
+{
+    ASSERT_TRUE(WriteFileBytes(m_strIni, "[Settings]\nEnableDownSampling=1\n[Tool]\nItems=1\nTitle0=T\nCommand0=C\n"));
+    CTestApp app;
+    CFakeMainWnd* pWnd = nullptr;
+    CVellumineDoc* pFactoryDoc = nullptr;
+    app.SetFrameFactory([&](CVellumineApp& theApp, CVellumineDoc& doc) {
+        auto p = std::make_unique<CFakeMainWnd>();
+        pWnd = p.get();
+        pFactoryDoc = &doc;
+        theApp.SetShowCommand(CVellumineApp::SW_SHOWMAXIMIZED);
+        return std::unique_ptr<QWidget>(std::move(p));
+    });
+    app.InitInstance({m_strDir + "/*"});
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_EQ(pFactoryDoc, app.Doc());
+    EXPECT_EQ(app.GetMainWnd(), pWnd);
+    EXPECT_EQ(app.Doc()->GetFrame(), static_cast<CDocFrame*>(pWnd));
+    EXPECT_TRUE(pWnd->isVisible());
+    EXPECT_TRUE(pWnd->isMaximized());
+    EXPECT_TRUE(pWnd->acceptDrops());
+    EXPECT_EQ(pWnd->m_toolMenus, std::vector<int>({1}));
+    EXPECT_EQ(pWnd->m_sampling, (std::vector<std::pair<bool, bool>>{{true, true}}));
+    // The window is up before the command-line files arrive, and its title follows the document.
+    EXPECT_EQ(app.Doc()->m_opened, std::vector<QString>({m_strDir + "/vellmn.ini"}));
+    EXPECT_EQ(app.Doc()->m_framesAtOpen, std::vector<CDocFrame*>({pWnd}));
+    EXPECT_EQ(pWnd->windowTitle(), "vellmn.ini - Vellumine");
+
+    app.Doc()->SetTitle("x.jpg");
+    EXPECT_EQ(pWnd->windowTitle(), "x.jpg - Vellumine");
+    app.Doc()->SetTitle(QString());
+    EXPECT_EQ(pWnd->windowTitle(), "Vellumine");
+
+    app.RebuildToolsMenu();
+    EXPECT_EQ(pWnd->m_toolMenus, std::vector<int>({1, 1}));
+}

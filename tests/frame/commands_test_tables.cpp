@@ -1,0 +1,384 @@
+// The command tables as the user meets them: texts, menus, toolbar, keys, pictures.
+#include "frame/command_router.h"
+#include "frame/command_ui.h"
+#include "resources/command_table.h"
+#include "resources/icons.h"
+#include "resources/string_table.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Takes every command and remembers the order they came in.
+class CRecordingTarget : public CCmdTarget {
+public:
+    bool OnCommand(UINT nID) override
+    {
+        m_commands.push_back(nID);
+        return true;
+    }
+    bool OnUpdateCommand(CCmdUI& cmdUI) override
+    {
+        cmdUI.Enable(true);
+        return true;
+    }
+    std::vector<UINT> m_commands;
+};
+
+class CommandsTest : public ::testing::Test {
+protected:
+    CommandsTest()
+    {
+        m_router.SetTarget(CCommandRouter::TARGET_APP, [this] { return &m_target; });
+        m_pWindow = std::make_unique<QWidget>();
+        m_pUI = new CCommandUI(m_router, m_pWindow.get());
+    }
+
+    CRecordingTarget m_target;
+    CCommandRouter m_router;
+    std::unique_ptr<QWidget> m_pWindow;
+    CCommandUI* m_pUI = nullptr;
+};
+
+QString str(const char* pszUtf8)
+{
+    return QString::fromUtf8(pszUtf8);
+}
+
+// A menu as one line: ids, "|" for a separator, "[title: ...]" for a submenu.
+QString describe(const QMenu* pMenu)
+{
+    QStringList parts;
+    for (const QAction* pAction : pMenu->actions()) {
+        if (pAction->isSeparator())
+            parts << QStringLiteral("|");
+        else if (const QMenu* pSub = pAction->menu())
+            parts << QStringLiteral("[%1: %2]").arg(pSub->title(), describe(pSub));
+        else
+            parts << QString::number(pAction->data().toUInt());
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+// Every id that the command table of the menus, toolbar and keys lists.
+std::vector<UINT> listedIds()
+{
+    std::vector<UINT> ids = {57601, 57602, 32812, 57604, 32805, 32806, 57665, 57634, 32804, 57637, 32819, 32783,
+                             59392, 59393, 59396, 32801, 32802, 32773, 32782, 32780, 32781, 32772, 32774, 32800,
+                             32807, 32810, 32811, 57670, 57664, 32808, 32809};
+    for (UINT n = 32813; n <= 32816; ++n)
+        ids.push_back(n);
+    for (UINT n = 32775; n <= 32778; ++n)
+        ids.push_back(n);
+    for (UINT n = 57616; n <= 57631; ++n)
+        ids.push_back(n);
+    for (UINT n = 32784; n <= 32793; ++n)
+        ids.push_back(n);
+    for (UINT n = 32848; n <= 32857; ++n)
+        ids.push_back(n);
+    return ids;
+}
+
+TEST_F(CommandsTest, EveryListedIdHasAnActionWithItsTextsAndNothingElseDoes)
+{
+    const std::vector<UINT> listed = listedIds();
+    const std::vector<UINT> table = CommandIds();
+    EXPECT_EQ(QSet<UINT>(table.begin(), table.end()), QSet<UINT>(listed.begin(), listed.end()));
+    for (UINT nID : listed) {
+        SCOPED_TRACE(nID);
+        const QAction* pAction = m_pUI->GetAction(nID);
+        ASSERT_NE(pAction, nullptr);
+        const bool bRunTimeText = (nID > 57616 && nID <= 57631) || (nID > 32784 && nID <= 32793) ||
+                                  (nID >= 32848 && nID <= 32857);
+        EXPECT_EQ(pAction->text().isEmpty(), bRunTimeText);
+        const bool bNoString = nID == 32808 || nID == 32809;
+        EXPECT_EQ(LoadStringId(nID).isEmpty(), bNoString);
+        EXPECT_EQ(pAction->statusTip(), CommandPrompt(nID));
+    }
+    // x16 is a string only: nothing sends it.
+    EXPECT_EQ(m_pUI->GetAction(32779), nullptr);
+    EXPECT_EQ(LoadStringId(32779), str("16倍\nx16"));
+}
+
+TEST_F(CommandsTest, TextsSplitIntoMenuTextPromptAndToolTip)
+{
+    struct Case {
+        UINT nID;
+        const char* pszMenu;
+        const char* pszPrompt;
+        const char* pszTip;
+    };
+    const Case cases[] = {
+        {57601, "開く(&O)...\tCtrl+O", "既存のファイルを開く", "開く (Ctrl+O)"},
+        {32802, "前のウィンドウ(&P)\tCtrl+Shift+Tab", "前のウィンドウを表示", "前のウィンドウ"},
+        {59392, "ツール バー(&T)", "ツール バーの 表示/非表示", "ツール バーの表示切り替え"},
+        {32782, "オリジナル画像(&O)\tW", "オリジナル画像の表示/非表示", "オリジナル画像 (W)"},
+        {32813, "x&1", "画像を等倍表示", "x1"},
+        {32775, "x&1", "等倍表示", "x1"},
+        {57616, "最近使ったファイル", "指定のファイルを開く", ""},
+        {57631, "", "指定のファイルを開く", ""},
+        {32784, "最近開いたフォルダ", "指定のフォルダを開く", ""},
+        {32857, "", "外部ツールの起動", ""},
+        {32808, "Next Focus", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nID);
+        const QAction* pAction = m_pUI->GetAction(c.nID);
+        ASSERT_NE(pAction, nullptr);
+        EXPECT_EQ(pAction->text(), str(c.pszMenu));
+        EXPECT_EQ(pAction->statusTip(), str(c.pszPrompt));
+        EXPECT_EQ(CommandToolTip(c.nID), str(c.pszTip));
+    }
+}
+
+TEST_F(CommandsTest, MenuBarInOrderWithSeparators)
+{
+    std::unique_ptr<QMenuBar> pBar(m_pUI->CreateMenuBar());
+    QStringList menus;
+    for (const QAction* pAction : pBar->actions())
+        menus << pAction->menu()->title() + QStringLiteral(": ") + describe(pAction->menu());
+    const QStringList expected = {
+        str("ファイル(&F): 57601 57602 32812 | 57604 | 32805 32806 | 57616 | 57665"),
+        str("編集(&E): 57634 32804 57637 | 32819 32783"),
+        str("表示(&V): 59392 59393 59396 | 32801 32802 | 32773 32782 | [分割方向(S): 32780 32781] 32772 32774 | 32800"),
+        str("ツール(&T): 32807 | 32810 | 32811"),
+        str("ヘルプ(&H): 57670 57664"),
+    };
+    EXPECT_EQ(menus, expected);
+    // The recent-file placeholder starts greyed.
+    EXPECT_FALSE(m_pUI->GetAction(57616)->isEnabled());
+    // Where the tools go: the menu holding 32810.
+    EXPECT_EQ(m_pUI->FindMenuHolding(pBar.get(), 32810), pBar->actions()[3]->menu());
+    EXPECT_EQ(m_pUI->FindMenuHolding(pBar.get(), 32781)->title(), str("分割方向(S)"));
+    EXPECT_EQ(m_pUI->FindMenuHolding(pBar.get(), 32808), nullptr);
+}
+
+TEST_F(CommandsTest, ContextMenusByNumberAndPopupName)
+{
+    struct Case {
+        UINT nMenu;
+        const char* pszPopup;
+        const char* pszItems;  // empty: no such popup
+    };
+    const Case cases[] = {
+        {134, "SrcView", "32774 | [縮小表示(Z): 32813 32814 32815 32816] | 32780 32781 | 32800"},
+        {134, "ZoomView", "32774 | 32775 32776 32777 32778"},
+        {134, "dummy", "32808 32809"},
+        {168, "FolderList", "32784"},
+        {173, "FileTab", "57602 57604 | 32800"},
+        {134, "FileTab", ""},
+        {128, "SrcView", ""},
+        {999, "SrcView", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.nMenu) + " " + c.pszPopup);
+        std::unique_ptr<QMenu> pMenu(m_pUI->CreateContextMenu(c.nMenu, str(c.pszPopup), m_pWindow.get()));
+        if (!*c.pszItems) {
+            EXPECT_EQ(pMenu, nullptr);
+            continue;
+        }
+        ASSERT_NE(pMenu, nullptr);
+        EXPECT_EQ(describe(pMenu.get()), str(c.pszItems));
+    }
+    std::unique_ptr<QMenu> pTabMenu(m_pUI->CreateContextMenu(173, QStringLiteral("FileTab"), m_pWindow.get()));
+    EXPECT_EQ(pTabMenu->actions()[0]->text(), str("閉じる(&C)"));
+    // Save as without its key, yet the same command with the same prompt.
+    QAction* pSaveAs = pTabMenu->actions()[1];
+    EXPECT_EQ(pSaveAs->text(), str("名前を付けて保存(&A)..."));
+    EXPECT_EQ(pSaveAs->statusTip(), str("名前をつけて保存"));
+    pSaveAs->trigger();
+    EXPECT_EQ(m_target.m_commands, std::vector<UINT>({57604}));
+    EXPECT_EQ(pTabMenu->actions()[3]->text(), str("画像情報(&I)..."));
+}
+
+TEST_F(CommandsTest, ToolBarButtonsPicturesAndDropDown)
+{
+    QToolBar* pBar = m_pUI->CreateToolBar(m_pWindow.get());
+    QStringList buttons;
+    QList<QImage> pictures;
+    for (QAction* pAction : pBar->actions()) {
+        if (pAction->isSeparator()) {
+            buttons << QStringLiteral("|");
+            continue;
+        }
+        buttons << QString::number(pAction->data().toUInt());
+        EXPECT_FALSE(pAction->toolTip().isEmpty());
+        EXPECT_EQ(pAction->toolTip(), CommandToolTip(pAction->data().toUInt()));
+        EXPECT_FALSE(pAction->isIconVisibleInMenu());
+        const QImage picture = pAction->icon().pixmap(16, 16).toImage();
+        EXPECT_EQ(picture.size(), QSize(16, 16));
+        EXPECT_FALSE(pictures.contains(picture)) << "two buttons share a picture";
+        pictures << picture;
+    }
+    EXPECT_EQ(buttons.join(QLatin1Char(' ')), QStringLiteral("57601 57604 | 57634 57637 | 32773 32782 | 32819 32783"));
+
+    QToolButton* pOpen = m_pUI->GetDropDownButton(pBar);
+    ASSERT_NE(pOpen, nullptr);
+    EXPECT_EQ(pOpen->defaultAction(), m_pUI->GetAction(57601));
+    EXPECT_EQ(pOpen->popupMode(), QToolButton::MenuButtonPopup);
+}
+
+TEST_F(CommandsTest, ToolBarButtonClickRunsItsCommand)
+{
+    QToolBar* pBar = m_pUI->CreateToolBar(m_pWindow.get());
+    m_pWindow->resize(400, 40);
+    pBar->resize(400, 30);
+    m_pWindow->show();
+    m_router.OnIdle();
+    QWidget* pPaste = pBar->widgetForAction(m_pUI->GetAction(57637));
+    ASSERT_NE(pPaste, nullptr);
+    QTest::mouseClick(pPaste, Qt::LeftButton);
+    EXPECT_EQ(m_target.m_commands, std::vector<UINT>({57637}));
+}
+
+// --- keys ---
+
+struct KeyCase {
+    const char* pszName;
+    int nKey;
+    Qt::KeyboardModifiers modifiers;
+    UINT nExpected;  // 0: nothing is sent
+};
+
+const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers kShift = Qt::ShiftModifier;
+const Qt::KeyboardModifiers kCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+
+const KeyCase kKeyCases[] = {
+    {"Ctrl+1 first tool", Qt::Key_1, kCtrl, 32848},
+    {"Ctrl+9 ninth tool", Qt::Key_9, kCtrl, 32856},
+    {"Ctrl+0 tenth tool", Qt::Key_0, kCtrl, 32857},
+    {"Ctrl+keypad 1 is another key", Qt::Key_1, kCtrl | Qt::KeypadModifier, 0},
+    {"1 alone", Qt::Key_1, Qt::NoModifier, 0},
+    {"Ctrl+C", Qt::Key_C, kCtrl, 57634},
+    {"Ctrl+Insert", Qt::Key_Insert, kCtrl, 57634},
+    {"Ctrl+Shift+C", Qt::Key_C, kCtrlShift, 32804},
+    {"Ctrl+O", Qt::Key_O, kCtrl, 57601},
+    {"Ctrl+S", Qt::Key_S, kCtrl, 57604},
+    {"Ctrl+V", Qt::Key_V, kCtrl, 57637},
+    {"Shift+Insert", Qt::Key_Insert, kShift, 57637},
+    {"Tab", Qt::Key_Tab, Qt::NoModifier, 32808},
+    {"Shift+Tab", Qt::Key_Backtab, kShift, 32809},
+    {"Ctrl+Tab", Qt::Key_Tab, kCtrl, 32801},
+    {"Ctrl+Shift+Tab", Qt::Key_Backtab, kCtrlShift, 32802},
+    {"W", Qt::Key_W, Qt::NoModifier, 32782},
+    {"Z", Qt::Key_Z, Qt::NoModifier, 32773},
+    {"Ctrl+W", Qt::Key_W, kCtrl, 0},
+    {"Ctrl+Z", Qt::Key_Z, kCtrl, 0},
+    {"Shift+Z", Qt::Key_Z, kShift, 0},
+    {"Alt+W", Qt::Key_W, Qt::AltModifier, 0},
+};
+
+TEST_F(CommandsTest, KeysSendTheirCommandsWithExactlyTheirModifiers)
+{
+    m_pWindow->show();
+    for (const KeyCase& c : kKeyCases) {
+        SCOPED_TRACE(c.pszName);
+        m_target.m_commands.clear();
+        QTest::keyClick(m_pWindow.get(), Qt::Key(c.nKey), c.modifiers);
+        if (c.nExpected)
+            EXPECT_EQ(m_target.m_commands, std::vector<UINT>({c.nExpected}));
+        else
+            EXPECT_TRUE(m_target.m_commands.empty());
+    }
+}
+
+TEST_F(CommandsTest, KeysComeBeforeTheFocusedEditBox)
+{
+    auto* pEdit = new QLineEdit(m_pWindow.get());
+    auto* pOther = new QLineEdit(m_pWindow.get());
+    m_pWindow->show();
+    m_pWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWindow.get()));
+    pEdit->setFocus();
+    QTest::keyClick(pEdit, Qt::Key_Z);
+    QTest::keyClick(pEdit, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(pEdit, Qt::Key_Tab);
+    QTest::keyClick(pEdit, Qt::Key_5);
+    EXPECT_EQ(m_target.m_commands, std::vector<UINT>({32773, 57634, 32808}));
+    // Tab went to the focus command, not to Qt's focus chain; the digit was typed.
+    EXPECT_EQ(QApplication::focusWidget(), pEdit);
+    EXPECT_EQ(pEdit->text(), QStringLiteral("5"));
+    EXPECT_TRUE(pOther->text().isEmpty());
+}
+
+TEST_F(CommandsTest, KeysInADialogOfTheWindowSendNothing)
+{
+    m_pWindow->show();
+    QDialog dialog(m_pWindow.get());
+    auto* pEdit = new QLineEdit(&dialog);
+    dialog.show();
+    pEdit->setFocus();
+    QTest::keyClick(pEdit, Qt::Key_W);
+    QTest::keyClick(pEdit, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_TRUE(m_target.m_commands.empty());
+    EXPECT_EQ(pEdit->text(), QStringLiteral("w"));
+}
+
+// --- pictures ---
+
+// Drawn pixels and clear pixels in every 16 x 16 cell, and no two cells alike.
+void expectDistinctPictures(const QImage& strip, int nCount)
+{
+    ASSERT_EQ(strip.size(), QSize(16 * nCount, 16));
+    QList<QImage> cells;
+    for (int i = 0; i < nCount; ++i) {
+        SCOPED_TRACE(i);
+        const QImage cell = strip.copy(i * 16, 0, 16, 16).convertToFormat(QImage::Format_ARGB32);
+        int nOpaque = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                nOpaque += qAlpha(cell.pixel(x, y)) == 255;
+        EXPECT_GT(nOpaque, 40);
+        EXPECT_LT(nOpaque, 256);
+        EXPECT_FALSE(cells.contains(cell));
+        cells << cell;
+    }
+}
+
+TEST(CommandPictures, ToolBarAndTabBitmaps)
+{
+    expectDistinctPictures(LoadBitmapResource(IDB_TOOLBAR_256), 8);
+    expectDistinctPictures(LoadBitmapResource(IDB_TAB_ICONS), 3);
+
+    const QImage sixteen = LoadBitmapResource(IDB_TOOLBAR_16).convertToFormat(QImage::Format_ARGB32);
+    expectDistinctPictures(sixteen, 8);
+    QSet<QRgb> colours;
+    for (int y = 0; y < sixteen.height(); ++y)
+        for (int x = 0; x < sixteen.width(); ++x)
+            if (qAlpha(sixteen.pixel(x, y)) != 0)
+                colours.insert(sixteen.pixel(x, y));
+    EXPECT_LE(colours.size(), 16);
+
+    EXPECT_TRUE(LoadBitmapResource(999).isNull());
+}
+
+TEST(CommandPictures, ApplicationIconInSeveralSizes)
+{
+    const QIcon icon = LoadIconResource(IDI_MAINFRAME);
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int n : {16, 32, 48, 256}) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(sizes.contains(QSize(n, n)));
+        const QImage image = icon.pixmap(n, n).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);                // rounded corner
+        EXPECT_EQ(qAlpha(image.pixel(n / 2, n / 2)), 255);      // drawn middle
+    }
+    EXPECT_TRUE(LoadIconResource(1).isNull());
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "views/view_fakes.h"
+
+#include "image/dib_draw.h"
+#include "views/zoom_rects.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <bit>
+#include <QPainter>
+#include <QTest>
+
+namespace {
+
+class ViewPaintTest : public ::testing::Test {
+protected:
+    QRgb Window() const { return m_w.m_pSource->palette().color(QPalette::Base).rgb(); }
+    // The picture reduced as the view reduces it, painted whole at once.
+    static QImage Reduced(const CDib& dib, int nReduction)
+    {
+        const QSize size(dib.GetWidth() / nReduction, dib.GetHeight() / nReduction);
+        QImage image(size, QImage::Format_RGB32);
+        QPainter dc(&image);
+        SetStretchBltMode(dc, HALFTONE);
+        dib.StretchDraw(dc, QRect(QPoint(0, 0), size), QRect(0, 0, dib.GetWidth(), dib.GetHeight()));
+        return image;
+    }
+    // Counts the pixels of a grabbed view that differ from what they should show.
+    template <class Expected>
+    static int Mismatches(const QImage& shown, Expected expected)
+    {
+        int nBad = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                nBad += shown.pixel(x, y) != expected(x, y);
+        return nBad;
+    }
+
+    CViewWindow m_w;
+};
+
+TEST_F(ViewPaintTest, FullSizeShowsThePixelsUnderTheScrollPosition)
+{
+    ImageEntry* pEntry = m_w.Open(MakePattern(900, 700));
+    const CDib& src = *pEntry->m_pSrcImage;
+    const QPoint ptScroll(37, 250);  // the view crosses tile edges both ways
+    m_w.m_pSource->ScrollToPosition(ptScroll);
+    const QImage shown = CViewWindow::Grab(m_w.m_pSource);
+    EXPECT_EQ(Mismatches(shown, [&](int x, int y) { return PixelOf(src, x + ptScroll.x(), y + ptScroll.y()); }), 0);
+
+    // Scrolling again repaints only the strip it uncovers; the result is the same picture.
+    m_w.m_pSource->ScrollToPosition(ptScroll + QPoint(3, 5));
+    const QImage moved = CViewWindow::Grab(m_w.m_pSource);
+    EXPECT_EQ(Mismatches(moved, [&](int x, int y) { return PixelOf(src, x + 40, y + 255); }), 0);
+}
+
+TEST_F(ViewPaintTest, ReducedViewsAreAveragedAndTheRestIsWindowColour)
+{
+    ImageEntry* pEntry = m_w.Open(MakePattern(1100, 700));
+    const CDib& src = *pEntry->m_pSrcImage;
+    for (int nReduction : {2, 4, 8}) {
+        SCOPED_TRACE(nReduction);
+        ASSERT_TRUE(m_w.m_doc.OnCommand(CVellumineDoc::ID_VIEW_REDUCE_1 + UINT(std::countr_zero(unsigned(nReduction)))));
+        const QImage reduced = Reduced(src, nReduction);
+        m_w.m_pSource->ScrollToPosition({300, 90});  // clamped where the picture is small
+        const QPoint ptScroll = m_w.m_pSource->GetScrollPosition();
+        const QImage shown = CViewWindow::Grab(m_w.m_pSource);
+        const int nBad = Mismatches(shown, [&](int x, int y) {
+            const QPoint pt(x + ptScroll.x(), y + ptScroll.y());
+            return reduced.rect().contains(pt) ? reduced.pixel(pt) : Window();
+        });
+        EXPECT_EQ(nBad, 0);
+    }
+}
+
+TEST_F(ViewPaintTest, EmptyViewsShowOnlyTheWindowColour)
+{
+    for (QWidget* pView : std::initializer_list<QWidget*>{m_w.m_pSource, m_w.m_pCompressed, m_w.m_pZoom,
+                                                          m_w.m_pCompressedZoom}) {
+        const QImage shown = CViewWindow::Grab(pView);
+        EXPECT_EQ(Mismatches(shown, [&](int, int) { return Window(); }), 0);
+    }
+}
+
+TEST_F(ViewPaintTest, CompressedViewsShowNoOtherPictureBeforeTheFirstJobEnds)
+{
+    m_w.Open(MakeFlat(400, 300, qRgb(255, 0, 0)));
+    auto isRed = [](QRgb rgb) { return qRed(rgb) > 200 && qGreen(rgb) < 60 && qBlue(rgb) < 60; };
+    EXPECT_TRUE(isRed(CViewWindow::Grab(m_w.m_pCompressed).pixel(10, 10)));
+    EXPECT_TRUE(isRed(CViewWindow::Grab(m_w.m_pCompressedZoom).pixel(10, 10)));
+
+    // A new record: its job runs, and its result reaches this thread only
+    // through the event loop, which grabbing does not run.
+    auto pEntry = std::make_unique<ImageEntry>();
+    pEntry->m_pSrcImage = MakeFlat(400, 300, qRgb(0, 0, 255));
+    ASSERT_EQ(m_w.m_doc.AddEntry(std::move(pEntry)), 1);
+    ASSERT_EQ(m_w.m_doc.GetOutputImage(), nullptr);
+    EXPECT_EQ(Mismatches(CViewWindow::Grab(m_w.m_pCompressed), [&](int, int) { return Window(); }), 0);
+    EXPECT_EQ(Mismatches(CViewWindow::Grab(m_w.m_pCompressedZoom), [&](int, int) { return Window(); }), 0);
+    EXPECT_EQ(CViewWindow::Grab(m_w.m_pSource).pixel(10, 10), qRgb(0, 0, 255));
+}
+
+TEST_F(ViewPaintTest, ANewOutputNeverShowsStaleTiles)
+{
+    ImageEntry* pEntry = m_w.Open(MakePattern(700, 500));
+    // The frame repaints the compressed views when the current record's job ends.
+    m_w.m_frame.m_probe.m_onNotice = [this](const CNoticeProbe::Notice& notice) {
+        if (notice.wParam == 0 && notice.pEntry == m_w.m_doc.GetCurrentEntry()) {
+            m_w.m_pCompressed->Invalidate(true);
+            m_w.m_pCompressedZoom->Invalidate(true);
+        }
+    };
+    m_w.m_doc.OnCommand(CVellumineDoc::ID_VIEW_REDUCE_1 + 1);
+    m_w.m_frame.m_ptZoomCenter = {300, 200};
+    auto shows = [&](const CDib& out) {
+        const QImage reduced = Reduced(out, 2);
+        const int nBadView = Mismatches(CViewWindow::Grab(m_w.m_pCompressed),
+                                        [&](int x, int y) { return reduced.pixel(x, y); });
+        QRect rcDest = m_w.m_pCompressedZoom->rect();
+        QRect rcSrc;
+        ComputeZoomRects(rcDest, rcSrc, out.GetWidth(), out.GetHeight(), 2, {300, 200});
+        const int nBadZoom = Mismatches(CViewWindow::Grab(m_w.m_pCompressedZoom), [&](int x, int y) {
+            return PixelOf(out, rcSrc.left() + x / 2, rcSrc.top() + y / 2);
+        });
+        return nBadView + nBadZoom;
+    };
+    EXPECT_EQ(shows(*pEntry->m_pOutImage), 0);
+
+    // A job at another quality replaces the output.
+    const CDib* pOld = pEntry->m_pOutImage.get();
+    ASSERT_EQ(m_w.m_doc.StartCompression(JpegParams{5, 2, 2, 0, 0}, false), 1);
+    ASSERT_TRUE(WaitForJobs(m_w.m_doc));
+    ASSERT_NE(pEntry->m_pOutImage.get(), pOld);
+    EXPECT_EQ(shows(*pEntry->m_pOutImage), 0);
+
+    // Replaced before the notice arrives: the picture is another object already.
+    pEntry->m_pOutImage = MakePattern(700, 500, 99);
+    EXPECT_EQ(shows(*pEntry->m_pOutImage), 0);
+
+    // Rewritten in place, the same object and pixel block: the repaint the
+    // frame asks for must not reuse a single tile.
+    CDib& out = *pEntry->m_pOutImage;
+    for (int y = 0; y < out.GetHeight(); ++y)
+        for (int x = 0; x < out.GetWidth(); ++x)
+            out.GetPixelAddress(x, y)[1] ^= 0x55;
+    m_w.m_pCompressed->Invalidate(true);
+    m_w.m_pCompressedZoom->Invalidate(true);
+    EXPECT_EQ(shows(out), 0);
+}
+
+TEST_F(ViewPaintTest, SwitchingRecordsShowsTheNewRecordEverywhere)
+{
+    m_w.Open(MakeFlat(400, 300, qRgb(255, 0, 0)));
+    m_w.Open(MakeFlat(400, 300, qRgb(0, 255, 0)));
+    const struct {
+        int nIndex;
+        QRgb color;
+    } steps[] = {{0, qRgb(255, 0, 0)}, {1, qRgb(0, 255, 0)}, {0, qRgb(255, 0, 0)}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.nIndex);
+        m_w.m_doc.SetCurrent(step.nIndex);
+        EXPECT_EQ(CViewWindow::Grab(m_w.m_pSource).pixel(50, 50), step.color);
+        EXPECT_EQ(CViewWindow::Grab(m_w.m_pZoom).pixel(50, 50), step.color);
+        const QRgb out = CViewWindow::Grab(m_w.m_pCompressed).pixel(50, 50);
+        EXPECT_NEAR(qRed(out), qRed(step.color), 8);
+        EXPECT_NEAR(qGreen(out), qGreen(step.color), 8);
+    }
+}
+
+TEST_F(ViewPaintTest, ZoomReplicatesWholePixelsAcrossTileEdges)
+{
+    ImageEntry* pEntry = m_w.Open(MakePattern(600, 400));
+    const CDib& src = *pEntry->m_pSrcImage;
+    m_w.m_frame.m_nZoomFactor = 3;
+    m_w.m_frame.m_ptZoomCenter = {256, 100};
+    // 300 x 200 at x3: columns 206 to 305, rows 67 to 133.
+    const QImage shown = CViewWindow::Grab(m_w.m_pZoom);
+    EXPECT_EQ(Mismatches(shown, [&](int x, int y) { return PixelOf(src, 206 + x / 3, 67 + y / 3); }), 0);
+}
+
+TEST_F(ViewPaintTest, ZoomOfASmallPictureFillsTheStripsBesideIt)
+{
+    ImageEntry* pEntry = m_w.Open(MakePattern(20, 10));
+    const CDib& src = *pEntry->m_pSrcImage;
+    m_w.m_frame.m_nZoomFactor = 8;
+    m_w.m_frame.m_ptZoomCenter = {10, 5};
+    // 20 x 10 pixels at x8 cover (0, 0, 160, 80) of the 300 x 200 view.
+    const QImage shown = CViewWindow::Grab(m_w.m_pZoom);
+    EXPECT_EQ(Mismatches(shown, [&](int x, int y) { return x < 160 && y < 80 ? PixelOf(src, x / 8, y / 8) : Window(); }),
+              0);
+}
+
+}  // namespace
