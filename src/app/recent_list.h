@@ -6,9 +6,20 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class CProfileSection;
+class QAction;
+class QMenu;
+
+// What CRecentList::UpdateMenu leaves behind: the position of the last item it
+// put in the menu (or of the placeholder) and the menu's item count. A
+// position of -1 says the menu holds no item of the list.
+struct RecentMenuResult {
+    int nLastIndex = -1;
+    int nItemCount = 0;
+};
 
 class CRecentList {
 public:
@@ -34,6 +45,14 @@ public:
     // key could not be written.
     bool WriteList(CProfileSection& profile) const;
 
+    // Shows the list in pMenu in place of the item with nAnchorId (and of the
+    // items a previous update left there): entry i becomes item nAnchorId + i,
+    // "&1 " to "&9 " then "&0 " before its display name. An empty list leaves
+    // the placeholder, disabled. Each new item is handed to onNewItem, which
+    // connects it to the command it sends. Widget side: needs QtWidgets.
+    RecentMenuResult UpdateMenu(QMenu* pMenu, UINT nAnchorId,
+                                const std::function<void(QAction*)>& onNewItem = {});
+
     UINT GetStart() const { return m_nStart; }
     const QString& GetSectionName() const { return m_strSectionName; }
     int GetMaxDisplayLength() const { return m_nMaxDisplayLength; }
@@ -46,4 +65,6 @@ private:
     QString m_strEntryFormat;
     int m_nMaxDisplayLength;
     std::vector<QString> m_arrNames;
+    // The anchor item's text in the first menu updated; null until then.
+    QString m_strOriginal;
 };

@@ -1,10 +1,12 @@
 #include "app/vellumine_app.h"
 
 #include "app/about_dlg.h"
+#include "app/clear_history_dlg.h"
+#include "app/open_dialog.h"
 #include "app/profile_section.h"
 #include "app/recent_list.h"
 #include "document/vellumine_doc.h"
-#include "resources/command_ids.h"
+#include "platform/message_box.h"
 #include "resources/string_table.h"
 #include "sources/susie_host.h"
 
@@ -13,6 +15,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QWidget>
 
@@ -23,22 +27,13 @@ const QString kRecentFolderSection = QStringLiteral("RecentFolder");
 constexpr int kRecentCount = 10;
 constexpr int kRecentDisplayLength = 30;
 
-// "text|patterns|..." with ";" between patterns, as Qt's "text (patterns)".
-QStringList qtFilters(const QString& strFilter)
+// The slot holding strPath now, compared as the list compares; -1 for none.
+int findEntry(const CRecentList& list, const QString& strPath)
 {
-    const QStringList parts = strFilter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        QString strText = parts[i];
-        const qsizetype nParen = strText.indexOf(QLatin1String(" ("));
-        if (nParen >= 0)
-            strText.truncate(nParen);
-        filters << strText + QLatin1String(" (") + parts[i + 1].split(QLatin1Char(';')).join(QLatin1Char(' ')) +
-                       QLatin1Char(')');
-    }
-    return filters;
+    for (int i = 0; i < list.GetSize() && !list[i].isEmpty(); ++i)
+        if (list[i].compare(strPath, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
 }
 
 bool hasWildcard(const QString& strName)
@@ -210,9 +205,20 @@ void CVellumineApp::AddToRecentFileList(const QString& strPath)
         m_pRecentFileList->Add(strPath);
 }
 
+QStringList CVellumineApp::RunOpenDialog(const QString& strFolder, const QStringList& filters, int& nFilterIndex)
+{
+    return ShowOpenFileDialog(m_pMainWnd.get(), strFolder, filters, nFilterIndex);
+}
+
 void CVellumineApp::DoOpenDialog(const QString& strFolder)
 {
-    const QStringList files = QFileDialog::getOpenFileNames(m_pMainWnd.get(), QString(), strFolder);
+    int nFilterIndex = m_nFilterIndex;
+    const QStringList files = RunOpenDialog(strFolder, QtFileFilters(OpenFilterText()), nFilterIndex);
+    if (files.isEmpty())  // cancelled: the filter stays as it was
+        return;
+    m_nFilterIndex = nFilterIndex;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
     for (const QString& strPath : files)
         OpenDocumentFile(strPath);
 }
@@ -222,7 +228,7 @@ QString CVellumineApp::ChooseSavePath(const QString& strDefaultName, const QStri
     QFileDialog dlg(m_pMainWnd.get());
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
-    dlg.setNameFilters(qtFilters(LoadStringId(IDS_SAVE_FILTER)));
+    dlg.setNameFilters(QtFileFilters(LoadStringId(IDS_SAVE_FILTER)));
     dlg.setDefaultSuffix(QStringLiteral("jpg"));
     // A name that holds a folder starts there instead of the remembered one.
     const QString strName = QDir::fromNativeSeparators(strDefaultName);
@@ -242,9 +248,23 @@ QString CVellumineApp::ChooseSavePath(const QString& strDefaultName, const QStri
 
 bool CVellumineApp::OnCommand(UINT nID)
 {
+    if (nID >= ID_FILE_MRU_FIRST && nID <= ID_FILE_MRU_LAST) {
+        OnRecentFile(int(nID - ID_FILE_MRU_FIRST));
+        return true;
+    }
+    if (nID >= ID_FOLDER_MRU_FIRST && nID <= ID_FOLDER_MRU_LAST) {
+        OnRecentFolder(int(nID - ID_FOLDER_MRU_FIRST));
+        return true;
+    }
     switch (nID) {
     case ID_FILE_NEW:
         OnFileNew();
+        return true;
+    case ID_FILE_OPEN:
+        DoOpenDialog(m_strOpenPath);
+        return true;
+    case ID_TOOL_CLEAR_HISTORY:
+        OnClearHistory();
         return true;
     case ID_APP_ABOUT:
         OnAppAbout();
@@ -262,8 +282,20 @@ bool CVellumineApp::OnCommand(UINT nID)
 
 bool CVellumineApp::OnUpdateCommand(CCmdUI& cmdUI)
 {
-    switch (cmdUI.m_nID) {
+    // An item only for a filled slot; with none, the placeholder is disabled.
+    const UINT nID = cmdUI.m_nID;
+    if (nID >= ID_FILE_MRU_FIRST && nID <= ID_FILE_MRU_LAST) {
+        cmdUI.Enable(m_pRecentFileList && !(*m_pRecentFileList)[int(nID - ID_FILE_MRU_FIRST)].isEmpty());
+        return true;
+    }
+    if (nID >= ID_FOLDER_MRU_FIRST && nID <= ID_FOLDER_MRU_LAST) {
+        cmdUI.Enable(m_pRecentFolderList && !(*m_pRecentFolderList)[int(nID - ID_FOLDER_MRU_FIRST)].isEmpty());
+        return true;
+    }
+    switch (nID) {
     case ID_FILE_NEW:
+    case ID_FILE_OPEN:
+    case ID_TOOL_CLEAR_HISTORY:
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
     case ID_HELP:
@@ -342,4 +374,50 @@ void CVellumineApp::OnAppExit()
 {
     if (m_pMainWnd)
         m_pMainWnd->close();
+}
+
+void CVellumineApp::OnRecentFile(int nIndex)
+{
+    if (!m_pRecentFileList)
+        return;
+    const QString strPath = (*m_pRecentFileList)[nIndex];
+    if (strPath.isEmpty() || OpenDocumentFile(strPath))
+        return;
+    // The document has said why. Found again by name: a folder's open dialog
+    // may have put other files on the list meanwhile.
+    m_pRecentFileList->Remove(findEntry(*m_pRecentFileList, strPath));
+}
+
+void CVellumineApp::OnRecentFolder(int nIndex)
+{
+    if (!m_pRecentFolderList)
+        return;
+    const QString strFolder = (*m_pRecentFolderList)[nIndex];
+    if (strFolder.isEmpty())
+        return;
+    if (QFileInfo(strFolder).isDir()) {
+        DoOpenDialog(strFolder);
+        return;
+    }
+    VlmMessageBox(LoadStringId(IDS_NOT_FOUND).replace(QLatin1String("%s"), QDir::toNativeSeparators(strFolder)),
+                  MB_OK | MB_ICONEXCLAMATION);
+    m_pRecentFolderList->Remove(findEntry(*m_pRecentFolderList, strFolder));
+}
+
+// The menus show the lists afresh each time they open, so nothing needs redrawing.
+void CVellumineApp::OnClearHistory()
+{
+    CClearHistoryDlg dlg(m_pMainWnd.get());
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    if (dlg.m_bFileHistory && m_pRecentFileList)
+        for (int i = 0; i < m_pRecentFileList->GetSize(); ++i)
+            m_pRecentFileList->Remove(0);
+    if (dlg.m_bFolderHistory) {
+        if (m_pRecentFolderList)
+            for (int i = 0; i < m_pRecentFolderList->GetSize(); ++i)
+                m_pRecentFolderList->Remove(0);
+        m_strOpenPath.clear();
+        m_strSavePath.clear();
+    }
 }

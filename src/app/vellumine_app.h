@@ -7,6 +7,7 @@
 #include "app/tool_array.h"
 #include "document/doc_interfaces.h"
 #include "platform/cmd_target.h"
+#include "resources/command_ids.h"
 
 #include <QObject>
 #include <QString>
@@ -35,7 +36,8 @@ public:
 class CVellumineApp : public QObject, public CCmdTarget, public CDocApp {
     Q_OBJECT
 public:
-    // Sent by no menu: start-up and the document's reset use it.
+    // Sent by no menu, so not among the menu commands: start-up and the
+    // document's reset use it. The others are in resources/command_ids.h.
     enum : UINT { ID_FILE_NEW = 57600 };
     enum : int { SW_SHOWNORMAL = 1, SW_SHOWMAXIMIZED = 3 };
 
@@ -72,6 +74,8 @@ public:
     void SetSaveFolder(const QString& strFolder) override;
     QString GetSaveFolder() const override { return m_strSavePath; }
     void AddToRecentFileList(const QString& strPath) override;
+    // The open dialog in strFolder, then every chosen file opened in the
+    // dialog's order; a file that fails does not stop the others.
     void DoOpenDialog(const QString& strFolder) override;
     QString ChooseSavePath(const QString& strDefaultName, const QString& strInitialFolder) override;
 
@@ -84,6 +88,7 @@ public:
     const JpegParams& GetDefaultParams() const { return m_settings.m_defaultParams; }
     const QString& GetOpenPath() const { return m_strOpenPath; }
     const QString& GetSavePath() const { return m_strSavePath; }
+    // The open dialog's filter last chosen, 0 the first; kept for the run only.
     int GetFilterIndex() const { return m_nFilterIndex; }
     void SetFilterIndex(int nIndex) { m_nFilterIndex = nIndex; }
     // Null before start-up and after shut-down.
@@ -101,6 +106,8 @@ public:
 protected:
     // The one document; tests give one that records what it is asked to open.
     virtual std::unique_ptr<CVellumineDoc> CreateDocument();
+    // The open-file dialog (ShowOpenFileDialog); tests answer in its place.
+    virtual QStringList RunOpenDialog(const QString& strFolder, const QStringList& filters, int& nFilterIndex);
 
 private:
     void OnFileNew();
@@ -111,6 +118,9 @@ private:
     void OnAppAbout();
     void OnHelp();
     void OnAppExit();
+    void OnRecentFile(int nIndex);
+    void OnRecentFolder(int nIndex);
+    void OnClearHistory();
 
     CAppSettings m_settings;  // default parameters, down-sampling, plug-ins, clipboard rule
     std::unique_ptr<CSusieHost> m_pSusieHost;

@@ -7,6 +7,7 @@ enum : unsigned {
     IDS_SOURCE_SIZE = 129,
     IDS_COMPRESSED_SIZE = 130,
     IDS_SAVE_FILTER = 131,
+    IDS_OPEN_FILTER = 132,
     IDS_PASTE_NAME = 135,
     IDS_TWAIN_NAME = 138,
     IDS_WORK_FILE_ERROR = 192,
@@ -14,10 +15,16 @@ enum : unsigned {
     IDS_NOT_FOUND = 194,
     IDS_ASK_SAVE_ALL = 197,
     IDS_SAVE_WRITE_ERROR = 198,
+    // The quality bar's controls (dialog 102): prompt, then after "\n" the tool tip.
+    IDC_QUALITY_EDIT = 1001,
+    IDC_QUALITY_FRAME = 1004,
+    IDC_SAMPLING_COMBO = 1039,
+    IDS_ALL_FILES_FILTER = 61442,
     IDS_UNTITLED = 61443,
     IDS_OUT_OF_MEMORY = 61475,
     IDS_SAVE_FAILED = 61698,
     IDS_ASK_SAVE_FILE = 61699,
+    IDS_PARSE_INT = 61712,  // the validation message for a field that must be an integer
 };
 
 // The text of string nId; empty when there is none.

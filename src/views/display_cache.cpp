@@ -16,18 +16,20 @@ void CDisplayCache::Clear()
     m_pBits = nullptr;
     m_nWidth = m_nHeight = m_nBitCount = m_nReduction = 0;
     m_sizeShown = QSize();
-    m_nSpan = m_nStrips = 0;
+    m_nTilesX = 0;
     m_slots.clear();
     m_slots.shrink_to_fit();
     m_nTiles = 0;
     m_nBytes = 0;
+    m_imgView = QImage();
+    m_viewKey = ViewKey();
+    m_lastWhole = ViewKey();
 }
 
-void CDisplayCache::Select(const CDib& dib, int nReduction, int nViewWidth)
+void CDisplayCache::Select(const CDib& dib, int nReduction)
 {
-    const int nSpan = (std::max(nViewWidth, 1) + kSpanStep - 1) / kSpanStep * kSpanStep;
     if (&dib == m_pDib && dib.GetBits() == m_pBits && dib.GetWidth() == m_nWidth && dib.GetHeight() == m_nHeight &&
-        dib.GetBitCount() == m_nBitCount && nReduction == m_nReduction && nSpan <= m_nSpan)
+        dib.GetBitCount() == m_nBitCount && nReduction == m_nReduction)
         return;
     Clear();
     m_pDib = &dib;
@@ -37,15 +39,14 @@ void CDisplayCache::Select(const CDib& dib, int nReduction, int nViewWidth)
     m_nBitCount = dib.GetBitCount();
     m_nReduction = nReduction;
     m_sizeShown = QSize(std::max(0, m_nWidth / nReduction), std::max(0, m_nHeight / nReduction));
-    m_nSpan = nSpan;
-    m_nStrips = (m_sizeShown.width() + nSpan - 1) / nSpan;
-    const int nBands = (m_sizeShown.height() + kTileHeight - 1) / kTileHeight;
-    m_slots.resize(size_t(m_nStrips) * size_t(nBands));
+    m_nTilesX = (m_sizeShown.width() + kTileSize - 1) / kTileSize;
+    const int nTilesY = (m_sizeShown.height() + kTileSize - 1) / kTileSize;
+    m_slots.resize(size_t(m_nTilesX) * size_t(nTilesY));
 }
 
-QRect CDisplayCache::TileRect(int nStrip, int nBand) const
+QRect CDisplayCache::TileRect(int tx, int ty) const
 {
-    return QRect(nStrip * m_nSpan, nBand * kTileHeight, 2 * m_nSpan, kTileHeight) & QRect(QPoint(0, 0), m_sizeShown);
+    return QRect(tx * kTileSize, ty * kTileSize, kTileSize, kTileSize) & QRect(QPoint(0, 0), m_sizeShown);
 }
 
 bool CDisplayCache::MakeTile(const CDib& dib, const QRect& rcTile, QImage& image) const
@@ -83,13 +84,13 @@ void CDisplayCache::Evict(size_t nNeeded)
     }
 }
 
-const QImage* CDisplayCache::Tile(const CDib& dib, int nStrip, int nBand)
+const QImage* CDisplayCache::Tile(const CDib& dib, int tx, int ty)
 {
-    Slot& slot = m_slots[size_t(nBand) * size_t(m_nStrips) + size_t(nStrip)];
+    Slot& slot = m_slots[size_t(ty) * size_t(m_nTilesX) + size_t(tx)];
     slot.nLastUse = m_nClock;
     if (!slot.image.isNull())
         return &slot.image;
-    const QRect rcTile = TileRect(nStrip, nBand);
+    const QRect rcTile = TileRect(tx, ty);
     Evict(size_t(rcTile.width()) * size_t(rcTile.height()) * 4);
     QImage image;
     if (!MakeTile(dib, rcTile, image))
@@ -100,60 +101,80 @@ const QImage* CDisplayCache::Tile(const CDib& dib, int nStrip, int nBand)
     return &slot.image;
 }
 
-void CDisplayCache::DrawUncached(QPainter& dc, const CDib& dib, const QRect& rcPart, const QPoint& ptOrigin) const
+void CDisplayCache::DrawTiles(QPainter& dc, const CDib& dib, const QPoint& ptOrigin, const QRect& rcWanted)
 {
-    dc.save();
-    dc.setClipRect(rcPart.translated(ptOrigin), Qt::IntersectClip);
-    if (m_nReduction == 1) {
-        dib.Draw(dc, ptOrigin.x(), ptOrigin.y());
-    } else {
-        SetStretchBltMode(dc, HALFTONE);
-        dib.StretchDraw(dc, QRect(ptOrigin, m_sizeShown), QRect(0, 0, m_nWidth, m_nHeight));
+    for (int ty = rcWanted.top() / kTileSize; ty <= rcWanted.bottom() / kTileSize; ++ty) {
+        for (int tx = rcWanted.left() / kTileSize; tx <= rcWanted.right() / kTileSize; ++tx) {
+            const QRect rcTile = TileRect(tx, ty);
+            const QRect rcPart = rcTile & rcWanted;
+            if (const QImage* pTile = Tile(dib, tx, ty)) {
+                dc.drawImage(rcPart.topLeft() + ptOrigin, *pTile, rcPart.translated(-rcTile.topLeft()));
+                continue;
+            }
+            // No memory for the tile: straight from the picture, as slowly as that is.
+            dc.save();
+            dc.setClipRect(rcPart.translated(ptOrigin), Qt::IntersectClip);
+            if (m_nReduction == 1) {
+                dib.Draw(dc, ptOrigin.x(), ptOrigin.y());
+            } else {
+                SetStretchBltMode(dc, HALFTONE);
+                dib.StretchDraw(dc, QRect(ptOrigin, m_sizeShown), QRect(0, 0, m_nWidth, m_nHeight));
+            }
+            dc.restore();
+        }
     }
-    dc.restore();
 }
 
 QRect CDisplayCache::Paint(QPainter& dc, const CDib& dib, int nReduction, const QPoint& ptOrigin,
-                           const QRect& rcExposed, int nViewWidth)
+                           const QRect& rcExposed, const QRect& rcClient)
 {
     if (dib.IsEmpty() || nReduction < 1)
         return {};
-    Select(dib, nReduction, nViewWidth);
+    Select(dib, nReduction);
     if (m_sizeShown.isEmpty())
         return {};
-    ++m_nClock;
     const QRect rcShown(ptOrigin, m_sizeShown);
-    const QRect rcWanted = (rcExposed & rcShown).translated(-ptOrigin);  // picture coordinates
+    const ViewKey key{rcClient & rcShown, ptOrigin, QRect(), 0};
+    const QRect rcWanted = rcExposed & key.rcView;
     if (rcWanted.isEmpty())
         return rcShown;
-    for (int nBand = rcWanted.top() / kTileHeight; nBand <= rcWanted.bottom() / kTileHeight; ++nBand) {
-        // Normally one strip holds the whole width wanted.
-        for (int x = rcWanted.left(); x <= rcWanted.right();) {
-            const int nStrip = x / m_nSpan;
-            const QRect rcTile = TileRect(nStrip, nBand);
-            QRect rcPart = rcTile & rcWanted;
-            rcPart.setLeft(x);
-            if (const QImage* pTile = Tile(dib, nStrip, nBand))
-                dc.drawImage(rcPart.topLeft() + ptOrigin, *pTile, rcPart.translated(-rcTile.topLeft()));
-            else
-                DrawUncached(dc, dib, rcPart, ptOrigin);
-            x = rcPart.right() + 1;
-        }
+    ++m_nClock;
+
+    if (key == m_viewKey) {
+        dc.drawImage(rcWanted.topLeft(), m_imgView, rcWanted.translated(-key.rcView.topLeft()));
+        return rcShown;
     }
+    if (rcWanted == key.rcView) {
+        // The second whole repaint in one place keeps a copy for the next ones.
+        if (key == m_lastWhole) {
+            m_imgView = QImage(key.rcView.size(), QImage::Format_RGB32);
+            if (!m_imgView.isNull()) {
+                {
+                    QPainter dcView(&m_imgView);
+                    DrawTiles(dcView, dib, ptOrigin - key.rcView.topLeft(), key.rcView.translated(-ptOrigin));
+                }
+                m_viewKey = key;
+                dc.drawImage(key.rcView.topLeft(), m_imgView);
+                return rcShown;
+            }
+        }
+        m_lastWhole = key;
+    }
+    DrawTiles(dc, dib, ptOrigin, rcWanted.translated(-ptOrigin));
     return rcShown;
 }
 
 bool CDisplayCache::FetchRow(const CDib& dib, int y, int nFirst, int nCount, uint32_t* pOut)
 {
-    const int nBand = y / kTileHeight;
+    const int ty = y / kTileSize;
     while (nCount > 0) {
-        const int nStrip = nFirst / m_nSpan;
-        const QImage* pTile = Tile(dib, nStrip, nBand);
+        const int tx = nFirst / kTileSize;
+        const QImage* pTile = Tile(dib, tx, ty);
         if (!pTile)
             return false;
-        const int x = nFirst - nStrip * m_nSpan;
+        const int x = nFirst - tx * kTileSize;
         const int n = std::min(nCount, pTile->width() - x);
-        std::memcpy(pOut, pTile->constScanLine(y - nBand * kTileHeight) + size_t(x) * 4, size_t(n) * 4);
+        std::memcpy(pOut, pTile->constScanLine(y - ty * kTileSize) + size_t(x) * 4, size_t(n) * 4);
         pOut += n;
         nFirst += n;
         nCount -= n;
@@ -161,70 +182,78 @@ bool CDisplayCache::FetchRow(const CDib& dib, int y, int nFirst, int nCount, uin
     return true;
 }
 
-QRect CDisplayCache::PaintZoomed(QPainter& dc, const CDib& dib, const QRect& rcSrc, const QPoint& ptDest,
-                                 int nFactor, const QRect& rcExposed, int nViewWidth)
+bool CDisplayCache::ComposeZoomed(const CDib& dib, const QRect& rcSrc, const QPoint& ptDest, int nFactor,
+                                  const QRect& rcView)
 {
-    if (dib.IsEmpty() || nFactor < 1)
-        return {};
-    Select(dib, 1, nViewWidth);
-    const QRect rcPicture = rcSrc & QRect(QPoint(0, 0), m_sizeShown);
-    if (rcPicture.isEmpty())
-        return {};
-    auto blocks = [&](const QRect& rcPixels) {
-        return QRect(ptDest + (rcPixels.topLeft() - rcSrc.topLeft()) * nFactor,
-                     QSize(rcPixels.width() * nFactor, rcPixels.height() * nFactor));
-    };
-    const QRect rcCovered = blocks(rcPicture);
-    const QRect rcVisible = rcExposed & rcCovered;
-    if (rcVisible.isEmpty())
-        return rcCovered;
-    if (nFactor == 1) {
-        Paint(dc, dib, 1, ptDest - rcSrc.topLeft(), rcVisible, nViewWidth);
-        return rcCovered;
-    }
-    ++m_nClock;
-
+    if (m_imgView.size() != rcView.size())
+        m_imgView = QImage(rcView.size(), QImage::Format_RGB32);
+    if (m_imgView.isNull())
+        return false;
     // Offsets from ptDest are not negative here.
     auto column = [&](int x) { return rcSrc.left() + (x - ptDest.x()) / nFactor; };
     auto row = [&](int y) { return rcSrc.top() + (y - ptDest.y()) / nFactor; };
-    const int w = rcVisible.width();
-    const int nFirst = column(rcVisible.left());
-    const int nCount = column(rcVisible.right()) - nFirst + 1;
-    const int nLead = nFactor - (rcVisible.left() - ptDest.x()) % nFactor;  // copies of the first pixel
-    // Bands of whole blocks, small enough to stay in the cache while drawn.
-    const int nBand = std::max(1, kZoomBandPixels / (w * nFactor)) * nFactor;
+    const int w = rcView.width();
+    const int nFirst = column(rcView.left());
+    const int nCount = column(rcView.right()) - nFirst + 1;
+    const int nLead = nFactor - (rcView.left() - ptDest.x()) % nFactor;  // copies of the first pixel
     m_row.resize(size_t(nCount));
-    m_band.resize(size_t(w) * size_t(nBand));
-
-    for (int y0 = rcVisible.top(); y0 <= rcVisible.bottom(); y0 += nBand) {
-        const int h = std::min(nBand, rcVisible.bottom() + 1 - y0);
-        for (int r = 0; r < h; ++r) {
-            uint32_t* pOut = m_band.data() + size_t(r) * size_t(w);
-            if (r > 0 && row(y0 + r) == row(y0 + r - 1)) {
-                std::memcpy(pOut, pOut - w, size_t(w) * 4);
-                continue;
-            }
-            if (!FetchRow(dib, row(y0 + r), nFirst, nCount, m_row.data())) {
-                // Out of memory for tiles: straight from the picture, as slowly as that is.
-                dc.save();
-                dc.setClipRect(rcVisible, Qt::IntersectClip);
-                SetStretchBltMode(dc, COLORONCOLOR);
-                dib.StretchDraw(dc, rcCovered, rcPicture);
-                dc.restore();
-                return rcCovered;
-            }
-            // The first and last blocks may be cut by the exposed area.
-            const uint32_t* pIn = m_row.data();
-            int x = std::min(w, nLead);
-            std::fill_n(pOut, x, *pIn++);
-            for (; x + nFactor <= w; x += nFactor)
-                std::fill_n(pOut + x, nFactor, *pIn++);
-            if (x < w)
-                std::fill_n(pOut + x, w - x, *pIn);
+    uchar* pBits = m_imgView.bits();
+    const qsizetype nStride = m_imgView.bytesPerLine();
+    for (int r = 0; r < rcView.height(); ++r) {
+        auto* pOut = reinterpret_cast<uint32_t*>(pBits + nStride * r);
+        const int y = rcView.top() + r;
+        if (r > 0 && row(y) == row(y - 1)) {
+            std::memcpy(pOut, pBits + nStride * (r - 1), size_t(w) * 4);
+            continue;
         }
-        const QImage band(reinterpret_cast<const uchar*>(m_band.data()), w, h, qsizetype(w) * 4,
-                          QImage::Format_RGB32);
-        dc.drawImage(QPoint(rcVisible.left(), y0), band);
+        if (!FetchRow(dib, row(y), nFirst, nCount, m_row.data()))
+            return false;
+        // The first and last blocks may be cut by the view's edges.
+        const uint32_t* pIn = m_row.data();
+        int x = std::min(w, nLead);
+        std::fill_n(pOut, x, *pIn++);
+        for (; x + nFactor <= w; x += nFactor)
+            std::fill_n(pOut + x, nFactor, *pIn++);
+        if (x < w)
+            std::fill_n(pOut + x, w - x, *pIn);
     }
+    return true;
+}
+
+QRect CDisplayCache::PaintZoomed(QPainter& dc, const CDib& dib, const QRect& rcSrc, const QPoint& ptDest,
+                                 int nFactor, const QRect& rcExposed, const QRect& rcClient)
+{
+    if (dib.IsEmpty() || nFactor < 1)
+        return {};
+    Select(dib, 1);
+    const QRect rcPicture = rcSrc & QRect(QPoint(0, 0), m_sizeShown);
+    if (rcPicture.isEmpty())
+        return {};
+    const QRect rcCovered(ptDest + (rcPicture.topLeft() - rcSrc.topLeft()) * nFactor,
+                          QSize(rcPicture.width() * nFactor, rcPicture.height() * nFactor));
+    if (nFactor == 1) {
+        Paint(dc, dib, 1, ptDest - rcSrc.topLeft(), rcExposed & rcCovered, rcClient & rcCovered);
+        return rcCovered;
+    }
+    const ViewKey key{rcClient & rcCovered, ptDest, rcPicture, nFactor};
+    const QRect rcWanted = rcExposed & key.rcView;
+    if (rcWanted.isEmpty())
+        return rcCovered;
+    ++m_nClock;
+    // The centre moves with nearly every paint: compose the whole view at once.
+    if (key != m_viewKey) {
+        m_viewKey = ViewKey();
+        if (!ComposeZoomed(dib, rcPicture, rcCovered.topLeft(), nFactor, key.rcView)) {
+            // Out of memory for tiles: straight from the picture, as slowly as that is.
+            dc.save();
+            dc.setClipRect(rcWanted, Qt::IntersectClip);
+            SetStretchBltMode(dc, COLORONCOLOR);
+            dib.StretchDraw(dc, rcCovered, rcPicture);
+            dc.restore();
+            return rcCovered;
+        }
+        m_viewKey = key;
+    }
+    dc.drawImage(rcWanted.topLeft(), m_imgView, rcWanted.translated(-key.rcView.topLeft()));
     return rcCovered;
 }

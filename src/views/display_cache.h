@@ -1,13 +1,12 @@
 #pragma once
-// What a view has already converted for the screen: tiles of one picture at
-// one reduction, as RGB32 images made on first paint and kept until the
-// picture changes. A repaint then costs about what blitting a ready image
-// costs, and a reduced picture is averaged once, not at every paint.
+// What a view has already converted for the screen, kept until the picture
+// changes: tiles of the picture at one reduction, as RGB32 images made on
+// first paint, and a copy of the whole view as last painted.
 //
-// Tiles are strips twice as wide as the view, one starting at every multiple
-// of the view's width, so whatever the view shows lies within one strip per
-// row band: each screen row is then copied in one piece, which is much faster
-// than several short pieces.
+// Repaints at a new place copy from the tiles; a reduced picture is averaged
+// once, not at every paint. A view repainted whole in the same place again
+// (exposed, uncovered) copies one view-sized image instead: copying long
+// contiguous rows costs about half of copying the same pixels out of tiles.
 //
 // The cache holds no reference to the picture: the view drops it (Clear)
 // whenever the picture may have been replaced, and the cache also starts
@@ -26,11 +25,7 @@ class QPainter;
 
 class CDisplayCache {
 public:
-    static constexpr int kTileHeight = 128;
-    // A strip starts every span columns; spans are multiples of this.
-    static constexpr int kSpanStep = 256;
-    // Magnified rows are composed in bands of about this many pixels and drawn.
-    static constexpr int kZoomBandPixels = 1 << 15;
+    static constexpr int kTileSize = 256;
 
     // nBudgetBytes: the tiles kept at most, least recently drawn going first;
     // one paint may pass it with the tiles it draws.
@@ -40,16 +35,16 @@ public:
 
     // Draws the picture reduced to 1/nReduction (area averaging) with its top
     // left corner at ptOrigin, as far as it lies in rcExposed, for a view
-    // nViewWidth pixels wide. Returns the picture's rectangle on the painter;
-    // empty when nothing was drawn.
+    // whose client area is rcClient. Returns the picture's rectangle on the
+    // painter; empty when nothing was drawn.
     QRect Paint(QPainter& dc, const CDib& dib, int nReduction, const QPoint& ptOrigin, const QRect& rcExposed,
-                int nViewWidth);
+                const QRect& rcClient);
 
     // Draws the picture's pixels rcSrc, each as a block of nFactor x nFactor,
     // with the top left corner at ptDest, as far as they reach rcExposed.
     // Returns the rectangle the blocks cover; empty when nothing was drawn.
     QRect PaintZoomed(QPainter& dc, const CDib& dib, const QRect& rcSrc, const QPoint& ptDest, int nFactor,
-                      const QRect& rcExposed, int nViewWidth);
+                      const QRect& rcExposed, const QRect& rcClient);
 
     int GetTileCount() const { return m_nTiles; }
 
@@ -58,19 +53,28 @@ private:
         QImage image;
         uint64_t nLastUse = 0;
     };
+    // What m_imgView shows: where the picture was, or which pixels magnified how.
+    struct ViewKey {
+        QRect rcView;  // the part of the client area it covers
+        QPoint ptOrigin;
+        QRect rcSrc;
+        int nFactor = 0;
+        bool operator==(const ViewKey&) const = default;
+    };
 
-    // Starts again unless the cache already holds this picture at this
-    // reduction in strips wide enough for the view.
-    void Select(const CDib& dib, int nReduction, int nViewWidth);
-    QRect TileRect(int nStrip, int nBand) const;
+    // Starts again unless the cache already holds this picture at this reduction.
+    void Select(const CDib& dib, int nReduction);
+    QRect TileRect(int tx, int ty) const;
     // The tile, made when missing; null when memory runs out.
-    const QImage* Tile(const CDib& dib, int nStrip, int nBand);
+    const QImage* Tile(const CDib& dib, int tx, int ty);
     bool MakeTile(const CDib& dib, const QRect& rcTile, QImage& image) const;
-    // Draws part (picture coordinates) straight from the picture, when no tile could be kept.
-    void DrawUncached(QPainter& dc, const CDib& dib, const QRect& rcPart, const QPoint& ptOrigin) const;
     void Evict(size_t nNeeded);
+    // Draws rcWanted (picture coordinates) from the tiles with the picture's origin at ptOrigin.
+    void DrawTiles(QPainter& dc, const CDib& dib, const QPoint& ptOrigin, const QRect& rcWanted);
     // Pixels nFirst.. of picture row y (at reduction 1) from the tiles; false when memory runs out.
     bool FetchRow(const CDib& dib, int y, int nFirst, int nCount, uint32_t* pOut);
+    // m_imgView as the magnified pixels of rcView; false when memory runs out.
+    bool ComposeZoomed(const CDib& dib, const QRect& rcSrc, const QPoint& ptDest, int nFactor, const QRect& rcView);
 
     // What the tiles were made from.
     const CDib* m_pDib = nullptr;
@@ -81,13 +85,15 @@ private:
     int m_nReduction = 0;
 
     QSize m_sizeShown;  // the picture's size at the reduction
-    int m_nSpan = 0;    // columns between strip starts; strips are twice as wide
-    int m_nStrips = 0;
-    std::vector<Slot> m_slots;  // band-major
+    int m_nTilesX = 0;
+    std::vector<Slot> m_slots;
     int m_nTiles = 0;
     size_t m_nBytes = 0;
     size_t m_nBudget;
     uint64_t m_nClock = 0;  // counts paints
-    std::vector<uint32_t> m_row;  // scratch of PaintZoomed
-    std::vector<uint32_t> m_band;
+
+    QImage m_imgView;    // the view as last composed; not counted in the budget
+    ViewKey m_viewKey;   // what m_imgView holds
+    ViewKey m_lastWhole; // the last repaint of the whole view drawn from tiles
+    std::vector<uint32_t> m_row;  // scratch of ComposeZoomed
 };

@@ -189,7 +189,7 @@ QRect CVellumineView::DrawImage(QPainter& dc, const QRect& rcExposed, const CDib
         m_cache.Clear();
         return {};
     }
-    return m_cache.Paint(dc, *pImage, m_nReduction, -GetScrollPosition(), rcExposed, viewport()->width());
+    return m_cache.Paint(dc, *pImage, m_nReduction, -GetScrollPosition(), rcExposed, viewport()->rect());
 }
 
 void CVellumineView::paintEvent(QPaintEvent* pEvent)

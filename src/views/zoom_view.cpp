@@ -62,7 +62,7 @@ QRect CZoomView::DrawZoomed(QPainter& dc, const QRect& rcExposed, const CDib* pI
     ComputeZoomRects(rcDest, rcSrc, pImage->GetWidth(), pImage->GetHeight(), m_pFrame->GetZoomFactor(),
                      m_pFrame->GetZoomCenter());
     return m_cache.PaintZoomed(dc, *pImage, rcSrc, rcDest.topLeft(), m_pFrame->GetZoomFactor(), rcExposed,
-                               width());
+                               rect());
 }
 
 QRect CZoomView::OnDraw(QPainter& dc, const QRect& rcExposed)

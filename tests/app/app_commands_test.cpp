@@ -64,15 +64,15 @@ TEST_F(AppTest, HandlesItsOwnCommandsOnly)
 {
     CTestApp app;
     app.InitInstance({});
-    for (UINT nID : {57600u, 57664u, 57665u, 57670u}) {
+    for (UINT nID : {57600u, 57601u, 57664u, 57665u, 57670u, 32811u}) {
         CCmdUI cmdUI;
         cmdUI.m_nID = nID;
         cmdUI.m_bEnabled = false;
         EXPECT_TRUE(app.OnUpdateCommand(cmdUI)) << nID;
         EXPECT_TRUE(cmdUI.m_bEnabled) << nID;
     }
-    // Opening, settings, tool registration, history and the recent entries come elsewhere.
-    for (UINT nID : {57601u, 32807u, 32810u, 32811u, 32784u, 57616u, 57604u}) {
+    // Settings, tool registration and saving come elsewhere.
+    for (UINT nID : {32807u, 32810u, 57604u}) {
         CCmdUI cmdUI;
         cmdUI.m_nID = nID;
         EXPECT_FALSE(app.OnUpdateCommand(cmdUI)) << nID;

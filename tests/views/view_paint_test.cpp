@@ -48,10 +48,13 @@ TEST_F(ViewPaintTest, FullSizeShowsThePixelsUnderTheScrollPosition)
     const QImage shown = CViewWindow::Grab(m_w.m_pSource);
     EXPECT_EQ(Mismatches(shown, [&](int x, int y) { return PixelOf(src, x + ptScroll.x(), y + ptScroll.y()); }), 0);
 
-    // Scrolling again repaints only the strip it uncovers; the result is the same picture.
-    m_w.m_pSource->ScrollToPosition(ptScroll + QPoint(3, 5));
-    const QImage moved = CViewWindow::Grab(m_w.m_pSource);
-    EXPECT_EQ(Mismatches(moved, [&](int x, int y) { return PixelOf(src, x + 40, y + 255); }), 0);
+    // Painted again in place, then after scrolling: a copy kept of the view
+    // serves only the place it was made for.
+    for (const QPoint& ptNext : {ptScroll, ptScroll, ptScroll + QPoint(3, 5), ptScroll + QPoint(3, 5), ptScroll}) {
+        m_w.m_pSource->ScrollToPosition(ptNext);
+        const QImage again = CViewWindow::Grab(m_w.m_pSource);
+        EXPECT_EQ(Mismatches(again, [&](int x, int y) { return PixelOf(src, x + ptNext.x(), y + ptNext.y()); }), 0);
+    }
 }
 
 TEST_F(ViewPaintTest, ReducedViewsAreAveragedAndTheRestIsWindowColour)
@@ -112,17 +115,21 @@ TEST_F(ViewPaintTest, ANewOutputNeverShowsStaleTiles)
     };
     m_w.m_doc.OnCommand(CVellumineDoc::ID_VIEW_REDUCE_1 + 1);
     m_w.m_frame.m_ptZoomCenter = {300, 200};
+    // Painted three times in the same place: the later paints copy what the
+    // first ones kept, and must not keep it past a change of picture.
     auto shows = [&](const CDib& out) {
         const QImage reduced = Reduced(out, 2);
-        const int nBadView = Mismatches(CViewWindow::Grab(m_w.m_pCompressed),
-                                        [&](int x, int y) { return reduced.pixel(x, y); });
         QRect rcDest = m_w.m_pCompressedZoom->rect();
         QRect rcSrc;
         ComputeZoomRects(rcDest, rcSrc, out.GetWidth(), out.GetHeight(), 2, {300, 200});
-        const int nBadZoom = Mismatches(CViewWindow::Grab(m_w.m_pCompressedZoom), [&](int x, int y) {
-            return PixelOf(out, rcSrc.left() + x / 2, rcSrc.top() + y / 2);
-        });
-        return nBadView + nBadZoom;
+        int nBad = 0;
+        for (int i = 0; i < 3; ++i) {
+            nBad += Mismatches(CViewWindow::Grab(m_w.m_pCompressed), [&](int x, int y) { return reduced.pixel(x, y); });
+            nBad += Mismatches(CViewWindow::Grab(m_w.m_pCompressedZoom), [&](int x, int y) {
+                return PixelOf(out, rcSrc.left() + x / 2, rcSrc.top() + y / 2);
+            });
+        }
+        return nBad;
     };
     EXPECT_EQ(shows(*pEntry->m_pOutImage), 0);
 

@@ -85,7 +85,7 @@ TEST(ViewCursors, SizesAndHotSpots)
         ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
         EXPECT_EQ(cursor.hotSpot(), c.ptHot);
         EXPECT_EQ(cursor.bitmap().size(), QSize(32, 32));
-        // Something is drawn, and the hot spot lies on the picture or close to it.
+        // A picture is drawn, not an empty mask.
         const QImage mask = cursor.mask().toImage();
         int nOpaque = 0;
         for (int y = 0; y < 32; ++y)

@@ -1,0 +1,477 @@
+#include "frame/ctrl_bar.h"
+
+#include "frame/sampling_combo.h"
+#include "platform/message_box.h"
+#include "platform/mul_div.h"
+#include "resources/command_table.h"
+#include "resources/string_table.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Dialog 102 in dialog units, its controls in template order.
+constexpr int kDialogWidth = 221;
+constexpr int kDialogHeight = 18;
+
+struct DlgItem {
+    const char* pszText;  // UTF-8; null for controls without text
+    int x, y, cx, cy;
+};
+
+enum EItem {
+    ITEM_QUALITY_LABEL,
+    ITEM_QUALITY_EDIT,
+    ITEM_LOW_LABEL,
+    ITEM_SCROLL_FRAME,
+    ITEM_QUALITY_SCROLL,
+    ITEM_HIGH_LABEL,
+    ITEM_SAMPLE_LABEL,
+    ITEM_SAMPLING_COMBO,
+    ITEM_COUNT
+};
+
+const DlgItem kTemplate[ITEM_COUNT] = {
+    {"保存画質", 6, 5, 28, 8},
+    {nullptr, 35, 2, 19, 14},  // 1001
+    {"低", 60, 5, 9, 8},
+    {nullptr, 87, 4, 48, 12},  // 1004, moved around the scroll bar at initialisation
+    {nullptr, 70, 3, 58, 11},  // 1003
+    {"高", 131, 5, 8, 8},
+    {"サンプル", 144, 5, 27, 8},
+    {nullptr, 171, 2, 45, 150},  // 1039; the height is that of the dropped list
+};
+
+// The template's "ＭＳ Ｐゴシック" 9 pt: IPAPGothic, else another Japanese Gothic.
+QFont dialogFont()
+{
+    static const QString strFamily = [] {
+        const QString strPreferred = QStringLiteral("IPAPGothic");
+        const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
+        if (families.contains(strPreferred))
+            return strPreferred;
+        for (const QString& strFamily : families) {
+            if (strFamily.contains(QLatin1String("Gothic"), Qt::CaseInsensitive)
+                || strFamily.contains(QStringLiteral("ゴシック")))
+                return strFamily;
+        }
+        return families.value(0);
+    }();
+    QFont font;
+    if (!strFamily.isEmpty())
+        font.setFamily(strFamily);
+    font.setPointSize(9);
+    return font;
+}
+
+// Dialog units to pixels: x by a quarter of the average character width,
+// y by an eighth of the character height.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font)
+    {
+        const QFontMetrics fm(font);
+        // Averaged over the 52 Latin letters, rounded, as dialog base units are.
+        const int nWidth = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+        m_nBaseX = (nWidth / 26 + 1) / 2;
+        m_nBaseY = fm.height();
+    }
+    int X(int n) const { return MulDiv(n, m_nBaseX, 4); }
+    int Y(int n) const { return MulDiv(n, m_nBaseY, 8); }
+    QRect Rect(const DlgItem& item) const { return QRect(X(item.x), Y(item.y), X(item.cx), Y(item.cy)); }
+
+private:
+    int m_nBaseX = 0;
+    int m_nBaseY = 0;
+};
+
+// A decimal integer with blanks and tabs around it and an optional sign;
+// false for anything else, an empty text and numbers beyond 32 bits included.
+bool parseInteger(const QString& strText, int32_t& nValue)
+{
+    auto isBlank = [](QChar ch) { return ch == QLatin1Char(' ') || ch == QLatin1Char('\t'); };
+    qsizetype nBegin = 0;
+    qsizetype nEnd = strText.size();
+    while (nBegin < nEnd && isBlank(strText[nBegin]))
+        ++nBegin;
+    while (nEnd > nBegin && isBlank(strText[nEnd - 1]))
+        --nEnd;
+    bool bNegative = false;
+    if (nBegin < nEnd && (strText[nBegin] == QLatin1Char('+') || strText[nBegin] == QLatin1Char('-'))) {
+        bNegative = strText[nBegin] == QLatin1Char('-');
+        ++nBegin;
+    }
+    if (nBegin == nEnd)
+        return false;
+    int64_t nMagnitude = 0;
+    for (qsizetype i = nBegin; i < nEnd; ++i) {
+        const char16_t ch = strText[i].unicode();
+        if (ch < u'0' || ch > u'9')
+            return false;
+        nMagnitude = nMagnitude * 10 + (ch - u'0');
+        if (nMagnitude > int64_t(INT32_MAX) + 1)
+            return false;
+    }
+    const int64_t n = bNegative ? -nMagnitude : nMagnitude;
+    if (n > INT32_MAX)
+        return false;
+    nValue = int32_t(n);
+    return true;
+}
+
+// +1 for the keys that step the quality up, -1 for those that step it down, else 0.
+int stepOfKey(const QKeyEvent* pKey)
+{
+    const bool bKeypad = pKey->modifiers().testFlag(Qt::KeypadModifier);
+    switch (pKey->key()) {
+    case Qt::Key_Up:
+        return 1;
+    case Qt::Key_Down:
+        return -1;
+    case Qt::Key_Plus:
+        return bKeypad ? 1 : 0;
+    case Qt::Key_Minus:
+        return bKeypad ? -1 : 0;
+    default:
+        return 0;
+    }
+}
+
+int clampQuality(int64_t n)
+{
+    return int(std::clamp<int64_t>(n, CCtrlBar::kMinQuality, CCtrlBar::kMaxQuality));
+}
+
+}  // namespace
+
+CCtrlBar::CCtrlBar(CCtrlBarHost* pHost, QWidget* pParent)
+    : QToolBar(pParent),
+      m_pHost(pHost)
+{
+    setObjectName(QStringLiteral("CtrlBar"));
+    setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    // The bar cannot be hidden: keep it out of the main window's bar menu.
+    toggleViewAction()->setVisible(false);
+    createControls();
+}
+
+void CCtrlBar::createControls()
+{
+    m_pDialog = new QWidget(this);
+    const QFont font = dialogFont();
+    m_pDialog->setFont(font);
+    const DialogUnits units(font);
+    m_pDialog->setFixedSize(units.X(kDialogWidth), units.Y(kDialogHeight));
+
+    auto makeLabel = [&](EItem eItem) {
+        auto* pLabel = new QLabel(QString::fromUtf8(kTemplate[eItem].pszText), m_pDialog);
+        pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pLabel->setGeometry(units.Rect(kTemplate[eItem]));
+    };
+    auto setPrompt = [](QWidget* pWidget, unsigned nStringId) {
+        pWidget->setStatusTip(CommandPrompt(nStringId));
+        pWidget->setToolTip(CommandToolTip(nStringId));
+    };
+
+    // Created in template order; later siblings lie on top, so the scroll bar
+    // and not its frame takes the mouse.
+    makeLabel(ITEM_QUALITY_LABEL);
+
+    m_pQualityEdit = new QLineEdit(m_pDialog);
+    m_pQualityEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_pQualityEdit->setGeometry(units.Rect(kTemplate[ITEM_QUALITY_EDIT]));
+    setPrompt(m_pQualityEdit, IDC_QUALITY_EDIT);
+
+    makeLabel(ITEM_LOW_LABEL);
+
+    m_pScrollFrame = new QFrame(m_pDialog);
+    // A 2-pixel sunken edge: it fits the 2-pixel margin around the scroll bar.
+    m_pScrollFrame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    m_pScrollFrame->setGeometry(units.Rect(kTemplate[ITEM_SCROLL_FRAME]));
+    setPrompt(m_pScrollFrame, IDC_QUALITY_FRAME);
+
+    m_pQualityScroll = new QScrollBar(Qt::Horizontal, m_pDialog);
+    m_pQualityScroll->setGeometry(units.Rect(kTemplate[ITEM_QUALITY_SCROLL]));
+    m_pQualityScroll->setFocusPolicy(Qt::NoFocus);
+    // Its "scroll here" would move the thumb and leave the quality behind.
+    m_pQualityScroll->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_pQualityScroll->setSingleStep(1);
+    m_pQualityScroll->setPageStep(kPageStep);
+    // Pointing at the scroll bar shows the texts of the frame around it.
+    setPrompt(m_pQualityScroll, IDC_QUALITY_FRAME);
+
+    makeLabel(ITEM_HIGH_LABEL);
+    makeLabel(ITEM_SAMPLE_LABEL);
+
+    m_pSamplingCombo = new QComboBox(m_pDialog);
+    // Its size hint then follows the items it holds.
+    m_pSamplingCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const QRect rcCombo = units.Rect(kTemplate[ITEM_SAMPLING_COMBO]);
+    // The closed list takes the height its font needs, as a drop-down list does.
+    m_pSamplingCombo->setGeometry(rcCombo.x(), rcCombo.y(), rcCombo.width(), m_pSamplingCombo->sizeHint().height());
+    setPrompt(m_pSamplingCombo, IDC_SAMPLING_COMBO);
+
+    addWidget(m_pDialog);
+
+    connect(m_pQualityScroll, &QAbstractSlider::actionTriggered, this, &CCtrlBar::OnSliderAction);
+    connect(m_pQualityScroll, &QAbstractSlider::sliderReleased, this,
+            [this] { OnHScroll(SB_THUMBPOSITION, m_pQualityScroll->sliderPosition()); });
+    connect(m_pQualityEdit, &QLineEdit::textChanged, this, &CCtrlBar::OnQualityTextChanged);
+    // Only a choice of the user's; selecting from the program arms nothing.
+    connect(m_pSamplingCombo, &QComboBox::activated, this, &CCtrlBar::OnSamplingSelected);
+
+    // Every control, so that a wheel turned over any of them reaches the bar
+    // even where it would not be passed on to the parent.
+    m_pDialog->installEventFilter(this);
+    for (QWidget* pChild : m_pDialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        pChild->installEventFilter(this);
+}
+
+void CCtrlBar::Initialize(const JpegParams& params)
+{
+    m_bInitializing = true;
+    m_params = params;
+    m_pQualityScroll->setRange(kMinQuality, kMaxQuality);
+    m_pQualityScroll->setValue(m_params.quality);
+    m_pScrollFrame->setGeometry(m_pQualityScroll->geometry().adjusted(-2, -2, 2, 2));
+    m_pSamplingCombo->clear();
+    FillSamplingCombo(m_pSamplingCombo);
+    fitSamplingCombo();
+    selectSampling();
+    showQuality();
+    m_bInitializing = false;
+}
+
+void CCtrlBar::fitSamplingCombo()
+{
+    // Qt's lists give their arrow more room than the template allows for; the
+    // list and the bar grow rather than cut the mode names short.
+    const int nGrow = m_pSamplingCombo->sizeHint().width() - m_pSamplingCombo->width();
+    if (nGrow <= 0)
+        return;
+    m_pSamplingCombo->resize(m_pSamplingCombo->width() + nGrow, m_pSamplingCombo->height());
+    m_pDialog->setFixedWidth(m_pDialog->width() + nGrow);
+}
+
+void CCtrlBar::LoadParameters(const JpegParams& params)
+{
+    m_params = params;
+    showQuality();
+    m_pQualityScroll->setValue(m_params.quality);
+    selectSampling();
+    EnableSampling(m_params.grayscale == 0, false);
+    ScheduleApply();
+}
+
+void CCtrlBar::EnableSampling(bool bEnable, bool bRemember)
+{
+    if (bRemember)
+        m_bSamplingAllowed = bEnable;
+    m_pSamplingCombo->setEnabled(bEnable && m_bSamplingAllowed);
+}
+
+void CCtrlBar::StepQuality(bool bUp)
+{
+    const int nQuality = clampQuality(int64_t(m_params.quality) + (bUp ? 1 : -1));
+    if (nQuality == m_params.quality)
+        return;
+    m_params.quality = nQuality;
+    showQuality();
+    m_pQualityScroll->setValue(nQuality);
+    ScheduleApply();
+}
+
+void CCtrlBar::OnSliderAction(int nAction)
+{
+    switch (nAction) {
+    case QAbstractSlider::SliderSingleStepSub:
+        OnHScroll(SB_LINELEFT, 0);
+        break;
+    case QAbstractSlider::SliderSingleStepAdd:
+        OnHScroll(SB_LINERIGHT, 0);
+        break;
+    case QAbstractSlider::SliderPageStepSub:
+        OnHScroll(SB_PAGELEFT, 0);
+        break;
+    case QAbstractSlider::SliderPageStepAdd:
+        OnHScroll(SB_PAGERIGHT, 0);
+        break;
+    case QAbstractSlider::SliderMove:
+        // Qt has moved the thumb already; the move is the track.
+        OnHScroll(SB_THUMBTRACK, m_pQualityScroll->sliderPosition());
+        break;
+    case QAbstractSlider::SliderToMinimum:
+        OnHScroll(SB_LEFT, 0);
+        break;
+    case QAbstractSlider::SliderToMaximum:
+        OnHScroll(SB_RIGHT, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CCtrlBar::OnHScroll(int nSBCode, int nPos)
+{
+    int64_t nQuality = m_params.quality;
+    switch (nSBCode) {
+    case SB_LINELEFT:
+        nQuality -= 1;
+        break;
+    case SB_LINERIGHT:
+        nQuality += 1;
+        break;
+    case SB_PAGELEFT:
+        nQuality -= kPageStep;
+        break;
+    case SB_PAGERIGHT:
+        nQuality += kPageStep;
+        break;
+    case SB_THUMBTRACK:
+        nQuality = nPos;
+        break;
+    case SB_LEFT:
+        nQuality = kMinQuality;
+        break;
+    case SB_RIGHT:
+        nQuality = kMaxQuality;
+        break;
+    default:  // SB_THUMBPOSITION, SB_ENDSCROLL
+        break;
+    }
+    m_params.quality = clampQuality(nQuality);
+    // Inside a slider action this also overrides the position Qt chose.
+    m_pQualityScroll->setValue(m_params.quality);
+    showQuality();
+    ScheduleApply();
+    if (nSBCode == SB_THUMBPOSITION)
+        setFocus();
+}
+
+void CCtrlBar::OnQualityTextChanged(const QString& strText)
+{
+    int32_t nQuality = 0;
+    if (!parseInteger(strText, nQuality)) {
+        VlmMessageBox(IDS_PARSE_INT, MB_OK | MB_ICONEXCLAMATION);
+        m_pQualityEdit->setFocus();
+        m_pQualityEdit->selectAll();
+        return;
+    }
+    // Not clamped: the compression limits it; the thumb stops at the end of its range.
+    m_params.quality = nQuality;
+    m_pQualityScroll->setValue(nQuality);
+    ScheduleApply();
+}
+
+void CCtrlBar::OnSamplingSelected(int nIndex)
+{
+    if (nIndex < 0)
+        return;
+    const SamplingPair pair = samplingPairFromItemData(m_pSamplingCombo->itemData(nIndex).toUInt());
+    m_params.horizontal = pair.nHorizontal;
+    m_params.vertical = pair.nVertical;
+    ScheduleApply();
+}
+
+void CCtrlBar::ScheduleApply()
+{
+    // During initialisation the frame is still being made: there is nothing to arm yet.
+    if (m_pHost && !m_bInitializing)
+        m_pHost->ScheduleApply();
+}
+
+void CCtrlBar::showQuality()
+{
+    m_pQualityEdit->setText(QString::number(m_params.quality));
+}
+
+void CCtrlBar::selectSampling()
+{
+    // A pair the list lacks selects nothing rather than leave another mode showing.
+    const int nIndex = FindSamplingMode(m_params.horizontal, m_params.vertical);
+    m_pSamplingCombo->setCurrentIndex(nIndex < m_pSamplingCombo->count() ? nIndex : -1);
+}
+
+bool CCtrlBar::stepByWheel(const QWheelEvent* pEvent)
+{
+    const int nDelta = pEvent->angleDelta().y();
+    if (!m_pQualityEdit->hasFocus() || nDelta == 0)
+        return false;
+    StepQuality(nDelta > 0);
+    return true;
+}
+
+bool CCtrlBar::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    switch (pEvent->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+        // Before any shortcut: the stepping keys belong to the edit box.
+        if (pWatched == m_pQualityEdit) {
+            const int nStep = stepOfKey(static_cast<const QKeyEvent*>(pEvent));
+            if (nStep == 0)
+                break;
+            if (pEvent->type() == QEvent::KeyPress)
+                StepQuality(nStep > 0);
+            pEvent->accept();
+            return true;
+        }
+        break;
+    case QEvent::Wheel:
+        // Before the scroll bar and the list, which would take it for themselves.
+        if (stepByWheel(static_cast<const QWheelEvent*>(pEvent))) {
+            pEvent->accept();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        if (pWatched == m_pQualityScroll && static_cast<const QMouseEvent*>(pEvent)->button() == Qt::LeftButton)
+            m_bScrollPressed = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        // The end of a scroll; it does what a thumb release does, so coming
+        // before that release's code changes nothing.
+        if (pWatched == m_pQualityScroll && m_bScrollPressed
+            && static_cast<const QMouseEvent*>(pEvent)->button() == Qt::LeftButton) {
+            m_bScrollPressed = false;
+            OnHScroll(SB_ENDSCROLL, m_pQualityScroll->sliderPosition());
+        }
+        break;
+    default:
+        break;
+    }
+    return QToolBar::eventFilter(pWatched, pEvent);
+}
+
+void CCtrlBar::wheelEvent(QWheelEvent* pEvent)
+{
+    // The bar's own area: its handle and margins.
+    if (stepByWheel(pEvent)) {
+        pEvent->accept();
+        return;
+    }
+    QToolBar::wheelEvent(pEvent);
+}
+
+void CCtrlBar::closeEvent(QCloseEvent* pEvent)
+{
+    // Floating, the bar is a window of its own; it has no close box and stays.
+    if (isFloating()) {
+        pEvent->ignore();
+        return;
+    }
+    QToolBar::closeEvent(pEvent);
+}
