@@ -8,6 +8,7 @@
 #include "views/vellumine_view.h"
 #include "views/view_frame.h"
 #include "views/zoom_view.h"
+#include "resources/command_ids.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -124,7 +125,7 @@ void RunViewBench(const std::function<void(const BenchCase&)>& runCase)
 
     BenchCase reduced = full;
     reduced.strLabel = "paint 50mp 1/8";
-    doc.OnCommand(CVellumineDoc::ID_VIEW_REDUCE_8);
+    doc.OnCommand(ID_VIEW_REDUCE_8);
     runCase(reduced);
 
     CZoomView zoom(&doc, &frame);

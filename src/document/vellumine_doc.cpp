@@ -7,6 +7,7 @@
 #include "platform/message_box.h"
 #include "platform/notify.h"
 #include "resources/string_table.h"
+#include "resources/command_ids.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -22,18 +22,6 @@ class CNotifyReceiver;
 class CVellumineDoc : public QObject, public CCmdTarget {
     Q_OBJECT
 public:
-    enum : UINT {
-        ID_FILE_CLOSE = 57602,
-        ID_FILE_CLOSE_ALL = 32812,
-        ID_FILE_SAVE_AS = 57604,
-        ID_IMAGE_INFO = 32800,
-        ID_EDIT_COPY = 57634,
-        ID_EDIT_COPY_OUTPUT = 32804,
-        ID_EDIT_PASTE = 57637,
-        ID_VIEW_REDUCE_1 = 32813,  // x1, then x1/2, x1/4, x1/8
-        ID_VIEW_REDUCE_8 = 32816,
-    };
-
     explicit CVellumineDoc(QObject* pParent = nullptr);
     // Waits for running workers: normally none run, since closing is refused then.
     ~CVellumineDoc() override;

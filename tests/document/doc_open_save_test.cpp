@@ -7,6 +7,7 @@
 #include "platform/mem_file.h"
 #include "sources/susie_host.h"
 #include "support/test_support.h"
+#include "resources/command_ids.h"
 
 #include <QCursor>
 #include <QDir>
@@ -325,7 +326,7 @@ TEST_F(OpenSaveTest, PastingConvertsNamesAndCounts)
 {
     CFakeClipboard clipboard;
     CCmdUI ui;
-    ui.m_nID = CVellumineDoc::ID_EDIT_PASTE;
+    ui.m_nID = ID_EDIT_PASTE;
     ASSERT_TRUE(m_doc.OnUpdateCommand(ui));
     EXPECT_FALSE(ui.m_bEnabled);
 
@@ -334,7 +335,7 @@ TEST_F(OpenSaveTest, PastingConvertsNamesAndCounts)
     CMessageRecorder messages;
     ASSERT_TRUE(m_doc.OnUpdateCommand(ui));
     EXPECT_TRUE(ui.m_bEnabled);
-    m_doc.OnCommand(CVellumineDoc::ID_EDIT_PASTE);
+    m_doc.OnCommand(ID_EDIT_PASTE);
     EXPECT_EQ(m_doc.GetEntryCount(), 0);
     EXPECT_EQ(m_doc.GetPasteCount(), 1);
 
@@ -353,12 +354,12 @@ TEST_F(OpenSaveTest, PastingConvertsNamesAndCounts)
     clipboard.m_block = block;
 
     COpenSaveDoc noFrame;  // no main window: nothing happens
-    noFrame.OnCommand(CVellumineDoc::ID_EDIT_PASTE);
+    noFrame.OnCommand(ID_EDIT_PASTE);
     EXPECT_EQ(noFrame.GetEntryCount(), 0);
     EXPECT_EQ(noFrame.GetPasteCount(), 1);
 
     for (const char* pszName : {"クリップボード1", "クリップボード2"}) {
-        m_doc.OnCommand(CVellumineDoc::ID_EDIT_PASTE);
+        m_doc.OnCommand(ID_EDIT_PASTE);
         const ImageEntry* pEntry = m_doc.GetCurrentEntry();
         ASSERT_NE(pEntry, nullptr);
         EXPECT_EQ(pEntry->m_strName, QString::fromUtf8(pszName));
@@ -394,7 +395,7 @@ TEST_F(OpenSaveTest, SaveDialogProposesANameAndCancelWritesNothing)
     for (const auto& c : titles) {
         SCOPED_TRACE(c.pszTitle);
         ASSERT_EQ(m_doc.AddEntry(MakeEntry(QString::fromUtf8(c.pszTitle), 8, 8, SOURCE_CLIPBOARD, 1)), 1);
-        m_doc.OnCommand(CVellumineDoc::ID_FILE_SAVE_AS);
+        m_doc.OnCommand(ID_FILE_SAVE_AS);
         ASSERT_FALSE(m_app.m_saveDialogs.empty());
         EXPECT_EQ(m_app.m_saveDialogs.back().strDefaultName, QString::fromUtf8(c.pszProposed));
         EXPECT_EQ(m_app.m_saveDialogs.back().strInitialFolder, Path("remembered"));
@@ -446,7 +447,7 @@ TEST_F(OpenSaveTest, SavingWritesTheFramesParameters)
         m_frame.m_cursors.clear();
 
         CMessageRecorder messages;
-        m_doc.OnCommand(CVellumineDoc::ID_FILE_SAVE_AS);
+        m_doc.OnCommand(ID_FILE_SAVE_AS);
         EXPECT_TRUE(messages.Texts().empty());
 
         const QByteArray saved = readAll(strTarget);

@@ -1,5 +1,6 @@
 #include "views/view_fakes.h"
 #include "views/view_cursors.h"
+#include "resources/command_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ protected:
     ImageEntry* OpenLarge() { return m_w.Open(MakePattern(2400, 1800)); }
     void SetReduction(int nReduction)
     {
-        const UINT nId = CVellumineDoc::ID_VIEW_REDUCE_1 + UINT(std::countr_zero(unsigned(nReduction)));
+        const UINT nId = ID_VIEW_REDUCE_1 + UINT(std::countr_zero(unsigned(nReduction)));
         ASSERT_TRUE(m_w.m_doc.OnCommand(nId));
     }
     static QWidget* Client(CVellumineView* pView) { return pView->viewport(); }

@@ -2,6 +2,7 @@
 
 #include "image/dib_draw.h"
 #include "views/zoom_rects.h"
+#include "resources/command_ids.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ TEST_F(ViewPaintTest, ReducedViewsAreAveragedAndTheRestIsWindowColour)
     const CDib& src = *pEntry->m_pSrcImage;
     for (int nReduction : {2, 4, 8}) {
         SCOPED_TRACE(nReduction);
-        ASSERT_TRUE(m_w.m_doc.OnCommand(CVellumineDoc::ID_VIEW_REDUCE_1 + UINT(std::countr_zero(unsigned(nReduction)))));
+        ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1 + UINT(std::countr_zero(unsigned(nReduction)))));
         const QImage reduced = Reduced(src, nReduction);
         m_w.m_pSource->ScrollToPosition({300, 90});  // clamped where the picture is small
         const QPoint ptScroll = m_w.m_pSource->GetScrollPosition();
@@ -113,7 +114,7 @@ TEST_F(ViewPaintTest, ANewOutputNeverShowsStaleTiles)
             m_w.m_pCompressedZoom->Invalidate(true);
         }
     };
-    m_w.m_doc.OnCommand(CVellumineDoc::ID_VIEW_REDUCE_1 + 1);
+    m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1 + 1);
     m_w.m_frame.m_ptZoomCenter = {300, 200};
     // Painted three times in the same place: the later paints copy what the
     // first ones kept, and must not keep it past a change of picture.
