@@ -19,21 +19,6 @@
 
 namespace {
 
-// Runs fn on the modal dialog that the next call opens, once it is up.
-void onNextModal(std::function<void(QWidget*)> fn)
-{
-    auto* pTimer = new QTimer;
-    pTimer->setInterval(10);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fn] {
-        if (QWidget* pModal = QApplication::activeModalWidget()) {
-            pTimer->stop();
-            pTimer->deleteLater();
-            fn(pModal);
-        }
-    });
-    pTimer->start();
-}
-
 // Receives the URLs QDesktopServices is asked to open for one scheme.
 class CUrlRecorder : public QObject {
     Q_OBJECT
@@ -117,7 +102,7 @@ TEST_F(AppTest, AboutBoxShowsTheVersionAndClosesWithOk)
     CTestApp app;
     app.InitInstance({});
     bool bSeen = false;
-    onNextModal([&](QWidget* pModal) {
+    OnNextModal([&](QWidget* pModal) {
         auto* pDlg = qobject_cast<CAboutDlg*>(pModal);
         ASSERT_NE(pDlg, nullptr);
         bSeen = true;
@@ -152,7 +137,7 @@ TEST_F(AppTest, SaveDialogProposesTheNameInTheRightFolder)
     CTestApp app;
     app.InitInstance({});
     for (const Case& c : cases) {
-        onNextModal([&](QWidget* pModal) {
+        OnNextModal([&](QWidget* pModal) {
             auto* pDlg = qobject_cast<QFileDialog*>(pModal);
             ASSERT_NE(pDlg, nullptr) << c.pszName;
             EXPECT_EQ(pDlg->acceptMode(), QFileDialog::AcceptSave);

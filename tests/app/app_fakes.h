@@ -7,13 +7,31 @@
 #include "document/vellumine_doc.h"
 #include "support/test_support.h"
 
+#include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
+
+// Runs fn on the modal dialog that the next call opens, once it is up.
+inline void OnNextModal(std::function<void(QWidget*)> fn)
+{
+    auto* pTimer = new QTimer;
+    pTimer->setInterval(10);
+    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fn] {
+        if (QWidget* pModal = QApplication::activeModalWidget()) {
+            pTimer->stop();
+            pTimer->deleteLater();
+            fn(pModal);
+        }
+    });
+    pTimer->start();
+}
 
 // Failures show texts as text.
 inline void PrintTo(const QString& str, std::ostream* pOut)

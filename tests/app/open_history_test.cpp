@@ -22,21 +22,6 @@ namespace {
 
 const QStringList kOpenFilters = {"画像ファイル (*.jpg *.jpeg *.bmp *.png *.tif *.gif)", "すべてのﾌｧｲﾙ (*)"};
 
-// Runs fn on the modal dialog that the next call opens, once it is up.
-void onNextModal(std::function<void(QWidget*)> fn)
-{
-    auto* pTimer = new QTimer;
-    pTimer->setInterval(10);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fn] {
-        if (QWidget* pModal = QApplication::activeModalWidget()) {
-            pTimer->stop();
-            pTimer->deleteLater();
-            fn(pModal);
-        }
-    });
-    pTimer->start();
-}
-
 QStringList entries(const CRecentList* pList)
 {
     QStringList names;
@@ -158,7 +143,7 @@ TEST_F(AppTest, OpenFileDialogIsSetUpAsAskedAndReportsTheUsersFilter)
     app.SetOpenFolder(m_strDir);
     app.SetFilterIndex(1);
     bool bSeen = false;
-    onNextModal([&](QWidget* pModal) {
+    OnNextModal([&](QWidget* pModal) {
         auto* pDlg = qobject_cast<QFileDialog*>(pModal);
         ASSERT_NE(pDlg, nullptr);
         bSeen = true;
@@ -290,7 +275,7 @@ TEST_F(AppTest, ClearHistoryEmptiesWhatWasTickedAndTheResultSurvivesARestart)
         EXPECT_TRUE(cmdEnabled(app, ID_TOOL_CLEAR_HISTORY));
 
         bool bSeen = false;
-        onNextModal([&](QWidget* pModal) {
+        OnNextModal([&](QWidget* pModal) {
             auto* pDlg = qobject_cast<CClearHistoryDlg*>(pModal);
             ASSERT_NE(pDlg, nullptr) << c.pszName;
             bSeen = true;
