@@ -1,10 +1,10 @@
 #include "app/gui_message_box.h"
 #include "app/vellumine_app.h"
+#include "frame/main_frame.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMainWindow>
 #include <QTranslator>
 
 int main(int argc, char* argv[])
@@ -19,11 +19,7 @@ int main(int argc, char* argv[])
     InstallGuiMessageBox();
 
     CVellumineApp theApp;
-    theApp.SetFrameFactory([](CVellumineApp&, CVellumineDoc&) {
-        auto pWindow = std::make_unique<QMainWindow>();
-        pWindow->resize(800, 600);
-        return std::unique_ptr<QWidget>(std::move(pWindow));
-    });
+    theApp.SetFrameFactory(&CMainFrame::Make);
     theApp.InitInstance(QApplication::arguments().mid(1));
     return theApp.ExitInstance(QApplication::exec());
 }

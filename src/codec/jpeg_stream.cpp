@@ -137,6 +137,9 @@ jpeg_error_mgr* InitErrorMgr(JpegErrorMgr& err)
 {
     jpeg_error_mgr* pErr = jpeg_std_error(&err.pub);
     pErr->error_exit = errorExit;
+    // A failure is reported as a false result; the library's text would only
+    // reach a terminal, as when a bitmap is first tried as JPEG.
+    pErr->output_message = [](j_common_ptr) {};
     return pErr;
 }
 

@@ -10,9 +10,15 @@ enum : unsigned {
     IDS_OPEN_FILTER = 132,
     IDS_PASTE_NAME = 135,
     IDS_TWAIN_NAME = 138,
+    // The first texts of status panes 1 to 4.
+    IDS_PANE_INFO = 160,
+    IDS_PANE_ORIGINAL = 161,
+    IDS_PANE_COMPRESSED = 162,
+    IDS_PANE_ZOOM = 163,
     IDS_WORK_FILE_ERROR = 192,
     IDS_NOT_READABLE = 193,
     IDS_NOT_FOUND = 194,
+    IDS_ASK_CLEAR_CLIPBOARD = 196,
     IDS_ASK_SAVE_ALL = 197,
     IDS_SAVE_WRITE_ERROR = 198,
     // The quality bar's controls (dialog 102): prompt, then after "\n" the tool tip.
@@ -25,6 +31,7 @@ enum : unsigned {
     IDS_SAVE_FAILED = 61698,
     IDS_ASK_SAVE_FILE = 61699,
     IDS_PARSE_INT = 61712,  // the validation message for a field that must be an integer
+    AFX_IDS_IDLEMESSAGE = 57345,  // status pane 0 when no prompt is shown
 };
 
 // The text of string nId; empty when there is none.

@@ -1,0 +1,801 @@
+#include "frame/main_frame.h"
+
+#include "app/format_size.h"
+#include "app/profile_section.h"
+#include "app/recent_list.h"
+#include "document/compress_job.h"
+#include "document/vellumine_doc.h"
+#include "frame/command_ui.h"
+#include "frame/quad_splitter.h"
+#include "frame/tab_bar.h"
+#include "image/clipboard.h"
+#include "image/dib.h"
+#include "platform/message_box.h"
+#include "platform/mul_div.h"
+#include "resources/command_ids.h"
+#include "resources/menu_table.h"
+#include "resources/string_table.h"
+#include "views/compressed_view.h"
+#include "views/compressed_zoom_view.h"
+#include "views/vellumine_view.h"
+#include "views/zoom_rects.h"
+#include "views/zoom_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace {
+
+const char kWindowSection[] = "Window";
+
+// The first texts of panes 1 to 4; overwritten before the window shows.
+const unsigned kPaneStrings[5] = {0, IDS_PANE_INFO, IDS_PANE_ORIGINAL, IDS_PANE_COMPRESSED, IDS_PANE_ZOOM};
+
+}  // namespace
+
+CMainFrame::CMainFrame(CVellumineApp& app, CVellumineDoc& doc, QWidget* pParent)
+    : QMainWindow(pParent),
+      m_app(app),
+      m_pDoc(&doc),
+      m_notify(*this)
+{
+    m_applyTimer.setSingleShot(true);
+    m_applyTimer.setInterval(kApplyDelay);
+    connect(&m_applyTimer, &QTimer::timeout, this, &CMainFrame::ApplyCurrentParameters);
+
+    m_router.SetTarget(CCommandRouter::TARGET_DOCUMENT, [this]() -> CCmdTarget* { return m_pDoc; });
+    m_router.SetTarget(CCommandRouter::TARGET_FRAME, [this]() -> CCmdTarget* { return this; });
+    m_router.SetTarget(CCommandRouter::TARGET_APP, [this]() -> CCmdTarget* { return &m_app; });
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_applyTimer.stop();
+    SavePlacement();
+    // The views unregister from the document as they go; make them go while
+    // the frame they call is still whole.
+    delete m_pSplitter;
+    m_pSplitter = nullptr;
+}
+
+std::unique_ptr<QWidget> CMainFrame::Make(CVellumineApp& app, CVellumineDoc& doc)
+{
+    auto pFrame = std::make_unique<CMainFrame>(app, doc);
+    if (!pFrame->Create())
+        return nullptr;
+    return pFrame;
+}
+
+void CMainFrame::ReadPlacement()
+{
+    const CProfileSection profile(QString::fromLatin1(kWindowSection));
+    const auto [x, y] = profile.GetPair(QStringLiteral("Position"), m_ptStartPos.x(), m_ptStartPos.y());
+    const auto [cx, cy] = profile.GetPair(QStringLiteral("Size"), m_sizeStart.width(), m_sizeStart.height());
+    m_ptStartPos = QPoint(x, y);
+    m_sizeStart = QSize(cx, cy);
+    m_nStartShowCmd = profile.GetInt(QStringLiteral("ShowCmd"), CVellumineApp::SW_SHOWNORMAL);
+    if (cx != -1 && cy != -1) {
+        setGeometry(x, y, cx, cy);
+    } else if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
+        // The desktop's default place, at the size a new window usually gets.
+        resize(pScreen->availableSize() * 3 / 4);
+    }
+    m_app.SetShowCommand(m_nStartShowCmd);
+
+    m_bHorizontalSplit = profile.GetInt(QStringLiteral("HolizontalSplit"), 1) != 0 ? 1 : 0;
+    m_bStartHorizontalSplit = m_bHorizontalSplit;
+    const auto [nCol, nRow] = profile.GetPair(QStringLiteral("Split"), 50, 50);
+    m_nStartColPercent = nCol;
+    m_nStartRowPercent = nRow;
+}
+
+bool CMainFrame::Create()
+{
+    ReadPlacement();
+
+    m_pCommandUI = std::make_unique<CCommandUI>(m_router, this);
+
+    // Client area: the four views.
+    m_pSplitter = new CQuadSplitter(this);
+    const auto factory = [this](CQuadSplitter::EView eView, QWidget* pParent) -> QWidget* {
+        switch (eView) {
+        case CQuadSplitter::VIEW_SOURCE:
+            return new CVellumineView(m_pDoc, this, pParent);
+        case CQuadSplitter::VIEW_COMPRESSED:
+            return new CCompressedView(m_pDoc, this, pParent);
+        case CQuadSplitter::VIEW_SOURCE_ZOOM:
+            return new CZoomView(m_pDoc, this, pParent);
+        case CQuadSplitter::VIEW_COMPRESSED_ZOOM:
+            return new CCompressedZoomView(m_pDoc, this, pParent);
+        }
+        return nullptr;
+    };
+    if (!m_pSplitter->Create(factory, m_bHorizontalSplit != 0, m_nStartColPercent, m_nStartRowPercent))
+        return false;
+    setCentralWidget(m_pSplitter);
+    for (int n = 0; n < 2; ++n) {
+        if (auto* pView = qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(n)))
+            pView->OnInitialUpdate();
+    }
+
+    CreateMenus();
+
+    m_pToolBar = m_pCommandUI->CreateToolBar(this);
+    m_pToolBar->setObjectName(QStringLiteral("toolbar"));
+    m_pToolBar->setWindowTitle(m_pCommandUI->GetAction(ID_VIEW_TOOLBAR)->text().remove(QLatin1Char('&')).section(QLatin1Char('('), 0, 0));
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+
+    if (!CreateStatusBar())
+        return false;
+    UpdateZoomReadout(0);
+
+    // The open button's arrow shows the recent folders.
+    if (QToolButton* pOpen = m_pCommandUI->GetDropDownButton(m_pToolBar)) {
+        if (QMenu* pFolders = ContextMenu(IDR_MENU_FOLDERS, QStringLiteral("FolderList"))) {
+            connect(pFolders, &QMenu::aboutToShow, this, [this, pFolders] {
+                if (CRecentList* pList = m_app.GetRecentFolderList())
+                    pList->UpdateMenu(pFolders, ID_FOLDER_MRU_FIRST, [this](QAction* pItem) { m_router.AddAction(pItem); });
+                m_router.UpdateMenu(pFolders);
+            });
+            pOpen->setMenu(pFolders);
+        }
+    }
+
+    // The quality bar, in the toolbar's row; it docks at the top or the bottom only.
+    m_pCtrlBar = new CCtrlBar(this, this);
+    m_pCtrlBar->setObjectName(QStringLiteral("ctrlbar"));
+    m_pCtrlBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    m_pCtrlBar->Initialize(m_app.GetDefaultParams());
+    addToolBar(Qt::TopToolBarArea, m_pCtrlBar);
+
+    // The file tabs, on a row of their own, hidden until a second tab comes.
+    m_pTabBar = new CTabBar(this, this);
+    m_pTabBar->setObjectName(QStringLiteral("filetabs"));
+    addToolBarBreak(Qt::TopToolBarArea);
+    addToolBar(Qt::TopToolBarArea, m_pTabBar);
+    m_pTabBar->CreateTabControl();
+    m_pTabBar->hide();
+
+    ShowEntryStatus(nullptr, false);
+    GetSourceView()->setFocus();
+    return true;
+}
+
+void CMainFrame::CreateMenus()
+{
+    QMenuBar* pMenuBar = m_pCommandUI->CreateMenuBar(this);
+    setMenuBar(pMenuBar);
+    for (QAction* pTop : pMenuBar->actions()) {
+        if (QMenu* pMenu = pTop->menu())
+            WatchMenuHelp(pMenu);
+    }
+    // The recent files stand where their placeholder is.
+    if (QMenu* pFileMenu = m_pCommandUI->FindMenuHolding(pMenuBar, ID_FILE_MRU_FIRST)) {
+        connect(pFileMenu, &QMenu::aboutToShow, this, [this, pFileMenu] {
+            if (CRecentList* pList = m_app.GetRecentFileList())
+                pList->UpdateMenu(pFileMenu, ID_FILE_MRU_FIRST, [this](QAction* pItem) { m_router.AddAction(pItem); });
+            m_router.UpdateMenu(pFileMenu);
+        });
+    }
+}
+
+void CMainFrame::WatchMenuHelp(QMenu* pMenu)
+{
+    connect(pMenu, &QMenu::aboutToShow, this, [this] {
+        if (m_nOpenMenus++ == 0 && !m_bMenuHelp) {
+            SetStatusLayout(true);
+            m_bMenuHelp = 1;
+        }
+    });
+    connect(pMenu, &QMenu::aboutToHide, this, [this] {
+        // The menu hides before the item it ran acts: restore after that.
+        QTimer::singleShot(0, this, [this] {
+            if (m_nOpenMenus > 0 && --m_nOpenMenus == 0 && m_bMenuHelp) {
+                SetStatusLayout(false);
+                m_bMenuHelp = 0;
+            }
+        });
+    });
+}
+
+bool CMainFrame::CreateStatusBar()
+{
+    auto* pStatus = new QStatusBar(this);
+    pStatus->setObjectName(QStringLiteral("statusbar"));
+    pStatus->setSizeGripEnabled(false);
+    m_apPanes[0] = new QLabel(LoadStringId(AFX_IDS_IDLEMESSAGE), pStatus);
+    m_apPanes[0]->setMinimumWidth(0);
+    pStatus->addWidget(m_apPanes[0], 1);
+    // The longest texts the panes commonly show; a pane is never narrower
+    // than the table's width, but widens so that these are not cut.
+    const QString astrLongest[5] = {
+        QString(), QStringLiteral("65535x65535 (24bpp)"), LoadStringId(IDS_SOURCE_SIZE) + FormatSize(999999999),
+        LoadStringId(IDS_COMPRESSED_SIZE) + FormatSize(999999999), QStringLiteral("x1/8 : x16")};
+    for (int n = 1; n < 5; ++n) {
+        auto* pPane = new QLabel(LoadStringId(kPaneStrings[n]), pStatus);
+        pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        pPane->setIndent(2);
+        const int nText = qMax(kPaneWidths[n], pPane->fontMetrics().horizontalAdvance(astrLongest[n]));
+        pPane->setFixedWidth(nText + 2 * pPane->frameWidth() + 2 * pPane->indent() + 2);
+        pStatus->addPermanentWidget(pPane);
+        m_apPanes[n] = pPane;
+    }
+    setStatusBar(pStatus);
+    SetStatusLayout(false);
+    return true;
+}
+
+void CMainFrame::SetStatusLayout(bool bMenuHelp)
+{
+    for (int n = 1; n < 5; ++n)
+        m_apPanes[n]->setVisible(!bMenuHelp);
+}
+
+void CMainFrame::SetPaneText(int nPane, const QString& strText)
+{
+    if (nPane >= 0 && nPane < 5 && m_apPanes[nPane])
+        m_apPanes[nPane]->setText(strText);
+}
+
+QString CMainFrame::GetPaneText(int nPane) const
+{
+    return nPane >= 0 && nPane < 5 && m_apPanes[nPane] ? m_apPanes[nPane]->text() : QString();
+}
+
+// ---- status, progress --------------------------------------------------
+
+void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
+{
+    QString astrText[4];
+    if (pEntry) {
+        if (bSwitching) {
+            m_currentParams.progressive = pEntry->m_params.progressive;
+            m_currentParams.grayscale = pEntry->m_params.grayscale;
+            if (m_pCtrlBar)
+                m_pCtrlBar->LoadParameters(pEntry->m_params);
+        } else if (m_pCtrlBar) {
+            m_pCtrlBar->EnableSampling(pEntry->m_params.grayscale == 0, false);
+        }
+        if (pEntry->m_nState != JOB_IDLE)
+            CreateProgressBar();
+        else
+            DestroyProgressBar();
+        if (const CDib* pSrc = pEntry->m_pSrcImage.get())
+            astrText[1] = QString::asprintf("%dx%d (%dbpp)", pSrc->GetWidth(), pSrc->GetHeight(), pSrc->GetBitCount());
+        if (pEntry->m_nFileSize > 0)
+            astrText[2] = LoadStringId(IDS_SOURCE_SIZE) + FormatSize(pEntry->m_nFileSize);
+        if (pEntry->m_nCompressedSize > 0)
+            astrText[3] = LoadStringId(IDS_COMPRESSED_SIZE) + FormatSize(pEntry->m_nCompressedSize);
+    }
+    for (int n = 1; n <= 3; ++n)
+        SetPaneText(n, astrText[n]);
+}
+
+void CMainFrame::CreateProgressBar()
+{
+    if (statusBar()->isHidden() || m_pProgressBar)
+        return;
+    QRect rc = m_apPanes[0]->geometry().adjusted(kProgressInset, kProgressInset, -kProgressInset, -kProgressInset);
+    rc.setWidth(kProgressWidth);
+    m_pProgressBar = new QProgressBar(statusBar());
+    m_pProgressBar->setRange(0, 100);
+    m_pProgressBar->setValue(0);
+    m_pProgressBar->setTextVisible(false);
+    m_pProgressBar->setGeometry(rc);
+    m_pProgressBar->show();
+}
+
+void CMainFrame::DestroyProgressBar()
+{
+    delete m_pProgressBar;
+}
+
+int CMainFrame::OnCompressNotify(WPARAM wParam, LPARAM lParam)
+{
+    auto* pEntry = reinterpret_cast<ImageEntry*>(lParam);
+    if (!pEntry || !m_pDoc || pEntry != m_pDoc->GetCurrentEntry())
+        return 0;
+    if (pEntry->m_nState == JOB_IDLE) {
+        ShowEntryStatus(pEntry, false);
+        InvalidateCompressedViews();
+        return 1;
+    }
+    if (statusBar()->isHidden())
+        return 1;
+    CreateProgressBar();
+    if (m_pProgressBar) {
+        const int nDone = int(wParam & 0xFFFF);
+        const int nTotal = int((wParam >> 16) & 0xFFFF);
+        int nPos = MulDiv(nDone, 50, nTotal);
+        if (pEntry->m_nState == JOB_DECODING)
+            nPos += 50;
+        m_pProgressBar->setValue(nPos);
+    }
+    return 1;
+}
+
+void CMainFrame::CNotifyTarget::OnNotify(UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (nMsg == WM_COMPRESSNOTIFY)
+        m_frame.OnCompressNotify(wParam, lParam);
+}
+
+// ---- parameters ------------------------------------------------------------
+
+void CMainFrame::ScheduleApply()
+{
+    m_applyTimer.start();
+}
+
+void CMainFrame::ApplyCurrentParameters()
+{
+    m_applyTimer.stop();
+    if (!m_pDoc)
+        return;
+    m_currentParams.quality = m_pCtrlBar->GetQuality();
+    m_currentParams.horizontal = m_pCtrlBar->GetHorizontal();
+    m_currentParams.vertical = m_pCtrlBar->GetVertical();
+    const int nResult = m_pDoc->StartCompression(m_currentParams, true);
+    if (nResult == 1)
+        CreateProgressBar();
+    else if (nResult == -1)
+        m_applyTimer.start();
+}
+
+JpegParams CMainFrame::GetCurrentParams() const
+{
+    // What the window shows now, even within the 60 ms before it is applied.
+    JpegParams params = m_currentParams;
+    if (m_pCtrlBar) {
+        params.quality = m_pCtrlBar->GetQuality();
+        params.horizontal = m_pCtrlBar->GetHorizontal();
+        params.vertical = m_pCtrlBar->GetVertical();
+    }
+    return params;
+}
+
+void CMainFrame::StepQuality(bool bUp)
+{
+    m_pCtrlBar->StepQuality(bUp);
+}
+
+void CMainFrame::EnableSampling(bool bEnable, bool bRemember)
+{
+    m_pCtrlBar->EnableSampling(bEnable, bRemember);
+}
+
+// ---- magnification ---------------------------------------------------------
+
+void CMainFrame::UpdateZoomReadout(int nDivisor)
+{
+    if (nDivisor != 0)
+        m_nReduction = nDivisor;
+    SetPaneText(4, m_nReduction == 1 ? QString::asprintf("x1 : x%d", m_nZoomFactor)
+                                     : QString::asprintf("x1/%d : x%d", m_nReduction, m_nZoomFactor));
+}
+
+void CMainFrame::SetZoomFactor(int nFactor)
+{
+    m_nZoomFactor = nFactor;
+    UpdateZoomReadout(0);
+    InvalidateZoomViews();
+}
+
+void CMainFrame::StepZoomFactor(bool bUp)
+{
+    const int nFactor = StepZoomValue(m_nZoomFactor, bUp);
+    if (nFactor != m_nZoomFactor)
+        SetZoomFactor(nFactor);
+}
+
+void CMainFrame::InvalidateZoomViews()
+{
+    for (int n = 0; n < 2; ++n) {
+        if (auto* pView = qobject_cast<CZoomView*>(m_pSplitter->GetZoomView(n)))
+            pView->InvalidateMagnifier();
+    }
+}
+
+void CMainFrame::InvalidateCompressedViews()
+{
+    if (auto* pView = qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(1)))
+        pView->Invalidate();
+    if (auto* pView = qobject_cast<CZoomView*>(m_pSplitter->GetZoomView(1)))
+        pView->Invalidate();
+}
+
+CVellumineView* CMainFrame::GetSourceView() const
+{
+    return m_pSplitter ? qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(0)) : nullptr;
+}
+
+CVellumineView* CMainFrame::GetCounterpartView(const CVellumineView* pView) const
+{
+    if (!m_pSplitter)
+        return nullptr;
+    return qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(pView == m_pSplitter->GetMainView(0) ? 1 : 0));
+}
+
+CZoomView* CMainFrame::GetCounterpartZoomView(const CZoomView* pView) const
+{
+    if (!m_pSplitter)
+        return nullptr;
+    return qobject_cast<CZoomView*>(m_pSplitter->GetZoomView(pView == m_pSplitter->GetZoomView(0) ? 1 : 0));
+}
+
+// ---- tabs ------------------------------------------------------------------
+
+CFileTabCtrl* CMainFrame::GetTabCtrl() const
+{
+    return m_pTabBar ? m_pTabBar->GetTabCtrl() : nullptr;
+}
+
+bool CMainFrame::IsTabBarVisible() const
+{
+    return m_pTabBar && !m_pTabBar->isHidden();
+}
+
+void CMainFrame::ShowTabBar(bool bShow)
+{
+    if (m_pTabBar)
+        m_pTabBar->setVisible(bShow);
+}
+
+int CMainFrame::AddFileTab(ImageEntry* pEntry)
+{
+    return m_pTabBar ? m_pTabBar->AddFileTab(pEntry) : -1;
+}
+
+int CMainFrame::RemoveFileTab(int nIndex)
+{
+    return m_pTabBar ? m_pTabBar->RemoveFileTab(nIndex) : nIndex;
+}
+
+void CMainFrame::CycleFileTab(bool bPrevious, bool bWrap)
+{
+    if (m_pTabBar)
+        m_pTabBar->CycleFileTab(bPrevious, bWrap);
+}
+
+void CMainFrame::SelectEntry(int nIndex)
+{
+    if (m_pDoc)
+        m_pDoc->SetCurrent(nIndex);
+}
+
+// ---- menus -----------------------------------------------------------------
+
+QMenu* CMainFrame::ContextMenu(UINT nMenuId, const QString& strPopup)
+{
+    const QString strKey = QString::number(nMenuId) + QLatin1Char('/') + strPopup;
+    QMenu*& pMenu = m_contextMenus[strKey];
+    if (!pMenu) {
+        pMenu = m_pCommandUI->CreateContextMenu(nMenuId, strPopup, this);
+        if (pMenu)
+            WatchMenuHelp(pMenu);
+    }
+    return pMenu;
+}
+
+void CMainFrame::ShowContextMenu(const QString& strName, const QPoint& ptGlobal)
+{
+    if (QMenu* pMenu = ContextMenu(IDR_MENU_CONTEXT, strName))
+        pMenu->exec(ptGlobal);
+}
+
+void CMainFrame::TrackPopupMenu(UINT nMenuId, const QString& strPopup, const QPoint& ptScreen,
+                                const QRect& rcExclude)
+{
+    QMenu* pMenu = ContextMenu(nMenuId, strPopup);
+    if (!pMenu)
+        return;
+    QPoint pt = ptScreen;
+    // Keep the tab visible: open above it when there is no room below.
+    if (const QScreen* pScreen = QApplication::screenAt(ptScreen)) {
+        const QSize size = pMenu->sizeHint();
+        if (pt.y() + size.height() > pScreen->availableGeometry().bottom() && rcExclude.top() - size.height() >= 0)
+            pt.setY(rcExclude.top() - size.height());
+    }
+    pMenu->exec(pt);
+}
+
+void CMainFrame::RebuildToolsMenu(const CToolArray& tools)
+{
+    QMenuBar* pMenuBar = menuBar();
+    for (QMenu* pMenu : pMenuBar->findChildren<QMenu*>()) {
+        for (QAction* pItem : pMenu->actions()) {
+            const UINT nID = pItem->data().toUInt();
+            if (nID >= ID_TOOL_FIRST && nID <= ID_TOOL_LAST) {
+                pMenu->removeAction(pItem);
+                if (pItem->parent() == pMenu)
+                    pItem->deleteLater();
+            }
+        }
+    }
+    QMenu* pToolsMenu = m_pCommandUI->FindMenuHolding(pMenuBar, ID_TOOL_REGISTER);
+    QAction* pRegister = m_pCommandUI->GetAction(ID_TOOL_REGISTER);
+    if (!pToolsMenu || !pRegister)
+        return;
+    const int nCount = qMin(tools.GetSize(), int(ID_TOOL_LAST - ID_TOOL_FIRST + 1));
+    for (int i = 0; i < nCount; ++i) {
+        const ToolEntry* pTool = tools.GetAt(i);
+        if (!pTool)
+            continue;
+        const UINT nID = ID_TOOL_FIRST + UINT(i);
+        auto* pItem = new QAction(QStringLiteral("%1\tCtrl+%2").arg(pTool->m_strTitle).arg((i + 1) % 10), pToolsMenu);
+        pItem->setData(nID);
+        if (QAction* pShared = m_pCommandUI->GetAction(nID))
+            pItem->setStatusTip(pShared->statusTip());
+        m_router.AddAction(pItem);
+        pToolsMenu->insertAction(pRegister, pItem);
+    }
+}
+
+// ---- commands --------------------------------------------------------------
+
+bool CMainFrame::OnCommand(UINT nID)
+{
+    switch (nID) {
+    case ID_VIEW_SPLIT_EQUAL:
+        m_pSplitter->EqualSplit();
+        return true;
+    case ID_VIEW_ZOOM:
+        m_pSplitter->ToggleZoomViews();
+        return true;
+    case ID_VIEW_ZOOM_FIXED:
+        m_bZoomFixed = !m_bZoomFixed;
+        InvalidateZoomViews();
+        return true;
+    case ID_ZOOM_1:
+    case ID_ZOOM_2:
+    case ID_ZOOM_4:
+    case ID_ZOOM_8:
+        SetZoomFactor(1 << (nID - ID_ZOOM_1));
+        return true;
+    case ID_VIEW_SPLIT_HORZ:
+    case ID_VIEW_SPLIT_VERT:
+        m_bHorizontalSplit = nID == ID_VIEW_SPLIT_HORZ ? 1 : 0;
+        m_pSplitter->SetOrientation(m_bHorizontalSplit != 0);
+        return true;
+    case ID_VIEW_SOURCE:
+        m_pSplitter->ToggleSourcePanes();
+        return true;
+    case ID_OPTION_GRAYSCALE:
+        m_currentParams.grayscale = !m_currentParams.grayscale;
+        ApplyCurrentParameters();
+        return true;
+    case ID_OPTION_PROGRESSIVE:
+        m_currentParams.progressive = !m_currentParams.progressive;
+        ApplyCurrentParameters();
+        return true;
+    case ID_WINDOW_NEXT:
+    case ID_WINDOW_PREV:
+        CycleFileTab(nID == ID_WINDOW_PREV, true);
+        return true;
+    case ID_NEXT_FOCUS:
+    case ID_PREV_FOCUS:
+        MoveFocus(nID == ID_NEXT_FOCUS);
+        return true;
+    case ID_VIEW_FILE_TAB:
+        ShowTabBar(!IsTabBarVisible());
+        return true;
+    case ID_VIEW_TOOLBAR:
+        m_pToolBar->setVisible(m_pToolBar->isHidden());
+        return true;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(statusBar()->isHidden());
+        if (statusBar()->isHidden())
+            DestroyProgressBar();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CMainFrame::OnUpdateCommand(CCmdUI& cmdUI)
+{
+    const int nTabs = GetTabCtrl() ? GetTabCtrl()->GetItemCount() : 0;
+    switch (cmdUI.m_nID) {
+    case ID_VIEW_SPLIT_EQUAL:
+    case ID_NEXT_FOCUS:
+    case ID_PREV_FOCUS:
+        break;
+    case ID_VIEW_ZOOM:
+        cmdUI.SetCheck(m_pSplitter->IsZoomShown() ? 1 : 0);
+        break;
+    case ID_VIEW_ZOOM_FIXED:
+        cmdUI.SetCheck(m_bZoomFixed);
+        break;
+    case ID_ZOOM_1:
+    case ID_ZOOM_2:
+    case ID_ZOOM_4:
+    case ID_ZOOM_8:
+        cmdUI.SetRadio(m_nZoomFactor == 1 << (cmdUI.m_nID - ID_ZOOM_1));
+        break;
+    case ID_VIEW_SPLIT_HORZ:
+        cmdUI.SetRadio(m_bHorizontalSplit != 0);
+        break;
+    case ID_VIEW_SPLIT_VERT:
+        cmdUI.SetRadio(m_bHorizontalSplit == 0);
+        break;
+    case ID_VIEW_SOURCE:
+        cmdUI.SetCheck(m_pSplitter->IsSourceShown() ? 1 : 0);
+        break;
+    case ID_OPTION_GRAYSCALE:
+        cmdUI.SetCheck(m_currentParams.grayscale != 0 ? 1 : 0);
+        break;
+    case ID_OPTION_PROGRESSIVE:
+        cmdUI.SetCheck(m_currentParams.progressive != 0 ? 1 : 0);
+        break;
+    case ID_WINDOW_NEXT:
+    case ID_WINDOW_PREV:
+        cmdUI.Enable(nTabs > 1);
+        break;
+    case ID_VIEW_FILE_TAB:
+        cmdUI.Enable(nTabs > 0);
+        cmdUI.SetCheck(IsTabBarVisible() ? 1 : 0);
+        break;
+    case ID_VIEW_TOOLBAR:
+        cmdUI.SetCheck(m_pToolBar->isHidden() ? 0 : 1);
+        break;
+    case ID_VIEW_STATUS_BAR:
+        cmdUI.SetCheck(statusBar()->isHidden() ? 0 : 1);
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+// ---- focus -----------------------------------------------------------------
+
+QWidget* CMainFrame::EnabledCombo() const
+{
+    QComboBox* pCombo = m_pCtrlBar->GetSamplingCombo();
+    return pCombo->isEnabled() ? pCombo : nullptr;
+}
+
+void CMainFrame::MoveFocus(bool bForward)
+{
+    QWidget* pFocus = QApplication::focusWidget();
+    QWidget* pEdit = m_pCtrlBar->GetQualityEdit();
+    QWidget* pCombo = m_pCtrlBar->GetSamplingCombo();
+    QWidget* pTabs = IsTabBarVisible() ? GetTabCtrl() : nullptr;
+    QWidget* pSource = GetSourceView();
+    QWidget* pEnabledCombo = EnabledCombo();
+
+    QWidget* pNext = nullptr;
+    if (bForward) {
+        if (pFocus == pEdit)
+            pNext = pEnabledCombo ? pEnabledCombo : pTabs ? pTabs : pSource;
+        else if (pFocus == pCombo)
+            pNext = pTabs ? pTabs : pSource;
+        else if (pTabs && pFocus == GetTabCtrl())
+            pNext = pSource;
+        else
+            pNext = pEdit;
+    } else {
+        if (pFocus == pEdit)
+            pNext = pSource;
+        else if (pTabs && pFocus == GetTabCtrl())
+            pNext = pEnabledCombo ? pEnabledCombo : pEdit;
+        else if (pFocus == pCombo)
+            pNext = pEdit;
+        else
+            pNext = pTabs ? pTabs : pEnabledCombo ? pEnabledCombo : pEdit;
+    }
+    if (pNext)
+        pNext->setFocus(bForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+void CMainFrame::FocusSourceView()
+{
+    if (CVellumineView* pView = GetSourceView())
+        pView->setFocus();
+}
+
+void CMainFrame::focusInEvent(QFocusEvent* pEvent)
+{
+    QMainWindow::focusInEvent(pEvent);
+    FocusSourceView();
+}
+
+// ---- clipboard, drops, closing ----------------------------------------------
+
+void CMainFrame::NoteClipboardCopy(const CDib* pImage)
+{
+    if (!pImage || !pImage->CopyToClipboard())
+        return;
+    const qint64 nBits = pImage->GetBitCount();
+    const qint64 nPalette = nBits <= 8 ? (qint64(1) << nBits) : 0;
+    const qint64 nStride = ((qint64(pImage->GetWidth()) * nBits + 7) / 8 + 3) & ~qint64(3);
+    m_nClipboardSize = 40 + 4 * nPalette + nStride * pImage->GetHeight();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    if (pEvent->mimeData()->hasUrls())
+        pEvent->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* pEvent)
+{
+    QStringList paths;
+    for (const QUrl& url : pEvent->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    }
+    pEvent->acceptProposedAction();
+    activateWindow();
+    raise();
+    OpenDroppedFiles(paths);
+}
+
+void CMainFrame::OpenDroppedFiles(const QStringList& paths)
+{
+    for (const QString& strPath : paths)
+        m_app.OpenDocumentFile(strPath);
+}
+
+bool CMainFrame::QueryClose()
+{
+    if (!m_pDoc || !m_pDoc->CanCloseAll())
+        return false;
+    const CAppSettings& settings = m_app.GetSettings();
+    if (settings.m_bClearClipboard && m_nClipboardSize >= qint64(settings.m_nClearClipboardSize) * 1024 &&
+        CClipboard::Get().OwnsClipboard()) {
+        switch (VlmMessageBox(IDS_ASK_CLEAR_CLIPBOARD, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDCANCEL:
+            return false;
+        case IDYES:
+            CClipboard::Get().Clear();
+            break;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    if (QueryClose())
+        pEvent->accept();
+    else
+        pEvent->ignore();
+}
+
+void CMainFrame::SavePlacement()
+{
+    CProfileSection profile(QString::fromLatin1(kWindowSection));
+    const QRect rcNormal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    if (rcNormal.topLeft() != m_ptStartPos)
+        profile.WritePair(QStringLiteral("Position"), rcNormal.x(), rcNormal.y());
+    if (rcNormal.size() != m_sizeStart)
+        profile.WritePair(QStringLiteral("Size"), rcNormal.width(), rcNormal.height());
+    const int nShowCmd = isMaximized() ? CVellumineApp::SW_SHOWMAXIMIZED : CVellumineApp::SW_SHOWNORMAL;
+    if (nShowCmd != m_nStartShowCmd)
+        profile.WriteInt(QStringLiteral("ShowCmd"), nShowCmd);
+    if (m_bHorizontalSplit != m_bStartHorizontalSplit)
+        profile.WriteInt(QStringLiteral("HolizontalSplit"), m_bHorizontalSplit);
+    if (m_pSplitter) {
+        const auto [nCol, nRow] = m_pSplitter->GetSplitPercents();
+        if (nCol != m_nStartColPercent || nRow != m_nStartRowPercent)
+            profile.WritePair(QStringLiteral("Split"), nCol, nRow);
+    }
+}
