@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./build.sh run [files...]   install what is missing, build, start vellmn
-# ./build.sh test             install what is missing, build, run every test (plain and sanitized)
+# ./build.sh test             install what is missing, build, run every test (under the sanitizers)
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -37,10 +37,9 @@ run)
     ;;
 test)
     install_missing
-    configure_build build
-    (cd build && ctest --output-on-failure -j2)
-    # Everything here reads bytes from outside: run the tests again under the sanitizers.
-    configure_build build-asan -DVELLMN_SANITIZE=ON -DVELLMN_BUILD_APP=OFF
+    # Everything here reads bytes from outside: the tests run under the
+    # sanitizers, and the program and the benchmark are built with them.
+    configure_build build-asan -DVELLMN_SANITIZE=ON
     (cd build-asan && ctest --output-on-failure -j2)
     ;;
 *)

@@ -2,6 +2,7 @@
 // path against a baseline measured interleaved in the same run.
 #include "bench_runner.h"
 #include "job_bench.h"
+#include "latency_bench.h"
 #include "photo.h"
 #include "raw_roundtrip.h"
 #include "view_bench.h"
@@ -138,6 +139,10 @@ int main(int argc, char** argv)
         RawRoundTrip(dib.GetBits(), dib.GetWidth(), dib.GetHeight(), paramSets[0]);
     };
     runCase(jobCase);
+
+    // The real main window takes a first job to set up.
+    if (std::string("latency").rfind(g_strOnly, 0) == 0 || g_strOnly.rfind("latency", 0) == 0)
+        RunLatencyBench(*largest.pDib, largest.strLabel, runCase);
 
     if (std::string("paint").rfind(g_strOnly, 0) == 0 || g_strOnly.rfind("paint", 0) == 0)
         RunViewBench(runCase);  // its 50mp picture takes a while to make

@@ -11,6 +11,9 @@ struct BenchCase {
     std::function<void()> ours;
     std::function<void()> baseline;
     int nPairs = 7;
+    // A fixed wait inside ours that is not ours to shorten (a timer's delay),
+    // taken off each of its timed runs.
+    double dOursFixedMs = 0;
 };
 
 struct BenchResult {

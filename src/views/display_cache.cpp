@@ -2,11 +2,101 @@
 
 #include "image/dib.h"
 #include "image/dib_draw.h"
+#include "views/zoom_rects.h"
 
 #include <QPainter>
+#include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
+
+namespace {
+
+// Magnified rows reach the painter in bands. Each row of a block is the same,
+// and a call into the painter costs about as much as copying two or three
+// rows into the band: short blocks are stacked into bands of up to
+// kStackRows rows, and a tall block is drawn by repeating a band of its
+// first rows, as many as the smallest divisor of the factor from
+// kMinRepeatRows (repeats that fit the block exactly, no shorter last band).
+constexpr int kStackRows = 8;
+constexpr int kMinRepeatRows = 4;
+
+// Rows of the band a block of nFactor rows repeats; 0 when blocks are stacked.
+int repeatRows(int nFactor)
+{
+    if (nFactor < kStackRows)
+        return 0;
+    int nRows = kMinRepeatRows;
+    while (nFactor % nRows != 0)
+        ++nRows;
+    return nRows;
+}
+
+// nBlocks blocks of kFactor copies of a pixel each. A fixed factor lets the
+// compiler write a block with a few wide stores; the shapes below are the
+// ones it turns into vector code without further options.
+template <int kFactor>
+void replicateBlocks(uint32_t* __restrict pOut, const uint32_t* __restrict pIn, int nBlocks)
+{
+    if constexpr (kFactor == 2) {
+        // Runs of a fixed length become interleaving vector stores.
+        constexpr int kRun = 8;
+        int i = 0;
+        for (; i + kRun <= nBlocks; i += kRun, pIn += kRun, pOut += 2 * kRun) {
+            for (int j = 0; j < kRun; ++j)
+                pOut[2 * j] = pOut[2 * j + 1] = pIn[j];
+        }
+        for (; i < nBlocks; ++i, pOut += 2)
+            pOut[0] = pOut[1] = *pIn++;
+    } else if constexpr (kFactor < 3 || kFactor % 4 == 0) {
+        for (int i = 0; i < nBlocks; ++i, pOut += kFactor)
+            std::fill_n(pOut, kFactor, pIn[i]);
+    } else {
+        // Stores of several pixels, the last one overlapping the one before.
+        constexpr int kLanes = kFactor > 4 ? 4 : 2;
+        for (int i = 0; i < nBlocks; ++i, pOut += kFactor) {
+            uint32_t lanes[kLanes];
+            std::fill_n(lanes, kLanes, pIn[i]);
+            for (int k = 0; k + kLanes < kFactor; k += kLanes)
+                std::memcpy(pOut + k, lanes, sizeof lanes);
+            std::memcpy(pOut + kFactor - kLanes, lanes, sizeof lanes);
+        }
+    }
+}
+
+using ReplicateFn = void (*)(uint32_t*, const uint32_t*, int);
+
+template <int... kFactors>
+constexpr std::array<ReplicateFn, sizeof...(kFactors)> replicateTable(std::integer_sequence<int, kFactors...>)
+{
+    return {&replicateBlocks<kFactors>...};
+}
+
+// Indexed by the factor.
+constexpr auto kReplicate = replicateTable(std::make_integer_sequence<int, kMaxZoomFactor + 1>());
+
+// One screen row of w pixels from picture pixels pIn: nLead copies of the
+// first (its block cut by the left edge), whole blocks, and a block cut by
+// the right edge.
+void replicateRow(uint32_t* pOut, int w, const uint32_t* pIn, int nFactor, int nLead)
+{
+    int x = std::min(w, nLead);
+    std::fill_n(pOut, x, *pIn++);
+    const int nBlocks = (w - x) / nFactor;
+    if (nFactor < int(kReplicate.size())) {
+        kReplicate[size_t(nFactor)](pOut + x, pIn, nBlocks);
+    } else {
+        for (int i = 0; i < nBlocks; ++i)
+            std::fill_n(pOut + x + i * nFactor, nFactor, pIn[i]);
+    }
+    x += nBlocks * nFactor;
+    if (x < w)
+        std::fill(pOut + x, pOut + w, pIn[nBlocks]);
+}
+
+}  // namespace
 
 CDisplayCache::CDisplayCache(size_t nBudgetBytes) : m_nBudget(nBudgetBytes) {}
 
@@ -134,7 +224,7 @@ QRect CDisplayCache::Paint(QPainter& dc, const CDib& dib, int nReduction, const 
     if (m_sizeShown.isEmpty())
         return {};
     const QRect rcShown(ptOrigin, m_sizeShown);
-    const ViewKey key{rcClient & rcShown, ptOrigin, QRect(), 0};
+    const ViewKey key{rcClient & rcShown, ptOrigin};
     const QRect rcWanted = rcExposed & key.rcView;
     if (rcWanted.isEmpty())
         return rcShown;
@@ -182,41 +272,64 @@ bool CDisplayCache::FetchRow(const CDib& dib, int y, int nFirst, int nCount, uin
     return true;
 }
 
-bool CDisplayCache::ComposeZoomed(const CDib& dib, const QRect& rcSrc, const QPoint& ptDest, int nFactor,
-                                  const QRect& rcView)
+bool CDisplayCache::DrawMagnified(QPainter& dc, const CDib& dib, const QRect& rcSrc, const QPoint& ptDest,
+                                  int nFactor, const QRect& rcWanted)
 {
-    if (m_imgView.size() != rcView.size())
-        m_imgView = QImage(rcView.size(), QImage::Format_RGB32);
-    if (m_imgView.isNull())
-        return false;
     // Offsets from ptDest are not negative here.
     auto column = [&](int x) { return rcSrc.left() + (x - ptDest.x()) / nFactor; };
     auto row = [&](int y) { return rcSrc.top() + (y - ptDest.y()) / nFactor; };
-    const int w = rcView.width();
-    const int nFirst = column(rcView.left());
-    const int nCount = column(rcView.right()) - nFirst + 1;
-    const int nLead = nFactor - (rcView.left() - ptDest.x()) % nFactor;  // copies of the first pixel
+    // Bands drawn one below the other meet exactly only on an unscaled device;
+    // a scaled one (a high-density screen) gets all rows stacked in one band.
+    const bool bWhole = dc.deviceTransform().type() > QTransform::TxTranslate;
+    const int nRepeat = bWhole ? 0 : repeatRows(nFactor);
+    const int w = rcWanted.width();
+    const int nBandRows = bWhole ? rcWanted.height() : nRepeat ? nRepeat : std::max(1, kStackRows / nFactor) * nFactor;
+    if (m_imgBand.width() != w || m_imgBand.height() != nBandRows)
+        m_imgBand = QImage(w, nBandRows, QImage::Format_RGB32);
+    if (m_imgBand.isNull())
+        return false;
+    const qsizetype nStride = m_imgBand.bytesPerLine();
+    auto draw = [&](int y, int nRows) {
+        if (nRows == nBandRows)
+            dc.drawImage(QPoint(rcWanted.left(), y), m_imgBand);
+        else
+            dc.drawImage(QPoint(rcWanted.left(), y), m_imgBand, QRect(0, 0, w, nRows));
+    };
+
+    const int nFirst = column(rcWanted.left());
+    const int nCount = column(rcWanted.right()) - nFirst + 1;
+    const int nLead = nFactor - (rcWanted.left() - ptDest.x()) % nFactor;  // copies of the first pixel
     m_row.resize(size_t(nCount));
-    uchar* pBits = m_imgView.bits();
-    const qsizetype nStride = m_imgView.bytesPerLine();
-    for (int r = 0; r < rcView.height(); ++r) {
-        auto* pOut = reinterpret_cast<uint32_t*>(pBits + nStride * r);
-        const int y = rcView.top() + r;
-        if (r > 0 && row(y) == row(y - 1)) {
-            std::memcpy(pOut, pBits + nStride * (r - 1), size_t(w) * 4);
-            continue;
-        }
-        if (!FetchRow(dib, row(y), nFirst, nCount, m_row.data()))
+    int yBand = rcWanted.top();  // where the stacked rows go
+    int nStacked = 0;
+    for (int sy = row(rcWanted.top()); sy <= row(rcWanted.bottom()); ++sy) {
+        const int yBlock = ptDest.y() + (sy - rcSrc.top()) * nFactor;
+        const int y0 = std::max(rcWanted.top(), yBlock);
+        const int y1 = std::min(rcWanted.bottom() + 1, yBlock + nFactor);
+        if (!FetchRow(dib, sy, nFirst, nCount, m_row.data()))
             return false;
-        // The first and last blocks may be cut by the view's edges.
-        const uint32_t* pIn = m_row.data();
-        int x = std::min(w, nLead);
-        std::fill_n(pOut, x, *pIn++);
-        for (; x + nFactor <= w; x += nFactor)
-            std::fill_n(pOut + x, nFactor, *pIn++);
-        if (x < w)
-            std::fill_n(pOut + x, w - x, *pIn);
+        const int nRows = nRepeat ? std::min(nRepeat, y1 - y0) : y1 - y0;
+        if (nStacked + nRows > nBandRows) {
+            draw(yBand, nStacked);
+            nStacked = 0;
+        }
+        if (nStacked == 0)
+            yBand = y0;
+        // Asked for anew after every draw: it gives the band a new cache key,
+        // so an engine that caches the images it draws never reuses old rows.
+        uchar* pFirst = m_imgBand.bits() + nStride * nStacked;
+        replicateRow(reinterpret_cast<uint32_t*>(pFirst), w, m_row.data(), nFactor, nLead);
+        for (int n = 1; n < nRows; n *= 2)
+            std::memcpy(pFirst + nStride * n, pFirst, size_t(nStride) * size_t(std::min(n, nRows - n)));
+        if (nRepeat) {
+            for (int y = y0; y < y1; y += nRows)
+                draw(y, std::min(nRows, y1 - y));
+        } else {
+            nStacked += nRows;
+        }
     }
+    if (nStacked > 0)
+        draw(yBand, nStacked);
     return true;
 }
 
@@ -235,25 +348,17 @@ QRect CDisplayCache::PaintZoomed(QPainter& dc, const CDib& dib, const QRect& rcS
         Paint(dc, dib, 1, ptDest - rcSrc.topLeft(), rcExposed & rcCovered, rcClient & rcCovered);
         return rcCovered;
     }
-    const ViewKey key{rcClient & rcCovered, ptDest, rcPicture, nFactor};
-    const QRect rcWanted = rcExposed & key.rcView;
+    const QRect rcWanted = rcExposed & rcClient & rcCovered;
     if (rcWanted.isEmpty())
         return rcCovered;
     ++m_nClock;
-    // The centre moves with nearly every paint: compose the whole view at once.
-    if (key != m_viewKey) {
-        m_viewKey = ViewKey();
-        if (!ComposeZoomed(dib, rcPicture, rcCovered.topLeft(), nFactor, key.rcView)) {
-            // Out of memory for tiles: straight from the picture, as slowly as that is.
-            dc.save();
-            dc.setClipRect(rcWanted, Qt::IntersectClip);
-            SetStretchBltMode(dc, COLORONCOLOR);
-            dib.StretchDraw(dc, rcCovered, rcPicture);
-            dc.restore();
-            return rcCovered;
-        }
-        m_viewKey = key;
+    if (!DrawMagnified(dc, dib, rcPicture, rcCovered.topLeft(), nFactor, rcWanted)) {
+        // Out of memory for tiles: straight from the picture, as slowly as that is.
+        dc.save();
+        dc.setClipRect(rcWanted, Qt::IntersectClip);
+        SetStretchBltMode(dc, COLORONCOLOR);
+        dib.StretchDraw(dc, rcCovered, rcPicture);
+        dc.restore();
     }
-    dc.drawImage(rcWanted.topLeft(), m_imgView, rcWanted.translated(-key.rcView.topLeft()));
     return rcCovered;
 }

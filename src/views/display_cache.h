@@ -7,6 +7,8 @@
 // once, not at every paint. A view repainted whole in the same place again
 // (exposed, uncovered) copies one view-sized image instead: copying long
 // contiguous rows costs about half of copying the same pixels out of tiles.
+// Magnified pixels are drawn straight from tile rows, a few screen rows at a
+// time, and never kept: the centre moves with nearly every paint.
 //
 // The cache holds no reference to the picture: the view drops it (Clear)
 // whenever the picture may have been replaced, and the cache also starts
@@ -53,12 +55,10 @@ private:
         QImage image;
         uint64_t nLastUse = 0;
     };
-    // What m_imgView shows: where the picture was, or which pixels magnified how.
+    // What m_imgView shows.
     struct ViewKey {
         QRect rcView;  // the part of the client area it covers
         QPoint ptOrigin;
-        QRect rcSrc;
-        int nFactor = 0;
         bool operator==(const ViewKey&) const = default;
     };
 
@@ -73,8 +73,10 @@ private:
     void DrawTiles(QPainter& dc, const CDib& dib, const QPoint& ptOrigin, const QRect& rcWanted);
     // Pixels nFirst.. of picture row y (at reduction 1) from the tiles; false when memory runs out.
     bool FetchRow(const CDib& dib, int y, int nFirst, int nCount, uint32_t* pOut);
-    // m_imgView as the magnified pixels of rcView; false when memory runs out.
-    bool ComposeZoomed(const CDib& dib, const QRect& rcSrc, const QPoint& ptDest, int nFactor, const QRect& rcView);
+    // Draws rcWanted of the magnified pixels rcSrc, whose blocks start at
+    // ptDest; false when memory runs out, possibly after drawing a part.
+    bool DrawMagnified(QPainter& dc, const CDib& dib, const QRect& rcSrc, const QPoint& ptDest, int nFactor,
+                       const QRect& rcWanted);
 
     // What the tiles were made from.
     const CDib* m_pDib = nullptr;
@@ -95,5 +97,6 @@ private:
     QImage m_imgView;    // the view as last composed; not counted in the budget
     ViewKey m_viewKey;   // what m_imgView holds
     ViewKey m_lastWhole; // the last repaint of the whole view drawn from tiles
-    std::vector<uint32_t> m_row;  // scratch of ComposeZoomed
+    std::vector<uint32_t> m_row;  // scratch of DrawMagnified: picture pixels of one row
+    QImage m_imgBand;             // scratch of DrawMagnified: screen rows handed to the painter
 };

@@ -186,6 +186,49 @@ TEST_F(ViewPaintTest, ZoomReplicatesWholePixelsAcrossTileEdges)
     EXPECT_EQ(Mismatches(shown, [&](int x, int y) { return PixelOf(src, 206 + x / 3, 67 + y / 3); }), 0);
 }
 
+TEST_F(ViewPaintTest, ZoomBlocksAreExactForEveryFactorExposureAndDevice)
+{
+    ImageEntry* pEntry = m_w.Open(MakePattern(600, 400));
+    const CDib& src = *pEntry->m_pSrcImage;
+    const struct {
+        const char* pszName;
+        int nFactor;
+        QPoint ptCenter;
+        QRect rcExposed;  // in the 300 x 200 view
+        int nScale;       // device pixels per view pixel
+    } cases[] = {
+        {"x2 whole", 2, {301, 177}, {0, 0, 300, 200}, 1},
+        {"x7 whole, blocks cut right and below", 7, {333, 211}, {0, 0, 300, 200}, 1},
+        {"x4 part starting inside a block", 4, {123, 77}, {13, 9, 171, 113}, 1},
+        {"x5 part starting inside a block", 5, {123, 77}, {13, 9, 171, 113}, 1},
+        {"x10 whole at the picture's corner", 10, {3, 398}, {0, 0, 300, 200}, 1},
+        {"x16 part one pixel wide", 16, {599, 399}, {37, 0, 1, 200}, 1},
+        {"x8 part, rows one block high", 8, {250, 150}, {3, 21, 290, 8}, 1},
+        {"x3 on a scaled device", 3, {101, 57}, {11, 7, 200, 150}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_w.m_frame.m_nZoomFactor = c.nFactor;
+        m_w.m_frame.m_ptZoomCenter = c.ptCenter;
+        QRect rcDest = m_w.m_pZoom->rect();
+        QRect rcSrc;
+        ComputeZoomRects(rcDest, rcSrc, src.GetWidth(), src.GetHeight(), c.nFactor, c.ptCenter);
+        ASSERT_TRUE(rcDest.contains(m_w.m_pZoom->rect()));
+
+        QImage shown(m_w.m_pZoom->size() * c.nScale, QImage::Format_RGB32);
+        shown.fill(Qt::black);
+        shown.setDevicePixelRatio(c.nScale);
+        m_w.m_pZoom->render(&shown, c.rcExposed.topLeft(), QRegion(c.rcExposed));
+        const int nBad = Mismatches(shown, [&](int x, int y) {
+            const QPoint pt(x / c.nScale, y / c.nScale);
+            if (!c.rcExposed.contains(pt))
+                return shown.pixel(x, y);  // not painted
+            return PixelOf(src, rcSrc.left() + pt.x() / c.nFactor, rcSrc.top() + pt.y() / c.nFactor);
+        });
+        EXPECT_EQ(nBad, 0);
+    }
+}
+
 TEST_F(ViewPaintTest, ZoomOfASmallPictureFillsTheStripsBesideIt)
 {
     ImageEntry* pEntry = m_w.Open(MakePattern(20, 10));

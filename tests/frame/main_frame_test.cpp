@@ -1,0 +1,544 @@
+#include "frame/main_frame.h"
+
+#include "app/app_fakes.h"
+#include "app/format_size.h"
+#include "app/ini_files.h"
+#include "app/private_profile.h"
+#include "document/doc_fakes.h"
+#include "frame/file_tab_ctrl.h"
+#include "frame/quad_splitter.h"
+#include "frame/tab_bar.h"
+#include "image/clipboard.h"
+#include "resources/command_ids.h"
+#include "views/view_fakes.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMap>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWait = 30000;  // ms; only ever a limit for what must happen
+
+// Counts the jobs started: each one takes one working file.
+class CCountingDoc : public CTestDoc {
+public:
+    std::unique_ptr<CMemFile> CreateWorkFile() const override
+    {
+        ++m_nJobs;
+        return CTestDoc::CreateWorkFile();
+    }
+    mutable int m_nJobs = 0;
+};
+
+class CFrameApp : public CVellumineApp {
+public:
+    CFrameApp() { SetFrameFactory(&CMainFrame::Make); }
+    CCountingDoc* Doc() const { return static_cast<CCountingDoc*>(GetDocument()); }
+    CMainFrame* Frame() const { return qobject_cast<CMainFrame*>(GetMainWnd()); }
+
+protected:
+    std::unique_ptr<CVellumineDoc> CreateDocument() override { return std::make_unique<CCountingDoc>(); }
+};
+
+// The clipboard for as long as it lives; it says it is ours while m_bOwner holds.
+class COwnedClipboard : public CClipboard {
+public:
+    COwnedClipboard() : m_pPrevious(CClipboard::Install(this)) {}
+    ~COwnedClipboard() override { CClipboard::Install(m_pPrevious); }
+    bool IsDibAvailable() const override { return !m_block.isEmpty(); }
+    bool SetDib(const QByteArray& packed) override
+    {
+        m_block = packed;
+        return true;
+    }
+    QByteArray GetDib() const override { return m_block; }
+    bool OwnsClipboard() const override { return m_bOwner; }
+    void Clear() override
+    {
+        m_block.clear();
+        ++m_nClears;
+    }
+
+    bool m_bOwner = true;
+    QByteArray m_block;
+    int m_nClears = 0;
+
+private:
+    CClipboard* m_pPrevious;
+};
+
+// Pixels of the picture's area in the image that differ from the picture.
+int mismatches(const QImage& shown, const CDib& dib)
+{
+    if (shown.width() < dib.GetWidth() || shown.height() < dib.GetHeight())
+        return -1;
+    int nWrong = 0;
+    for (int y = 0; y < dib.GetHeight(); ++y)
+        for (int x = 0; x < dib.GetWidth(); ++x)
+            nWrong += shown.pixel(x, y) != PixelOf(dib, x, y);
+    return nWrong;
+}
+
+int mismatches(QWidget* pView, const CDib& dib)
+{
+    return mismatches(CViewWindow::Grab(pView), dib);
+}
+
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject {
+public:
+    explicit CPaintCounter(QWidget* pWidget) { pWidget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        m_nPaints += pEvent->type() == QEvent::Paint;
+        return false;
+    }
+    int m_nPaints = 0;
+};
+
+const QString kAskClearClipboard = QStringLiteral("クリップボードにデータが残っています。\nデータを削除しますか?");
+
+// The real frame of a started application, shown and active.
+class MainFrameTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Start());
+    }
+    void TearDown() override
+    {
+        Stop();
+        AppTest::TearDown();
+    }
+
+    void Start()
+    {
+        m_pApp = std::make_unique<CFrameApp>();
+        ASSERT_TRUE(m_pApp->InitInstance({}));
+        m_pFrame = m_pApp->Frame();
+        m_pDoc = m_pApp->Doc();
+        ASSERT_NE(m_pFrame, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pFrame));
+        m_pFrame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_pFrame));
+    }
+    void Stop()
+    {
+        if (!m_pApp)
+            return;
+        WaitForJobs(*m_pDoc);
+        m_pApp->ExitInstance(0);
+        m_pApp.reset();
+        m_pFrame = nullptr;
+        m_pDoc = nullptr;
+    }
+
+    // A 24-bit bitmap file in the test's folder.
+    QString WritePicture(const QString& strName, int nWidth, int nHeight)
+    {
+        const QString strPath = m_strDir + QLatin1Char('/') + strName;
+        EXPECT_TRUE(MakePattern(nWidth, nHeight, nWidth)->SaveBmp(strPath));
+        return strPath;
+    }
+    ImageEntry* Open(const QString& strName, int nWidth = 64, int nHeight = 48)
+    {
+        EXPECT_NE(m_pApp->OpenDocumentFile(WritePicture(strName, nWidth, nHeight)), nullptr);
+        return m_pDoc->GetCurrentEntry();
+    }
+    // Every job done and no application pending.
+    bool Settle()
+    {
+        return QTest::qWaitFor([this] { return !m_pDoc->IsAnyJobBusy() && !m_pFrame->IsApplyArmed(); }, kWait) &&
+               WaitForJobs(*m_pDoc);
+    }
+    bool TabBarShown() const { return m_pFrame->GetTabBar()->isVisible(); }
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* pTarget = QApplication::focusWidget();
+        QTest::keyClick(pTarget ? pTarget : m_pFrame, key, modifiers);
+    }
+
+    std::unique_ptr<CFrameApp> m_pApp;
+    CMainFrame* m_pFrame = nullptr;
+    CCountingDoc* m_pDoc = nullptr;
+};
+
+TEST_F(MainFrameTest, OpenedPictureFillsThePanesAndTheCompressedView)
+{
+    EXPECT_EQ(m_pFrame->GetPaneText(1), QString());
+    EXPECT_EQ(m_pFrame->GetPaneText(4), "x1 : x2");
+
+    const QString strPath = WritePicture("photo.bmp", 64, 48);
+    ASSERT_NE(m_pApp->OpenDocumentFile(strPath), nullptr);
+    ImageEntry* pEntry = m_pDoc->GetCurrentEntry();
+    ASSERT_NE(pEntry, nullptr);
+    ASSERT_TRUE(Settle());
+
+    ASSERT_NE(pEntry->m_pOutImage, nullptr);
+    ASSERT_GT(pEntry->m_nCompressedSize, 0u);
+    EXPECT_EQ(m_pFrame->GetPaneText(1), "64x48 (24bpp)");
+    EXPECT_EQ(m_pFrame->GetPaneText(2), QStringLiteral("元画像 ") + FormatSize(uint64_t(QFileInfo(strPath).size())));
+    EXPECT_EQ(m_pFrame->GetPaneText(3), QStringLiteral("圧縮後 ") + FormatSize(pEntry->m_nCompressedSize));
+    EXPECT_EQ(m_pFrame->GetProgressBar(), nullptr);
+    EXPECT_FALSE(TabBarShown());
+
+    // The compressed view shows the decoded output, not the source.
+    QWidget* pCompressed = m_pFrame->GetSplitter()->GetMainView(1);
+    EXPECT_EQ(mismatches(pCompressed, *pEntry->m_pOutImage), 0);
+    EXPECT_GT(mismatches(pCompressed, *pEntry->m_pSrcImage), 0);
+
+    // Pane 4: the source view's reduction, then the magnification factor.
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_REDUCE_2));
+    EXPECT_EQ(m_pFrame->GetPaneText(4), "x1/2 : x2");
+    m_pFrame->StepZoomFactor(true);
+    EXPECT_EQ(m_pFrame->GetPaneText(4), "x1/2 : x3");
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_ZOOM_8));
+    EXPECT_EQ(m_pFrame->GetPaneText(4), "x1/2 : x8");
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_REDUCE_1));
+    EXPECT_EQ(m_pFrame->GetPaneText(4), "x1 : x8");
+}
+
+TEST_F(MainFrameTest, DroppedFilesOpenInOrderAndCtrlTabWrapsToTheFirst)
+{
+    const QStringList paths = {WritePicture("c.bmp", 40, 30), WritePicture("a.bmp", 50, 30),
+                               WritePicture("b.bmp", 60, 30)};
+    m_pFrame->OpenDroppedFiles(paths);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(m_pDoc->GetEntryCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(m_pDoc->GetEntry(i)->m_strPath, paths[i]) << i;
+    EXPECT_EQ(m_pDoc->GetCurrentIndex(), 2);
+    EXPECT_EQ(m_pFrame->GetPaneText(1), "60x30 (24bpp)");
+    EXPECT_TRUE(TabBarShown());
+
+    QTest::keyClick(m_pFrame, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(m_pDoc->GetCurrentIndex(), 0);
+    EXPECT_EQ(m_pFrame->GetTabBar()->GetTabCtrl()->GetCurSel(), 0);
+    EXPECT_EQ(m_pFrame->GetPaneText(1), "40x30 (24bpp)");
+    QTest::keyClick(m_pFrame, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_pDoc->GetCurrentIndex(), 2);
+}
+
+TEST_F(MainFrameTest, TabBarShowsFromTheSecondPictureAndHidesWhenAllClose)
+{
+    Open("one.bmp");
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(TabBarShown());
+    Open("two.bmp");
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(TabBarShown());
+    EXPECT_EQ(m_pFrame->GetTabBar()->GetTabCtrl()->GetItemCount(), 2);
+
+    CMessageRecorder answers(IDNO);
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_FILE_CLOSE_ALL));
+    EXPECT_EQ(m_pDoc->GetEntryCount(), 0);
+    EXPECT_FALSE(TabBarShown());
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(m_pFrame->GetPaneText(n), QString()) << n;
+}
+
+TEST_F(MainFrameTest, QualityChangesInABurstStartOneJob)
+{
+    ImageEntry* pEntry = Open("photo.bmp");
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(m_pDoc->m_nJobs, 1);
+    const int nQuality = pEntry->m_params.quality;
+    QWidget* pCompressed = m_pFrame->GetSplitter()->GetMainView(1);
+    const QImage before = CViewWindow::Grab(pCompressed);
+    ASSERT_EQ(mismatches(before, *pEntry->m_pOutImage), 0);
+    CPaintCounter paints(qobject_cast<QAbstractScrollArea*>(pCompressed)->viewport());
+
+    m_pFrame->StepQuality(true);
+    m_pFrame->StepQuality(true);
+    EXPECT_TRUE(m_pFrame->IsApplyArmed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pEntry->m_params.quality == nQuality + 2; }, kWait));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(m_pDoc->m_nJobs, 2);
+    EXPECT_EQ(pEntry->m_bModified, 1);
+    EXPECT_EQ(m_pFrame->GetPaneText(3), QStringLiteral("圧縮後 ") + FormatSize(pEntry->m_nCompressedSize));
+    // The compressed view repaints with the new output.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.m_nPaints > 0; }, 5000));
+    ASSERT_GT(mismatches(before, *pEntry->m_pOutImage), 0);
+    EXPECT_EQ(mismatches(pCompressed, *pEntry->m_pOutImage), 0);
+}
+
+TEST_F(MainFrameTest, ChangeWhileTheJobRunsIsAppliedAfterIt)
+{
+    ImageEntry* pEntry = Open("photo.bmp", 320, 240);
+    ASSERT_TRUE(Settle());
+    const int nQuality = pEntry->m_params.quality;
+
+    m_pFrame->StepQuality(true);
+    m_pFrame->ApplyCurrentParameters();
+    // The job stays busy until this thread takes its result, so the next
+    // change is sure to find it running.
+    ASSERT_TRUE(pEntry->IsBusy());
+    ASSERT_NE(m_pFrame->GetProgressBar(), nullptr);
+    EXPECT_TRUE(m_pFrame->GetProgressBar()->isVisible());
+
+    m_pFrame->StepQuality(true);
+    m_pFrame->ApplyCurrentParameters();
+    EXPECT_TRUE(m_pFrame->IsApplyArmed());
+    EXPECT_EQ(pEntry->m_params.quality, nQuality + 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pEntry->m_params.quality == nQuality + 2; }, kWait));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(m_pDoc->m_nJobs, 3);
+    EXPECT_EQ(m_pFrame->GetProgressBar(), nullptr);
+}
+
+TEST_F(MainFrameTest, TabAndShiftTabWalkTheRingSkippingWhatIsOff)
+{
+    Open("one.bmp");
+    Open("two.bmp");
+    ASSERT_TRUE(Settle());
+    QWidget* pSource = m_pFrame->GetSourceView();
+    QWidget* pEdit = m_pFrame->GetCtrlBar()->GetQualityEdit();
+    QWidget* pCombo = m_pFrame->GetCtrlBar()->GetSamplingCombo();
+    QWidget* pTabs = m_pFrame->GetTabBar()->GetTabCtrl();
+    const auto name = [&](const QWidget* pWidget) -> std::string {
+        if (pWidget == pSource)
+            return "source";
+        if (pWidget == pEdit)
+            return "quality";
+        if (pWidget == pCombo)
+            return "sampling";
+        if (pWidget == pTabs)
+            return "tabs";
+        return pWidget ? pWidget->metaObject()->className() : "none";
+    };
+
+    struct Case {
+        bool bSampling;
+        bool bTabs;
+        std::vector<QWidget*> ring;  // forward from the source view
+    };
+    const Case cases[] = {
+        {false, false, {pSource, pEdit}},
+        {true, false, {pSource, pEdit, pCombo}},
+        {false, true, {pSource, pEdit, pTabs}},
+        {true, true, {pSource, pEdit, pCombo, pTabs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "sampling " << c.bSampling << ", tabs " << c.bTabs);
+        m_pFrame->EnableSampling(c.bSampling, true);
+        if (TabBarShown() != c.bTabs) {
+            ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_FILE_TAB));
+        }
+        ASSERT_EQ(TabBarShown(), c.bTabs);
+
+        pSource->setFocus();
+        ASSERT_EQ(name(QApplication::focusWidget()), "source");
+        for (size_t i = 1; i <= c.ring.size(); ++i) {
+            Press(Qt::Key_Tab);
+            EXPECT_EQ(name(QApplication::focusWidget()), name(c.ring[i % c.ring.size()])) << "forward " << i;
+        }
+        for (size_t i = c.ring.size(); i-- > 0;) {
+            Press(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(name(QApplication::focusWidget()), name(c.ring[i])) << "backward " << i;
+        }
+    }
+
+    // Any other view counts as the source view.
+    m_pFrame->GetSplitter()->GetMainView(1)->setFocus();
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(name(QApplication::focusWidget()), "quality");
+}
+
+TEST_F(MainFrameTest, WAndZAloneToggleThePanes)
+{
+    CQuadSplitter* pSplitter = m_pFrame->GetSplitter();
+    struct Case {
+        const char* pszName;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool bSourceShown;
+        bool bZoomShown;
+    };
+    const Case cases[] = {
+        {"W", Qt::Key_W, Qt::NoModifier, false, true},
+        {"Z", Qt::Key_Z, Qt::NoModifier, true, false},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier, true, true},
+        {"Ctrl+Z", Qt::Key_Z, Qt::ControlModifier, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        m_pFrame->GetSourceView()->setFocus();
+        Press(c.key, c.modifiers);
+        EXPECT_EQ(pSplitter->IsSourceShown(), c.bSourceShown);
+        EXPECT_EQ(pSplitter->IsZoomShown(), c.bZoomShown);
+        // The same key again puts the panes back.
+        Press(c.key, c.modifiers);
+        EXPECT_TRUE(pSplitter->IsSourceShown());
+        EXPECT_TRUE(pSplitter->IsZoomShown());
+    }
+}
+
+TEST_F(MainFrameTest, ClosingAsksToClearOnlyALargeEnoughPictureStillOurs)
+{
+    // 64 x 48 at 24 bits: 40 + 192 x 48 = 9256 bytes, just over 9 KB.
+    struct Case {
+        const char* pszName;
+        int bClear;
+        int nSizeKB;
+        bool bOwner;
+        int nAnswer;
+        bool bAsked;
+        bool bClosed;
+        int nClears;
+    };
+    const Case cases[] = {
+        {"smaller than the limit", 1, 10, true, IDYES, false, true, 0},
+        {"larger, Cancel keeps the window", 1, 9, true, IDCANCEL, true, false, 0},
+        {"larger, Yes clears", 1, 9, true, IDYES, true, true, 1},
+        {"larger, No keeps the data", 1, 9, true, IDNO, true, true, 0},
+        {"another program owns it now", 1, 9, false, IDYES, false, true, 0},
+        {"limit 0 takes any copy", 1, 0, true, IDYES, true, true, 1},
+        {"setting off", 0, 0, true, IDYES, false, true, 0},
+    };
+    Stop();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        COwnedClipboard clipboard;
+        ASSERT_NO_FATAL_FAILURE(Start());
+        Open("photo.bmp");
+        ASSERT_TRUE(Settle());
+        m_pApp->GetSettings().m_bClearClipboard = c.bClear;
+        m_pApp->GetSettings().m_nClearClipboardSize = c.nSizeKB;
+        clipboard.m_bOwner = c.bOwner;
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_EDIT_COPY));
+        ASSERT_FALSE(clipboard.m_block.isEmpty());
+        EXPECT_EQ(m_pFrame->GetClipboardDataSize(), 9256);
+
+        CMessageRecorder answers(c.nAnswer);
+        EXPECT_EQ(m_pFrame->close(), c.bClosed);
+        EXPECT_EQ(m_pFrame->isVisible(), !c.bClosed);
+        EXPECT_EQ(answers.Texts(), c.bAsked ? std::vector<QString>{kAskClearClipboard} : std::vector<QString>{});
+        EXPECT_EQ(clipboard.m_nClears, c.nClears);
+        Stop();
+    }
+}
+
+TEST_F(MainFrameTest, CloseIsRefusedWhileAJobRuns)
+{
+    CMessageRecorder answers(IDYES);
+    ImageEntry* pEntry = Open("large.bmp", 640, 480);
+    // Busy until this thread takes the result, which needs the event loop.
+    ASSERT_TRUE(pEntry->IsBusy());
+    EXPECT_FALSE(m_pFrame->QueryClose());
+    EXPECT_FALSE(m_pFrame->close());
+    EXPECT_TRUE(m_pFrame->isVisible());
+    EXPECT_EQ(m_pDoc->GetEntryCount(), 1);
+
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(m_pFrame->QueryClose());
+    EXPECT_TRUE(answers.Texts().empty());
+}
+
+// The Window keys as the INI file holds them; "-" for a missing one.
+QMap<QString, QString> windowKeys(const QString& strIni)
+{
+    QMap<QString, QString> keys;
+    for (const char* pszKey : {"Position", "Size", "ShowCmd", "HolizontalSplit", "Split"})
+        keys[pszKey] = GetPrivateProfileString("Window", pszKey, "-", strIni);
+    return keys;
+}
+
+QString xy(int n1, int n2)
+{
+    return QStringLiteral("%1,%2").arg(n1).arg(n2);
+}
+
+// The keys present spelt otherwise with the same values: a key written again
+// comes back in the frame's own spelling.
+void respellWindowKeys(const QString& strIni)
+{
+    for (const char* pszKey : {"Position", "Size", "ShowCmd", "HolizontalSplit", "Split"}) {
+        QString strValue = GetPrivateProfileString("Window", pszKey, QString(), strIni);
+        if (strValue.isEmpty())
+            continue;
+        strValue = strValue.contains(QLatin1Char(',')) ? strValue.replace(QLatin1String(","), QLatin1String(", "))
+                                                        : QLatin1Char('0') + strValue;
+        ASSERT_TRUE(WritePrivateProfileString("Window", QString::fromLatin1(pszKey), strValue, strIni));
+    }
+}
+
+TEST_F(MainFrameTest, WindowKeysAreWrittenOnlyWhenChanged)
+{
+    // The first run, without an INI file: only the placement, whose start values were -1.
+    const QRect rcFirst = m_pFrame->normalGeometry();
+    EXPECT_TRUE(m_pFrame->GetSplitter()->IsHorizontal());
+    Stop();
+    QMap<QString, QString> expected = windowKeys(m_strIni);
+    EXPECT_EQ(expected["Position"], xy(rcFirst.x(), rcFirst.y()));
+    EXPECT_EQ(expected["Size"], xy(rcFirst.width(), rcFirst.height()));
+    EXPECT_EQ(expected["ShowCmd"], "-");
+    EXPECT_EQ(expected["HolizontalSplit"], "-");
+    EXPECT_EQ(expected["Split"], "-");
+
+    // Each step runs the program once more on the same file; it answers the keys it changed.
+    struct Step {
+        const char* pszName;
+        std::function<QMap<QString, QString>(CMainFrame&)> act;
+    };
+    const Step steps[] = {
+        {"nothing changed", [rcFirst](CMainFrame& frame) -> QMap<QString, QString> {
+             EXPECT_EQ(frame.normalGeometry(), rcFirst);
+             return {};
+         }},
+        {"moved", [](CMainFrame& frame) -> QMap<QString, QString> {
+             const QPoint pt = frame.pos() + QPoint(17, 23);
+             frame.move(pt);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return frame.pos() == pt; }, kWait));
+             const QRect rc = frame.normalGeometry();
+             return {{"Position", xy(rc.x(), rc.y())}};
+         }},
+        {"vertical split", [](CMainFrame& frame) -> QMap<QString, QString> {
+             frame.GetRouter().OnCommand(ID_VIEW_SPLIT_VERT);
+             return {{"HolizontalSplit", "0"}};
+         }},
+        {"started vertical, nothing changed", [](CMainFrame& frame) -> QMap<QString, QString> {
+             EXPECT_FALSE(frame.GetSplitter()->IsHorizontal());
+             return {};
+         }},
+        {"maximized", [](CMainFrame& frame) -> QMap<QString, QString> {
+             frame.showMaximized();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return frame.isMaximized(); }, kWait));
+             return {{"ShowCmd", "3"}};
+         }},
+        {"started maximized, nothing changed", [](CMainFrame& frame) -> QMap<QString, QString> {
+             EXPECT_TRUE(frame.isMaximized());
+             return {};
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.pszName);
+        ASSERT_NO_FATAL_FAILURE(respellWindowKeys(m_strIni));
+        expected = windowKeys(m_strIni);
+        const QByteArray before = ReadFileBytes(m_strIni);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        const QMap<QString, QString> changed = step.act(*m_pFrame);
+        Stop();
+        for (auto it = changed.begin(); it != changed.end(); ++it)
+            expected[it.key()] = it.value();
+        EXPECT_EQ(windowKeys(m_strIni), expected);
+        if (changed.isEmpty()) {
+            EXPECT_EQ(ReadFileBytes(m_strIni), before);
+        }
+    }
+}
+
+}  // namespace
