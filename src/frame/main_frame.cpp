@@ -172,7 +172,7 @@ bool CMainFrame::Create()
     m_pTabBar->hide();
 
     ShowEntryStatus(nullptr, false);
-    GetSourceView()->setFocus();
+    FocusSourceView();
     return true;
 }
 
@@ -676,7 +676,7 @@ void CMainFrame::MoveFocus(bool bForward)
     QWidget* pEdit = m_pCtrlBar->GetQualityEdit();
     QWidget* pCombo = m_pCtrlBar->GetSamplingCombo();
     QWidget* pTabs = IsTabBarVisible() ? GetTabCtrl() : nullptr;
-    QWidget* pSource = GetSourceView();
+    QWidget* pSource = FocusView();
     QWidget* pEnabledCombo = EnabledCombo();
 
     QWidget* pNext = nullptr;
@@ -703,9 +703,19 @@ void CMainFrame::MoveFocus(bool bForward)
         pNext->setFocus(bForward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
+QWidget* CMainFrame::FocusView() const
+{
+    // With the source panes hidden (W) the compressed view stands in, so the
+    // focus never goes to a window that cannot take it.
+    QWidget* pSource = GetSourceView();
+    if (pSource && pSource->isHidden() && m_pSplitter->GetMainView(1))
+        return m_pSplitter->GetMainView(1);
+    return pSource;
+}
+
 void CMainFrame::FocusSourceView()
 {
-    if (CVellumineView* pView = GetSourceView())
+    if (QWidget* pView = FocusView())
         pView->setFocus();
 }
 

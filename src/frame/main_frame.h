@@ -161,6 +161,7 @@ private:
     bool IsTabBarVisible() const;
     CFileTabCtrl* GetTabCtrl() const;
     QWidget* EnabledCombo() const;
+    QWidget* FocusView() const;
     QMenu* ContextMenu(UINT nMenuId, const QString& strPopup);
     void WatchMenuHelp(QMenu* pMenu);
 

@@ -356,6 +356,11 @@ TEST_F(MainFrameTest, TabAndShiftTabWalkTheRingSkippingWhatIsOff)
     m_pFrame->GetSplitter()->GetMainView(1)->setFocus();
     Press(Qt::Key_Tab);
     EXPECT_EQ(name(QApplication::focusWidget()), "quality");
+
+    // With the source panes hidden the ring passes through the compressed view.
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_SOURCE));
+    Press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), m_pFrame->GetSplitter()->GetMainView(1));
 }
 
 TEST_F(MainFrameTest, WAndZAloneToggleThePanes)
