@@ -56,6 +56,8 @@ CMainFrame::CMainFrame(CVellumineApp& app, CVellumineDoc& doc, QWidget* pParent)
 {
     m_applyTimer.setSingleShot(true);
     m_applyTimer.setInterval(kApplyDelay);
+    // A coarse timer may fire a few milliseconds early.
+    m_applyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_applyTimer, &QTimer::timeout, this, &CMainFrame::ApplyCurrentParameters);
 
     m_router.SetTarget(CCommandRouter::TARGET_DOCUMENT, [this]() -> CCmdTarget* { return m_pDoc; });
