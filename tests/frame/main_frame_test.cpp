@@ -5,6 +5,7 @@
 #include "app/ini_files.h"
 #include "app/private_profile.h"
 #include "document/doc_fakes.h"
+#include "frame/command_ui.h"
 #include "frame/file_tab_ctrl.h"
 #include "frame/quad_splitter.h"
 #include "frame/tab_bar.h"
@@ -20,6 +21,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 
 #include <functional>
@@ -544,6 +547,38 @@ TEST_F(MainFrameTest, WindowKeysAreWrittenOnlyWhenChanged)
             EXPECT_EQ(ReadFileBytes(m_strIni), before);
         }
     }
+}
+
+TEST_F(MainFrameTest, ToolsStandBeforeTheRegistrationItemWithTheirKeys)
+{
+    CToolArray tools;
+    for (int i = 0; i < 11; ++i)
+        tools.Add(QStringLiteral("Tool &%1").arg(i + 1), QStringLiteral("/bin/true"), 1);
+    QMenu* pMenu = m_pFrame->GetCommandUI()->FindMenuHolding(m_pFrame->menuBar(), ID_TOOL_REGISTER);
+    ASSERT_NE(pMenu, nullptr);
+    const auto items = [pMenu] {
+        QStringList texts;
+        for (const QAction* pItem : pMenu->actions())
+            texts << (pItem->isSeparator() ? QStringLiteral("-") : pItem->text());
+        return texts;
+    };
+    const QStringList before = items();
+
+    // Rebuilding twice leaves one set; the eleventh tool gets no item.
+    m_pFrame->RebuildToolsMenu(tools);
+    m_pFrame->RebuildToolsMenu(tools);
+    QStringList expected = before;
+    QStringList toolItems;
+    for (int i = 0; i < 10; ++i)
+        toolItems << QStringLiteral("Tool &%1\tCtrl+%2").arg(i + 1).arg((i + 1) % 10);
+    const qsizetype nRegister = before.indexOf(QStringLiteral("ツール登録(&A)..."));
+    ASSERT_GE(nRegister, 0);
+    for (qsizetype i = toolItems.size(); i-- > 0;)
+        expected.insert(nRegister, toolItems[i]);
+    EXPECT_EQ(items(), expected);
+
+    m_pFrame->RebuildToolsMenu(CToolArray());
+    EXPECT_EQ(items(), before);
 }
 
 }  // namespace
