@@ -139,11 +139,9 @@ bool CMainFrame::Create()
 
     m_pToolBar = m_pCommandUI->CreateToolBar(this);
     m_pToolBar->setObjectName(QStringLiteral("toolbar"));
-    m_pToolBar->setWindowTitle(m_pCommandUI->GetAction(ID_VIEW_TOOLBAR)->text().remove(QLatin1Char('&')).section(QLatin1Char('('), 0, 0));
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
 
-    if (!CreateStatusBar())
-        return false;
+    CreateStatusBar();
     UpdateZoomReadout(0);
 
     // The open button's arrow shows the recent folders.
@@ -215,7 +213,7 @@ void CMainFrame::WatchMenuHelp(QMenu* pMenu)
     });
 }
 
-bool CMainFrame::CreateStatusBar()
+void CMainFrame::CreateStatusBar()
 {
     auto* pStatus = new QStatusBar(this);
     pStatus->setObjectName(QStringLiteral("statusbar"));
@@ -239,7 +237,12 @@ bool CMainFrame::CreateStatusBar()
     }
     setStatusBar(pStatus);
     SetStatusLayout(false);
-    return true;
+}
+
+QMenu* CMainFrame::createPopupMenu()
+{
+    // The bars are shown and hidden from the View menu only.
+    return nullptr;
 }
 
 void CMainFrame::SetStatusLayout(bool bMenuHelp)

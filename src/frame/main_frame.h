@@ -135,6 +135,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    QMenu* createPopupMenu() override;
     void focusInEvent(QFocusEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dropEvent(QDropEvent* pEvent) override;
@@ -150,7 +151,7 @@ private:
     };
 
     void ReadPlacement();
-    bool CreateStatusBar();
+    void CreateStatusBar();
     void CreateMenus();
     void SetStatusLayout(bool bMenuHelp);
     void SetPaneText(int nPane, const QString& strText);
