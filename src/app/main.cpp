@@ -1,6 +1,7 @@
 #include "app/gui_message_box.h"
 #include "app/vellumine_app.h"
 #include "frame/main_frame.h"
+#include "resources/icons.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Vellumine"));
+    QApplication::setWindowIcon(LoadIconResource(IDI_MAINFRAME));
     // Standard buttons and file dialogs in Japanese, when Qt's translation is installed.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
