@@ -53,6 +53,12 @@ size_t jobRoundTrip(CDib& source, const JpegParams& params)
 
 std::string g_strOnly;  // run only the cases whose label starts with this
 
+// Whether a group of cases labelled "strGroup ..." may hold a case to run.
+bool groupWanted(const std::string& strGroup)
+{
+    return strGroup.rfind(g_strOnly, 0) == 0 || g_strOnly.rfind(strGroup, 0) == 0;
+}
+
 void runCase(const BenchCase& benchCase)
 {
     if (benchCase.strLabel.rfind(g_strOnly, 0) == 0)
@@ -141,10 +147,10 @@ int main(int argc, char** argv)
     runCase(jobCase);
 
     // The real main window takes a first job to set up.
-    if (std::string("latency").rfind(g_strOnly, 0) == 0 || g_strOnly.rfind("latency", 0) == 0)
+    if (groupWanted("latency"))
         RunLatencyBench(*largest.pDib, largest.strLabel, runCase);
 
-    if (std::string("paint").rfind(g_strOnly, 0) == 0 || g_strOnly.rfind("paint", 0) == 0)
+    if (groupWanted("paint"))
         RunViewBench(runCase);  // its 50mp picture takes a while to make
     return 0;
 }
