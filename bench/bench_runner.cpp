@@ -12,8 +12,10 @@ static double timeMs(const std::function<void()>& fn)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-static double median(std::vector<double> values)
+double Median(std::vector<double> values)
 {
+    if (values.empty())
+        return 0;
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
@@ -39,7 +41,7 @@ BenchResult RunInterleaved(const BenchCase& benchCase)
         baseline.push_back(b);
         ratios.push_back(a / b);
     }
-    return {median(ratios), median(ours), median(baseline)};
+    return {Median(ratios), Median(ours), Median(baseline)};
 }
 
 void RunAndPrint(const BenchCase& benchCase)

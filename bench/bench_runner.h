@@ -4,6 +4,7 @@
 // median of the pairwise ratios is reported.
 #include <functional>
 #include <string>
+#include <vector>
 
 struct BenchCase {
     std::string strLabel;       // e.g. "roundtrip 24mp q85 2x2"
@@ -21,6 +22,9 @@ struct BenchResult {
     double dOursMs;
     double dBaselineMs;
 };
+
+// 0 for no values.
+double Median(std::vector<double> values);
 
 BenchResult RunInterleaved(const BenchCase& benchCase);
 // Runs the case and prints its line:

@@ -21,7 +21,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -42,15 +41,6 @@ const char kIni[] = "[Settings]\nQuality=85\nDownSampling=2,2\nProgressive=0\nGr
 double msBetween(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Waits for the compressed view's first paint once a new output is in place,
@@ -105,8 +95,8 @@ public:
         std::fprintf(stderr,
                      "latency stages (medians): change to job start less the delay %.1f ms, job %.1f ms, "
                      "result to notice %.1f ms, notice to paint %.1f ms, paint %.1f ms\n",
-                     median(m_stages[0]), median(m_stages[1]), median(m_stages[2]), median(m_stages[3]),
-                     median(m_stages[4]));
+                     Median(m_stages[0]), Median(m_stages[1]), Median(m_stages[2]), Median(m_stages[3]),
+                     Median(m_stages[4]));
     }
 
 protected:

@@ -197,18 +197,14 @@ void CMainFrame::CreateMenus()
 void CMainFrame::WatchMenuHelp(QMenu* pMenu)
 {
     connect(pMenu, &QMenu::aboutToShow, this, [this] {
-        if (m_nOpenMenus++ == 0 && !m_bMenuHelp) {
+        if (m_nOpenMenus++ == 0)
             SetStatusLayout(true);
-            m_bMenuHelp = 1;
-        }
     });
     connect(pMenu, &QMenu::aboutToHide, this, [this] {
         // The menu hides before the item it ran acts: restore after that.
         QTimer::singleShot(0, this, [this] {
-            if (m_nOpenMenus > 0 && --m_nOpenMenus == 0 && m_bMenuHelp) {
+            if (m_nOpenMenus > 0 && --m_nOpenMenus == 0)
                 SetStatusLayout(false);
-                m_bMenuHelp = 0;
-            }
         });
     });
 }

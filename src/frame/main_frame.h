@@ -38,19 +38,10 @@ class CMainFrame : public QMainWindow,
                    public CTabBarHost {
     Q_OBJECT
 public:
-    enum : UINT {
-        IDW_TOOLBAR = 59392,
-        IDW_STATUS_BAR = 59393,
-        IDW_FILE_TAB = 59396,
-        IDW_CTRL_BAR = 103,
-        ID_TIMER_APPLY = 1,
-    };
-    static constexpr int kApplyDelay = 60;           // ms after the last change
+    static constexpr int kApplyDelay = 60;  // ms after the last change
     static constexpr int kPaneWidths[5] = {0, 128, 168, 168, 48};
     static constexpr int kProgressWidth = 100;
     static constexpr int kProgressInset = 2;
-    static constexpr int kMinZoom = 1;
-    static constexpr int kMaxZoom = 16;
 
     // The frame of pDoc; the application and the document outlive it.
     CMainFrame(CVellumineApp& app, CVellumineDoc& doc, QWidget* pParent = nullptr);
@@ -131,7 +122,6 @@ public:
     QProgressBar* GetProgressBar() const { return m_pProgressBar; }
     bool IsApplyArmed() const { return m_applyTimer.isActive(); }
     qint64 GetClipboardDataSize() const { return m_nClipboardSize; }
-    bool IsMenuHelp() const { return m_bMenuHelp != 0; }
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -187,8 +177,7 @@ private:
     // 64 bits since large pictures pass 2 GiB.
     qint64 m_nClipboardSize = 0;
     int m_nReduction = 1;
-    int m_bMenuHelp = 0;
-    int m_nOpenMenus = 0;
+    int m_nOpenMenus = 0;  // menus open; the status bar is in its menu-help layout while any is
 
     CCommandRouter m_router;
     std::unique_ptr<CCommandUI> m_pCommandUI;

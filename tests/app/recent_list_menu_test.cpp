@@ -14,16 +14,6 @@
 
 namespace {
 
-// Restores the current folder when it goes.
-class CCurrentFolder {
-public:
-    explicit CCurrentFolder(const QString& strDir) : m_strOld(QDir::currentPath()) { QDir::setCurrent(strDir); }
-    ~CCurrentFolder() { QDir::setCurrent(m_strOld); }
-
-private:
-    QString m_strOld;
-};
-
 CRecentList fileList()
 {
     return CRecentList(0, "RecentFile", "File%d", 10, 30);

@@ -26,16 +26,6 @@ bool touch(const QString& strPath)
     return WriteFileBytes(strPath, "x");
 }
 
-// Restores the current folder when it goes.
-class CCurrentFolder {
-public:
-    explicit CCurrentFolder(const QString& strDir) : m_strOld(QDir::currentPath()) { QDir::setCurrent(strDir); }
-    ~CCurrentFolder() { QDir::setCurrent(m_strOld); }
-
-private:
-    QString m_strOld;
-};
-
 }  // namespace
 
 TEST_F(AppTest, NoIniFileGivesEveryDefault)

@@ -1,5 +1,7 @@
 #include "document/doc_fakes.h"
 
+#include "support/test_support.h"
+
 #include <QCoreApplication>
 #include <QTest>
 
@@ -86,31 +88,11 @@ std::unique_ptr<CMemFile> CTestDoc::CreateWorkFile() const
 
 std::unique_ptr<CDib> MakePicture(int nWidth, int nHeight)
 {
-    BITMAPINFOHEADER bih{};
-    bih.biSize = sizeof(BITMAPINFOHEADER);
-    bih.biWidth = nWidth;
-    bih.biHeight = nHeight;
-    bih.biPlanes = 1;
-    bih.biBitCount = 24;
-    bih.biCompression = BI_RGB;
-    const uint64_t nStride = CDib::RowStride(nWidth, 24);
-    PixelBlock pixels = AllocPixelBlock(nStride * uint64_t(nHeight));
-    auto pDib = std::make_unique<CDib>();
-    if (!pixels)
-        return pDib;
-    for (int y = 0; y < nHeight; ++y) {
-        // Row y in memory is picture row nHeight - 1 - y.
-        uint8_t* pRow = pixels.get() + nStride * uint64_t(y);
-        const int nTop = nHeight - 1 - y;
-        for (int x = 0; x < nWidth; ++x) {
-            const bool bBlue = x < nWidth / 2 && nTop < nHeight / 2;
-            pRow[3 * x + 0] = bBlue ? 255 : uint8_t(x * 255 / std::max(1, nWidth - 1));
-            pRow[3 * x + 1] = bBlue ? 0 : uint8_t(nTop * 255 / std::max(1, nHeight - 1));
-            pRow[3 * x + 2] = bBlue ? 0 : uint8_t((x + nTop) * 7);
-        }
-    }
-    pDib->Attach(bih, std::move(pixels));
-    return pDib;
+    return MakePicture24(nWidth, nHeight, [nWidth, nHeight](int x, int y) {
+        if (x < nWidth / 2 && y < nHeight / 2)
+            return qRgb(0, 0, 255);
+        return qRgb((x + y) * 7, y * 255 / std::max(1, nHeight - 1), x * 255 / std::max(1, nWidth - 1));
+    });
 }
 
 std::unique_ptr<ImageEntry> MakeEntry(const QString& strName, int nWidth, int nHeight, int32_t nSource,

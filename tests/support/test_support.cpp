@@ -41,6 +41,27 @@ BITMAPINFOHEADER MakeInfoHeader(int nWidth, int nHeight, int nBitCount, DWORD nC
     return bih;
 }
 
+std::unique_ptr<CDib> MakePicture24(int nWidth, int nHeight, const std::function<QRgb(int x, int y)>& pixel)
+{
+    const BITMAPINFOHEADER bih = MakeInfoHeader(nWidth, nHeight, 24);
+    const uint64_t nStride = CDib::RowStride(nWidth, 24);
+    PixelBlock pixels = AllocPixelBlock(nStride * uint64_t(nHeight));
+    auto pDib = std::make_unique<CDib>();
+    if (!pixels)
+        return pDib;
+    for (int y = 0; y < nHeight; ++y) {
+        uint8_t* pRow = pixels.get() + nStride * uint64_t(nHeight - 1 - y);  // bottom-up
+        for (int x = 0; x < nWidth; ++x) {
+            const QRgb rgb = pixel(x, y);
+            pRow[3 * x] = uint8_t(qBlue(rgb));
+            pRow[3 * x + 1] = uint8_t(qGreen(rgb));
+            pRow[3 * x + 2] = uint8_t(qRed(rgb));
+        }
+    }
+    pDib->Attach(bih, std::move(pixels));
+    return pDib;
+}
+
 std::vector<uint32_t> Pixels24(const CDib& dib)
 {
     std::vector<uint32_t> out;

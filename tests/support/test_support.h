@@ -4,8 +4,12 @@
 #include "platform/message_box.h"
 #include "platform/notify.h"
 
+#include <QDir>
+#include <QRgb>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -39,8 +43,22 @@ private:
 // A 40-byte bitmap header for a bottom-up picture.
 BITMAPINFOHEADER MakeInfoHeader(int nWidth, int nHeight, int nBitCount, DWORD nCompression = BI_RGB);
 
+// A 24-bit picture whose pixel (x, y), y counted from the top, is pixel(x, y);
+// an empty one when the memory cannot be had.
+std::unique_ptr<CDib> MakePicture24(int nWidth, int nHeight, const std::function<QRgb(int x, int y)>& pixel);
+
 // The pixels of a 24-bit picture as 0xRRGGBB, top row first.
 std::vector<uint32_t> Pixels24(const CDib& dib);
 
 // A fresh temporary folder for one test, removed with it.
 QString MakeTempDir();
+
+// Makes strDir the current folder, and restores the old one when it goes.
+class CCurrentFolder {
+public:
+    explicit CCurrentFolder(const QString& strDir) : m_strOld(QDir::currentPath()) { QDir::setCurrent(strDir); }
+    ~CCurrentFolder() { QDir::setCurrent(m_strOld); }
+
+private:
+    QString m_strOld;
+};

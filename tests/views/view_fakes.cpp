@@ -52,41 +52,16 @@ void CFakeViewFrame::FocusSourceView()
         m_pViews[0]->setFocus(Qt::OtherFocusReason);
 }
 
-namespace {
-
-std::unique_ptr<CDib> makePicture(int nWidth, int nHeight, const std::function<QRgb(int, int)>& pixel)
-{
-    const BITMAPINFOHEADER bih = MakeInfoHeader(nWidth, nHeight, 24);
-    const uint64_t nStride = CDib::RowStride(nWidth, 24);
-    PixelBlock pixels = AllocPixelBlock(nStride * uint64_t(nHeight));
-    auto pDib = std::make_unique<CDib>();
-    if (!pixels)
-        return pDib;
-    for (int y = 0; y < nHeight; ++y) {
-        uint8_t* pRow = pixels.get() + nStride * uint64_t(nHeight - 1 - y);  // bottom-up
-        for (int x = 0; x < nWidth; ++x) {
-            const QRgb rgb = pixel(x, y);
-            pRow[3 * x] = uint8_t(qBlue(rgb));
-            pRow[3 * x + 1] = uint8_t(qGreen(rgb));
-            pRow[3 * x + 2] = uint8_t(qRed(rgb));
-        }
-    }
-    pDib->Attach(bih, std::move(pixels));
-    return pDib;
-}
-
-}  // namespace
-
 std::unique_ptr<CDib> MakePattern(int nWidth, int nHeight, int nSeed)
 {
-    return makePicture(nWidth, nHeight, [nSeed](int x, int y) {
+    return MakePicture24(nWidth, nHeight, [nSeed](int x, int y) {
         return qRgb((x * 7 + y * 3 + nSeed) & 255, (x * 3 + y * 11) & 255, (x * y + 5 * x + nSeed) & 255);
     });
 }
 
 std::unique_ptr<CDib> MakeFlat(int nWidth, int nHeight, QRgb color)
 {
-    return makePicture(nWidth, nHeight, [color](int, int) { return color; });
+    return MakePicture24(nWidth, nHeight, [color](int, int) { return color; });
 }
 
 QRgb PixelOf(const CDib& dib, int x, int y)
