@@ -20,6 +20,7 @@ class CBenchFrame : public CDocFrame, public CNotifyReceiver {
 public:
     int AddFileTab(ImageEntry*) override { return m_nTabs++; }
     int RemoveFileTab(int) override { return -1; }
+    void SelectFileTab(int) override {}
     void ShowEntryStatus(ImageEntry*, bool) override {}
     bool IsZoomFixed() const override { return false; }
     void SetZoomFixed(bool) override {}

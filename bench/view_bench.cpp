@@ -33,6 +33,7 @@ class CBenchFrame : public CDocFrame, public CViewFrame {
 public:
     int AddFileTab(ImageEntry*) override { return 0; }
     int RemoveFileTab(int) override { return -1; }
+    void SelectFileTab(int) override {}
     void ShowEntryStatus(ImageEntry*, bool) override {}
     bool IsZoomFixed() const override { return false; }
     void SetZoomFixed(bool) override {}

@@ -38,6 +38,7 @@ class CShotFrame : public CDocFrame, public CViewFrame {
 public:
     int AddFileTab(ImageEntry*) override { return -1; }
     int RemoveFileTab(int) override { return -1; }
+    void SelectFileTab(int) override {}
     void ShowEntryStatus(ImageEntry*, bool) override {}
     bool IsZoomFixed() const override { return m_bFixed; }
     void SetZoomFixed(bool bFixed) override { m_bFixed = bFixed; }

@@ -10,7 +10,7 @@ class CProfileSection;
 struct CAppSettings {
     JpegParams m_defaultParams;  // Quality, DownSampling, Progressive, Grayscale: 85, 2,2, 0, 0
     int m_bEnableDownSampling = 0;
-    int m_bUseSusiePlugin = 0;
+    int m_bUseSusiePlugin = 1;  // our plug-ins ship beside the program: a PNG opens from the start
     int m_bUseSusiePath = 0;
     QString m_strSPIPath;
     int m_bClearClipboard = 1;

@@ -1,6 +1,7 @@
 #include "app/recent_list.h"
 
 #include "app/profile_section.h"
+#include "platform/file_paths.h"
 
 #include <QDir>
 
@@ -31,7 +32,7 @@ void CRecentList::Add(const QString& strPath)
     // The last slot is not searched: a match there is pushed out and re-added,
     // which ends the same way.
     int i = 0;
-    while (i < GetSize() - 1 && m_arrNames[size_t(i)].compare(strFull, Qt::CaseInsensitive) != 0)
+    while (i < GetSize() - 1 && !IsSameFile(m_arrNames[size_t(i)], strFull))
         ++i;
     for (; i > 0; --i)
         m_arrNames[size_t(i)] = m_arrNames[size_t(i - 1)];

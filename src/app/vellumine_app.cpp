@@ -6,6 +6,7 @@
 #include "app/profile_section.h"
 #include "app/recent_list.h"
 #include "document/vellumine_doc.h"
+#include "platform/file_paths.h"
 #include "platform/message_box.h"
 #include "resources/string_table.h"
 #include "sources/susie_host.h"
@@ -31,7 +32,7 @@ constexpr int kRecentDisplayLength = 30;
 int findEntry(const CRecentList& list, const QString& strPath)
 {
     for (int i = 0; i < list.GetSize() && !list[i].isEmpty(); ++i)
-        if (list[i].compare(strPath, Qt::CaseInsensitive) == 0)
+        if (IsSameFile(list[i], strPath))
             return i;
     return -1;
 }
@@ -151,7 +152,7 @@ CVellumineDoc* CVellumineApp::OpenDocumentFile(const QString& strFile)
         return nullptr;
     strPath = QDir::cleanPath(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(strPath)));
 
-    if (m_pDocument->GetPathName().compare(strPath, Qt::CaseInsensitive) == 0) {
+    if (IsSameFile(m_pDocument->GetPathName(), strPath)) {
         if (m_pMainWnd) {
             m_pMainWnd->activateWindow();
             m_pMainWnd->raise();
@@ -161,8 +162,13 @@ CVellumineDoc* CVellumineApp::OpenDocumentFile(const QString& strFile)
 
     // Opening one more picture never asks whether to save the ones open.
     m_pDocument->SetModifiedFlag(false);
-    if (!m_pDocument->OnOpenDocument(strPath))
+    if (!m_pDocument->OnOpenDocument(strPath)) {
+        // Whatever the failed open reset, the document again speaks for the
+        // picture shown, so closing it still asks when it was changed.
+        if (const ImageEntry* pShown = m_pDocument->GetCurrentEntry())
+            m_pDocument->SyncDocumentState(pShown);
         return nullptr;
+    }
     m_pDocument->SetPathName(strPath);
     m_pDocument->SetTitle(QFileInfo(strPath).fileName());
     AddToRecentFileList(strPath);

@@ -22,6 +22,8 @@ struct SamplingMode {
 static_assert(sizeof(SamplingMode) == 36);
 
 constexpr int kSamplingModeCount = 10;
+// The widest and tallest picture a JPEG stream can hold.
+constexpr int kMaxJpegSide = 65500;
 constexpr int kStandardSamplingMode = 3;  // "4:1:1 (2x2)"
 extern const SamplingMode kSamplingModes[kSamplingModeCount];
 

@@ -25,6 +25,8 @@ public:
     virtual int AddFileTab(ImageEntry* pEntry) = 0;
     // Removes tab nIndex (all tabs for -1); the index to show next, -1 for none.
     virtual int RemoveFileTab(int nIndex) = 0;
+    // Selects tab nIndex without telling anyone: the record is current already.
+    virtual void SelectFileTab(int nIndex) = 0;
     // Status texts, progress and (when switching) the quality bar from the record.
     virtual void ShowEntryStatus(ImageEntry* pEntry, bool bSwitching) = 0;
 

@@ -144,15 +144,19 @@ bool CVellumineDoc::OnOpenDocument(const QString& strPath)
     if (!pEntry)
         return false;
     CDib& image = *pEntry->m_pSrcImage;
-    // The readers decide what the file is, never its extension.
+    // The readers decide what the file is, never its extension. A reader
+    // that took the file for its own and ran out of memory has said so: the
+    // user gets that one message, not a second that blames the format.
+    const unsigned nShown = VlmMessageCount();
     CJpegCodec codec;
     codec.SetImage(&image);
     bool bRead = codec.LoadFile(strPath);
     CSusieHost* pHost = m_pApp ? m_pApp->GetSusieHost() : nullptr;
-    if (!bRead && pHost)
+    if (!bRead && pHost && VlmMessageCount() == nShown)
         bRead = pHost->LoadImage(&image, strPath);
     if (!bRead) {
-        VlmMessageBox(formatMessage(IDS_NOT_READABLE, fileNameOf(strPath)), MB_OK | MB_ICONEXCLAMATION);
+        if (VlmMessageCount() == nShown)
+            VlmMessageBox(formatMessage(IDS_NOT_READABLE, fileNameOf(strPath)), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
     if (!toTrueColour(image))

@@ -33,7 +33,24 @@ CVellumineDoc::CVellumineDoc(QObject* pParent) : QObject(pParent) {}
 CVellumineDoc::~CVellumineDoc()
 {
     // Normally no job runs here. If one does, its record must outlive it, and
-    // its synchronous progress notices need this thread to answer them.
+    // its synchronous progress notices need this thread to answer them. No
+    // completion may name a record that is about to go.
+    m_pFrame = nullptr;
+    DrainJobs();
+    m_entries.clear();
+    if (!m_strTempFile.isEmpty())
+        QFile::remove(m_strTempFile);
+}
+
+void CVellumineDoc::SetFrame(CDocFrame* pFrame)
+{
+    if (pFrame != m_pFrame)
+        DrainJobs();
+    m_pFrame = pFrame;
+}
+
+void CVellumineDoc::DrainJobs()
+{
     std::vector<QPointer<CCompressJob>> jobs;
     for (const auto& pEntry : m_entries) {
         if (pEntry->m_pThread)
@@ -42,11 +59,10 @@ CVellumineDoc::~CVellumineDoc()
     for (auto& pJob : jobs) {
         while (pJob && !(pJob->wait(QDeadlineTimer(20)) && pJob->HasEnded()))
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
-        delete pJob.data();  // its pending result and deleteLater go with it
     }
-    m_entries.clear();
-    if (!m_strTempFile.isEmpty())
-        QFile::remove(m_strTempFile);
+    // Their results were posted last; take them now, while the records are here.
+    if (!jobs.empty())
+        QCoreApplication::sendPostedEvents(this, CCompressJob::CDoneEvent::EventType());
 }
 
 void CVellumineDoc::AddView(CDocView* pView)
@@ -108,6 +124,14 @@ int CVellumineDoc::AddEntry(std::unique_ptr<ImageEntry> pEntry)
     // Only 24-bit pictures enter the list: the encoder reads three bytes a pixel.
     if (!m_pFrame || !pEntry || !pEntry->m_pSrcImage || pEntry->m_pSrcImage->GetBitCount() != 24)
         return 0;
+    // Every job of a picture JPEG cannot hold would fail: say so once, now.
+    const CDib& source = *pEntry->m_pSrcImage;
+    if (source.GetWidth() > kMaxJpegSide || source.GetHeight() > kMaxJpegSide) {
+        VlmMessageBox(QString::asprintf(LoadStringId(IDS_TOO_LARGE_FOR_JPEG).toUtf8().constData(),
+                                        pEntry->m_strName.toUtf8().constData(), kMaxJpegSide),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
 
     ImageEntry* pAdded = pEntry.get();
     pAdded->m_params = m_defaultParams;
@@ -166,6 +190,8 @@ void CVellumineDoc::SetCurrent(int nIndex)
     }
 
     m_nCurrent = nIndex;
+    // The tab shows what is current, whoever made it so.
+    m_pFrame->SelectFileTab(nIndex);
     ImageEntry* pShown = GetCurrentEntry();
     SyncDocumentState(pShown);
     UpdateAllViews(HINT_SHOW_ENTRY, pShown);
@@ -262,26 +288,24 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
     if (IndexOf(pEntry) < 0)
         return;  // cannot happen: busy records are never closed
 
-    switch (done.m_nOutcome) {
-    case CCompressJob::Done:
+    // Idle before anything else: a message box runs an event loop, in which
+    // the job's deleteLater runs and the retry timer may start the next job.
+    if (done.m_nOutcome == CCompressJob::Done) {
         // Here, on the user-interface thread, no paint can see the old image go.
         pEntry->m_pOutImage = std::move(done.m_pImage);
         pEntry->m_nCompressedSize = done.m_nCompressedSize;
-        FinishJob(pEntry);
-        // Posted after every field is final; the frame reads a finished record.
-        if (CNotifyReceiver* pNotify = NotifyReceiver())
-            PostNotify(pNotify, WM_COMPRESSNOTIFY, 0, reinterpret_cast<LPARAM>(pEntry));
-        break;
-    case CCompressJob::Failed:
-        // The previous output and size stay; m_params keep the failed values.
-        VlmMessageBox(IDS_WORK_FILE_ERROR, MB_OK | MB_ICONEXCLAMATION);
-        FinishJob(pEntry);
-        break;
-    case CCompressJob::NoMemory:
-        ReportOutOfMemory();
-        FinishJob(pEntry);
-        break;
     }
+    // A failed job keeps the previous output and size, and m_params keep the
+    // failed values.
+    FinishJob(pEntry);
+    // Posted after every field is final; the frame reads a finished record,
+    // and a failed job's progress bar goes with it.
+    if (CNotifyReceiver* pNotify = NotifyReceiver())
+        PostNotify(pNotify, WM_COMPRESSNOTIFY, 0, reinterpret_cast<LPARAM>(pEntry));
+    if (done.m_nOutcome == CCompressJob::Failed)
+        VlmMessageBox(IDS_WORK_FILE_ERROR, MB_OK | MB_ICONEXCLAMATION);
+    else if (done.m_nOutcome == CCompressJob::NoMemory)
+        ReportOutOfMemory();
 }
 
 bool CVellumineDoc::SaveModified()
@@ -310,6 +334,9 @@ void CVellumineDoc::CloseCurrent()
     ImageEntry* pEntry = GetCurrentEntry();
     if (!pEntry || pEntry->IsBusy())
         return;  // a running job's record stays, without a question
+    // The record's own flag decides: the document's may have been cleared
+    // by an open that failed meanwhile.
+    SetModifiedFlag(pEntry->m_bModified != 0);
     if (!SaveModified())
         return;
     // The question runs an event loop: a job may have started meanwhile.

@@ -26,8 +26,10 @@ public:
     // Waits for running workers: normally none run, since closing is refused then.
     ~CVellumineDoc() override;
 
-    // The main frame (none during start-up and shut-down) and the views.
-    void SetFrame(CDocFrame* pFrame) { m_pFrame = pFrame; }
+    // The main frame (none during start-up and shut-down) and the views. A
+    // change of frame first waits for the running jobs: they notify the frame
+    // they were started with, which may be about to go.
+    void SetFrame(CDocFrame* pFrame);
     CDocFrame* GetFrame() const { return m_pFrame; }
     // The application: plug-in host, remembered folders, dialogs; none in some tests.
     void SetApp(CDocApp* pApp) { m_pApp = pApp; }
@@ -106,6 +108,8 @@ protected:
 
 private:
     int IndexOf(const ImageEntry* pEntry) const;
+    // Lets every running worker end, answering its progress notices, and takes its result.
+    void DrainJobs();
     CNotifyReceiver* NotifyReceiver() const;
     bool DoFileSave();
     void OnJobDone(QEvent* pEvent);

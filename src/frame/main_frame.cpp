@@ -68,6 +68,9 @@ CMainFrame::CMainFrame(CVellumineApp& app, CVellumineDoc& doc, QWidget* pParent)
 CMainFrame::~CMainFrame()
 {
     m_applyTimer.stop();
+    // The running jobs notify this frame: they end while it is whole.
+    if (m_pDoc && m_pDoc->GetFrame() == static_cast<CDocFrame*>(this))
+        m_pDoc->SetFrame(nullptr);
     SavePlacement();
     // The views unregister from the document as they go; make them go while
     // the frame they call is still whole.
@@ -282,6 +285,8 @@ void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
             astrText[2] = LoadStringId(IDS_SOURCE_SIZE) + FormatSize(pEntry->m_nFileSize);
         if (pEntry->m_nCompressedSize > 0)
             astrText[3] = LoadStringId(IDS_COMPRESSED_SIZE) + FormatSize(pEntry->m_nCompressedSize);
+    } else {
+        DestroyProgressBar();
     }
     for (int n = 1; n <= 3; ++n)
         SetPaneText(n, astrText[n]);
@@ -311,7 +316,9 @@ int CMainFrame::OnCompressNotify(WPARAM wParam, LPARAM lParam)
     auto* pEntry = reinterpret_cast<ImageEntry*>(lParam);
     if (!pEntry || !m_pDoc || pEntry != m_pDoc->GetCurrentEntry())
         return 0;
-    if (pEntry->m_nState == JOB_IDLE) {
+    // Completion carries no row count. It may arrive after the next job of
+    // the same picture has started, so the record's state cannot tell.
+    if (wParam == 0) {
         ShowEntryStatus(pEntry, false);
         InvalidateCompressedViews();
         return 1;
@@ -465,6 +472,12 @@ int CMainFrame::AddFileTab(ImageEntry* pEntry)
 int CMainFrame::RemoveFileTab(int nIndex)
 {
     return m_pTabBar ? m_pTabBar->RemoveFileTab(nIndex) : nIndex;
+}
+
+void CMainFrame::SelectFileTab(int nIndex)
+{
+    if (m_pTabBar)
+        m_pTabBar->SelectFileTab(nIndex);
 }
 
 void CMainFrame::CycleFileTab(bool bPrevious, bool bWrap)
@@ -779,6 +792,16 @@ bool CMainFrame::QueryClose()
         default:
             break;
         }
+    }
+    // The questions ran event loops, in which the apply timer may have
+    // started a job. Nothing may start from here on; a refused close keeps
+    // the pending change.
+    const bool bPending = m_applyTimer.isActive();
+    m_applyTimer.stop();
+    if (m_pDoc->IsAnyJobBusy()) {
+        if (bPending)
+            m_applyTimer.start();
+        return false;
     }
     return true;
 }

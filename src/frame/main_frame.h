@@ -6,6 +6,7 @@
 // which applies them 60 ms after the last change.
 #include "app/vellumine_app.h"
 #include "document/doc_interfaces.h"
+#include "document/vellumine_doc.h"
 #include "frame/command_router.h"
 #include "frame/ctrl_bar.h"
 #include "frame/file_tab_ctrl.h"
@@ -24,7 +25,6 @@
 class CCommandUI;
 class CQuadSplitter;
 class CTabBar;
-class CVellumineDoc;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -56,6 +56,7 @@ public:
     // CDocFrame
     int AddFileTab(ImageEntry* pEntry) override;
     int RemoveFileTab(int nIndex) override;
+    void SelectFileTab(int nIndex) override;
     void ShowEntryStatus(ImageEntry* pEntry, bool bSwitching) override;
     bool IsZoomFixed() const override { return m_bZoomFixed != 0; }
     void SetZoomFixed(bool bFixed) override { m_bZoomFixed = bFixed ? 1 : 0; }
@@ -157,7 +158,7 @@ private:
     void WatchMenuHelp(QMenu* pMenu);
 
     CVellumineApp& m_app;
-    CVellumineDoc* m_pDoc;
+    QPointer<CVellumineDoc> m_pDoc;  // gone first when a test tears down in that order
 
     // Window section as read, to write at the end only what changed.
     QPoint m_ptStartPos{-1, -1};

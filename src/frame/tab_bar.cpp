@@ -76,6 +76,12 @@ int CTabBar::RemoveFileTab(int nIndex)
     return nIndex;
 }
 
+void CTabBar::SelectFileTab(int nIndex)
+{
+    if (m_pTabCtrl && nIndex >= 0 && nIndex != m_pTabCtrl->GetCurSel())
+        m_pTabCtrl->SetCurSel(nIndex);
+}
+
 void CTabBar::CycleFileTab(bool bPrevious, bool bWrap)
 {
     if (m_pTabCtrl)

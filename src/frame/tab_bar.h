@@ -32,6 +32,8 @@ public:
     // tab to show next: its index, or -1 when none remains (the bar is then
     // hidden) or the removal failed. Without a tab control, nIndex unchanged.
     int RemoveFileTab(int nIndex);
+    // Selects tab nIndex quietly: the host has already made its record current.
+    void SelectFileTab(int nIndex);
     // Next or previous tab, wrapping or not; the host is told of a change.
     void CycleFileTab(bool bPrevious, bool bWrap);
 

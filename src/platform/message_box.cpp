@@ -8,6 +8,7 @@
 namespace {
 std::mutex g_handlerMutex;
 MessageBoxHandler g_handler;
+thread_local unsigned t_nShown = 0;
 }  // namespace
 
 int ConsoleMessageBox(const QString& strText, unsigned nType)
@@ -34,12 +35,18 @@ int VlmMessageBox(const QString& strText, unsigned nType)
         std::lock_guard lock(g_handlerMutex);
         handler = g_handler;
     }
+    ++t_nShown;
     return handler ? handler(strText, nType) : ConsoleMessageBox(strText, nType);
 }
 
 int VlmMessageBox(unsigned nStringId, unsigned nType)
 {
     return VlmMessageBox(LoadStringId(nStringId), nType);
+}
+
+unsigned VlmMessageCount()
+{
+    return t_nShown;
 }
 
 void ReportOutOfMemory()

@@ -34,5 +34,9 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 // The default handler: the text goes to the standard error stream.
 int ConsoleMessageBox(const QString& strText, unsigned nType);
 
+// How many boxes this thread has shown: lets a caller tell whether a step
+// below it already told the user why it failed.
+unsigned VlmMessageCount();
+
 // The memory message ("ﾒﾓﾘが不足しています。").
 void ReportOutOfMemory();

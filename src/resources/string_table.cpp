@@ -30,6 +30,7 @@ const StringEntry kStrings[] = {
     {IDS_NOT_FOUND, "%s が見つかりませんでした。"},
     {IDS_ASK_SAVE_ALL, "いくつかのファイルが変更されています。\n保存しますか?"},
     {IDS_SAVE_WRITE_ERROR, "%s への書き込み中にエラーが発生しました。"},
+    {IDS_TOO_LARGE_FOR_JPEG, "%s は大きすぎて開けません。\nJPEG で扱える幅と高さは %d ピクセルまでです。"},
     {IDC_QUALITY_EDIT, "保存画質 (1-100)\n保存画質 (1-100)"},
     {IDC_QUALITY_FRAME, "保存画質の変更\n保存画質の変更"},
     {IDC_SAMPLING_COMBO, "ダウンサンプリング\nダウンサンプリング"},

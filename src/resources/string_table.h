@@ -21,6 +21,7 @@ enum : unsigned {
     IDS_ASK_CLEAR_CLIPBOARD = 196,
     IDS_ASK_SAVE_ALL = 197,
     IDS_SAVE_WRITE_ERROR = 198,
+    IDS_TOO_LARGE_FOR_JPEG = 199,  // %s: the picture's name, %d: the largest side
     // The quality bar's controls (dialog 102): prompt, then after "\n" the tool tip.
     IDC_QUALITY_EDIT = 1001,
     IDC_QUALITY_FRAME = 1004,

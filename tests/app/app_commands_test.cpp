@@ -92,7 +92,9 @@ TEST_F(AppTest, HelpOpensThePageBesideTheExecutable)
     CUrlRecorder recorder("file");
     CTestApp app;
     app.InitInstance({});
-    EXPECT_TRUE(app.OnCommand(ID_HELP));  // absent: nothing is reported
+    CMessageRecorder messages;
+    EXPECT_TRUE(app.OnCommand(ID_HELP));
+    EXPECT_TRUE(messages.Texts().empty());  // the page is the desktop's to show, or not
     ASSERT_EQ(recorder.m_urls.size(), 1);
     EXPECT_EQ(recorder.m_urls[0].toLocalFile(), QCoreApplication::applicationDirPath() + "/vellmn.htm");
 }

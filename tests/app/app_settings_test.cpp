@@ -12,7 +12,7 @@ TEST(AppSettings, NoFileLeavesEveryDefault)
     settings.Load(profile);
     EXPECT_EQ(settings.m_defaultParams, (JpegParams{85, 2, 2, 0, 0}));
     EXPECT_EQ(settings.m_bEnableDownSampling, 0);
-    EXPECT_EQ(settings.m_bUseSusiePlugin, 0);
+    EXPECT_EQ(settings.m_bUseSusiePlugin, 1);  // the shipped plug-ins are used from the start
     EXPECT_EQ(settings.m_bUseSusiePath, 0);
     EXPECT_EQ(settings.m_strSPIPath, QString());
     EXPECT_EQ(settings.m_bClearClipboard, 1);
@@ -29,6 +29,7 @@ TEST(AppSettings, LoadsByTheReadingRules)
                                "Progressive=7\n"
                                "Grayscale=0\n"
                                "EnableDownSampling=-3\n"
+                               "UseSusiePlugin=0\n"
                                "UseSusiePath=1\n"
                                "SPIPath=\n"
                                "ClearClipboard=0\n"
@@ -40,7 +41,7 @@ TEST(AppSettings, LoadsByTheReadingRules)
     settings.Load(profile);
     EXPECT_EQ(settings.m_defaultParams, (JpegParams{150, 4, 2, 1, 0}));
     EXPECT_EQ(settings.m_bEnableDownSampling, 1);
-    EXPECT_EQ(settings.m_bUseSusiePlugin, 0);
+    EXPECT_EQ(settings.m_bUseSusiePlugin, 0);  // a stored 0 wins over the default
     EXPECT_EQ(settings.m_bUseSusiePath, 1);
     EXPECT_EQ(settings.m_strSPIPath, "/kept");
     EXPECT_EQ(settings.m_bClearClipboard, 0);

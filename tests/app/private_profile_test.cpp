@@ -8,7 +8,6 @@
 #include <QFile>
 
 #include <climits>
-#include <unistd.h>
 
 namespace {
 
@@ -199,8 +198,8 @@ TEST(PrivateProfile, WritesReplaceTheFileWholeAndFailuresLeaveIt)
     EXPECT_FALSE(WritePrivateProfileString("Settings", "Quality", "30", strPath + "/vellmn.ini"));
     EXPECT_EQ(ReadFileBytes(strPath), "[Settings]\nQuality=20\n");
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    CUnprivilegedUser asUser(strDir);
+    ASSERT_TRUE(asUser.IsUnprivileged());
     const QFile::Permissions readOnlyDir = QFile::ReadOwner | QFile::ExeOwner;
     ASSERT_TRUE(QFile::setPermissions(strDir, readOnlyDir));
     EXPECT_FALSE(WritePrivateProfileString("Settings", "Quality", "30", strPath));

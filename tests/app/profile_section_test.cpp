@@ -77,9 +77,9 @@ TEST(IniPath, FallsBackToTheUserConfigFolder)
         EXPECT_EQ(IniPathForExecutable(strExe), QDir::homePath() + "/.config/vellumine/vellmn.ini");
     }
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
     const QString strDir = MakeTempDir();
+    CUnprivilegedUser asUser(strDir);
+    ASSERT_TRUE(asUser.IsUnprivileged());
     ASSERT_TRUE(QFile::setPermissions(strDir, QFile::ReadOwner | QFile::ExeOwner));
     const QByteArray config = strConfig.toUtf8();
     CScopedEnv env("XDG_CONFIG_HOME", &config);

@@ -1,11 +1,13 @@
 #include "app/recent_list.h"
 #include "app/ini_files.h"
 #include "app/profile_section.h"
+#include "platform/file_paths.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -33,7 +35,7 @@ CRecentList folderList()
 
 }  // namespace
 
-TEST(RecentList, AddMovesToTopWithoutCaseDuplicatesAndDropsTheOldest)
+TEST(RecentList, AddMovesToTopWithoutDuplicatesAndDropsTheOldest)
 {
     CRecentList list = folderList();
     EXPECT_EQ(entries(list), withEmptySlots({}));
@@ -41,18 +43,37 @@ TEST(RecentList, AddMovesToTopWithoutCaseDuplicatesAndDropsTheOldest)
         list.Add(QString("/f%1").arg(i));
     EXPECT_EQ(entries(list), withEmptySlots({"/f10", "/f9", "/f8", "/f7", "/f6", "/f5", "/f4", "/f3", "/f2", "/f1"}));
 
-    list.Add("/F4");  // the earlier spelling goes, the new one takes the top
-    EXPECT_EQ(entries(list), withEmptySlots({"/F4", "/f10", "/f9", "/f8", "/f7", "/f6", "/f5", "/f3", "/f2", "/f1"}));
+    list.Add("/f4");  // again: it moves to the top
+    EXPECT_EQ(entries(list), withEmptySlots({"/f4", "/f10", "/f9", "/f8", "/f7", "/f6", "/f5", "/f3", "/f2", "/f1"}));
     list.Add("/f1");  // in the last slot
-    EXPECT_EQ(entries(list), withEmptySlots({"/f1", "/F4", "/f10", "/f9", "/f8", "/f7", "/f6", "/f5", "/f3", "/f2"}));
+    EXPECT_EQ(entries(list), withEmptySlots({"/f1", "/f4", "/f10", "/f9", "/f8", "/f7", "/f6", "/f5", "/f3", "/f2"}));
     list.Add("/f11");  // the eleventh pushes the oldest out
-    EXPECT_EQ(entries(list), withEmptySlots({"/f11", "/f1", "/F4", "/f10", "/f9", "/f8", "/f7", "/f6", "/f5", "/f3"}));
+    EXPECT_EQ(entries(list), withEmptySlots({"/f11", "/f1", "/f4", "/f10", "/f9", "/f8", "/f7", "/f6", "/f5", "/f3"}));
     list.Add("/f11/");  // the same folder
     list.Add("");
     EXPECT_EQ(list[0], "/f11");
     EXPECT_EQ(list[1], "/f1");
     EXPECT_EQ(list[10], QString());
     EXPECT_EQ(list[-1], QString());
+}
+
+TEST(RecentList, PathsAreComparedAsTheFileSystemDoes)
+{
+    const QString strDir = MakeTempDir();
+    ASSERT_TRUE(QDir(strDir).mkpath("pics"));
+    ASSERT_TRUE(QFile::link(strDir + "/pics", strDir + "/link"));
+    CRecentList list = folderList();
+    list.Add(strDir + "/pics");
+    list.Add(strDir + "/link");  // the same folder under another name
+    EXPECT_EQ(entries(list), withEmptySlots({strDir + "/link"}));
+
+    // Names that differ only in case: one folder only where the file system ignores case.
+    list.Add("/nowhere/Pics");
+    list.Add("/nowhere/pics");
+    if (PathCaseSensitivity() == Qt::CaseSensitive)
+        EXPECT_EQ(entries(list), withEmptySlots({"/nowhere/pics", "/nowhere/Pics", strDir + "/link"}));
+    else
+        EXPECT_EQ(entries(list), withEmptySlots({"/nowhere/pics", strDir + "/link"}));
 }
 
 TEST(RecentList, AddMakesPathsAbsolute)
@@ -94,7 +115,7 @@ TEST(RecentList, ReadsBottomUpAndWritesBackFromNumberOne)
                                "Folder1=/pics/A\n"
                                "Folder2=\n"
                                "Folder4=/other\n"
-                               "Folder7=/PICS/a\n"
+                               "Folder7=/pics/A\n"
                                "OpenPath=/pics/A\n"));
     CProfileSection profile("RecentFile", strPath);
     CRecentList files(0, "RecentFile", "File%d", 10, 30);

@@ -2,6 +2,7 @@
 #include "app/ini_files.h"
 #include "app/private_profile.h"
 #include "app/recent_list.h"
+#include "platform/file_paths.h"
 #include "sources/susie_host.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,8 @@ TEST_F(AppTest, NoIniFileGivesEveryDefault)
     const CAppSettings& settings = app.GetSettings();
     EXPECT_EQ(app.GetDefaultParams(), (JpegParams{85, 2, 2, 0, 0}));
     EXPECT_EQ(settings.m_bEnableDownSampling, 0);
-    EXPECT_EQ(settings.m_bUseSusiePlugin, 0);
-    EXPECT_EQ(app.GetSusieHost(), nullptr);
+    EXPECT_EQ(settings.m_bUseSusiePlugin, 1);
+    EXPECT_NE(app.GetSusieHost(), nullptr);
     EXPECT_EQ(settings.m_bClearClipboard, 1);
     EXPECT_EQ(settings.m_nClearClipboardSize, 4096);
     EXPECT_EQ(app.GetTools().GetSize(), 0);
@@ -77,7 +78,7 @@ TEST_F(AppTest, StartUpReadsListsFoldersAndTools)
     ASSERT_TRUE(WriteFileBytes(m_strIni,
                                "[RecentFile]\n"
                                "File1=/pics/A.jpg\n"
-                               "File2=/pics/a.JPG\n"
+                               "File2=/pics/./A.jpg\n"
                                "File4=/pics/b.jpg\n"
                                "[RecentFolder]\n"
                                "OpenPath=/open\n"
@@ -93,7 +94,7 @@ TEST_F(AppTest, StartUpReadsListsFoldersAndTools)
                                "Title2=Editor\nCommand2=/usr/bin/editor\nFlags2=1\n"));
     CTestApp app;
     app.InitInstance({});
-    // Case duplicates collapse into the one read last, which is number 1.
+    // Duplicates collapse into the one read last, which is number 1.
     EXPECT_EQ(entries(app.GetRecentFileList()), QStringList({"/pics/A.jpg", "/pics/b.jpg"}));
     EXPECT_EQ(entries(app.GetRecentFolderList()), QStringList({"/f2"}));
     EXPECT_EQ(app.GetOpenPath(), "/open");
@@ -157,7 +158,11 @@ TEST_F(AppTest, RememberedFoldersEnterTheRecentFolderList)
     app.SetOpenFolder("/PICS/IN");
     EXPECT_EQ(app.GetOpenPath(), "/PICS/IN");
     EXPECT_EQ(app.GetSavePath(), "/pics/out");
-    EXPECT_EQ(entries(app.GetRecentFolderList()), QStringList({"/PICS/IN", "/pics/out"}));
+    // Paths that differ in case are different folders where the file system says so.
+    if (PathCaseSensitivity() == Qt::CaseSensitive)
+        EXPECT_EQ(entries(app.GetRecentFolderList()), QStringList({"/PICS/IN", "/pics/out", "/pics/in"}));
+    else
+        EXPECT_EQ(entries(app.GetRecentFolderList()), QStringList({"/PICS/IN", "/pics/out"}));
     app.AddToRecentFileList("/pics/in/x.jpg");
     EXPECT_EQ(entries(app.GetRecentFileList()), QStringList({"/pics/in/x.jpg"}));
 }
@@ -227,11 +232,14 @@ TEST_F(AppTest, OpenDocumentFileNamesTheDocumentOnSuccess)
     EXPECT_EQ(pDoc->GetTitle(), "Photo.jpg");
     EXPECT_EQ(entries(app.GetRecentFileList()), QStringList({strPath}));
 
-    // The document's own file again, in any case: nothing is opened.
+    // The document's own file again, through a link: nothing is opened.
+    ASSERT_TRUE(touch(strPath));
+    ASSERT_TRUE(QFile::link(strPath, m_strDir + "/link.jpg"));
     pDoc->SetModifiedFlag(true);
-    EXPECT_EQ(app.OpenDocumentFile(m_strDir + "/PHOTO.JPG"), pDoc);
+    EXPECT_EQ(app.OpenDocumentFile(m_strDir + "/link.jpg"), pDoc);
     EXPECT_EQ(pDoc->m_opened.size(), 1u);
     EXPECT_TRUE(pDoc->IsModified());
+
 
     // A failed open leaves the name and the recent files alone.
     pDoc->m_bOpenSucceeds = false;
@@ -243,6 +251,15 @@ TEST_F(AppTest, OpenDocumentFileNamesTheDocumentOnSuccess)
 
     EXPECT_EQ(app.OpenDocumentFile("\"\""), nullptr);
     EXPECT_EQ(pDoc->m_opened.size(), 2u);
+
+    // Another file whose name differs only in case is another picture here.
+    pDoc->m_bOpenSucceeds = true;
+    ASSERT_TRUE(touch(m_strDir + "/PHOTO.JPG"));
+    if (QDir(m_strDir).entryList(QDir::Files).contains("PHOTO.JPG")) {  // a file system that keeps case apart
+        EXPECT_EQ(app.OpenDocumentFile(m_strDir + "/PHOTO.JPG"), pDoc);
+        EXPECT_EQ(pDoc->m_opened.back(), m_strDir + "/PHOTO.JPG");
+        EXPECT_EQ(pDoc->GetPathName(), m_strDir + "/PHOTO.JPG");
+    }
 }
 
 TEST_F(AppTest, OpenDocumentFileBeforeStartUpOpensNothing)

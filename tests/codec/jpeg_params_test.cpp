@@ -15,6 +15,22 @@ TEST(JpegParams, DefaultsAndEquality)
 
 TEST(SamplingTable, RowsAreExactAndLookupsFollowTheTable)
 {
+    struct Row {
+        const char* pszName;
+        unsigned nHorizontal;
+        unsigned nVertical;
+    };
+    const Row rows[kSamplingModeCount] = {
+        {"4:4:4", 1, 1},       {"4:2:2 (2x1)", 2, 1}, {"4:2:2 (1x2)", 1, 2}, {"4:1:1 (2x2)", 2, 2},
+        {"4:1:1 (4x1)", 4, 1}, {"4:1:1 (1x4)", 1, 4}, {"6:1:1 (3x2)", 3, 2}, {"6:1:1 (2x3)", 2, 3},
+        {"8:1:1 (4x2)", 4, 2}, {"8:1:1 (2x4)", 2, 4},
+    };
+    for (int i = 0; i < kSamplingModeCount; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(kSamplingModes[i].szName, rows[i].pszName);
+        EXPECT_EQ(kSamplingModes[i].wHorizontal, rows[i].nHorizontal);
+        EXPECT_EQ(kSamplingModes[i].wVertical, rows[i].nVertical);
+    }
     EXPECT_EQ(sizeof kSamplingModes, 360u);
     EXPECT_STREQ(kSamplingModes[kStandardSamplingMode].szName, "4:1:1 (2x2)");
     for (const auto& mode : kSamplingModes) {

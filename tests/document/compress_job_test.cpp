@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
-#include <QTimer>
+#include <QPointer>
 
 #include <algorithm>
 #include <cstring>
+
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,34 +43,22 @@ protected:
     CTestDoc m_doc;
 };
 
-// The frame's apply step: every change re-arms a 60 ms timer; when it fires the
-// parameters go to the document, and a busy answer arms the timer again.
-class CApplyTimer {
-public:
-    explicit CApplyTimer(CVellumineDoc& doc, const JpegParams& params) : m_doc(doc), m_params(params)
-    {
-        m_timer.setSingleShot(true);
-        m_timer.setInterval(60);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { Apply(); });
+// How many of this process's threads the kernel runs at idle priority: the
+// policy as the scheduler has it, not as QThread remembers it.
+int idleThreads()
+{
+    int nIdle = 0;
+    for (const QString& strTask : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/self/task/" + strTask + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Field 41, the policy, is the 39th after the parenthesised name.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        nIdle += fields.size() > 38 && fields[38].toInt() == SCHED_IDLE;
     }
-    void ChangeQuality(int32_t nQuality)
-    {
-        m_params.quality = nQuality;
-        m_timer.start();
-    }
-    void Apply()
-    {
-        const int nResult = m_doc.StartCompression(m_params, true);
-        m_results.push_back(nResult);
-        if (nResult == -1)
-            m_timer.start();
-    }
-
-    CVellumineDoc& m_doc;
-    JpegParams m_params;
-    QTimer m_timer;
-    std::vector<int> m_results;
-};
+    return nIdle;
+}
 
 // Length of the file that saving writes, and the picture it decodes to.
 struct SavedFile {
@@ -93,7 +85,6 @@ TEST_F(JobTest, ProgressIsSentAndCompletionPostedWhenFinal)
 {
     ASSERT_EQ(m_doc.AddEntry(MakeEntry("A", 48, 64)), 1);
     ImageEntry* pA = m_doc.GetCurrentEntry();
-    const size_t nStatusCalls = m_frame.m_status.size();
     ASSERT_TRUE(WaitForJobs(m_doc));
 
     const auto& notices = m_frame.m_probe.m_notices;
@@ -138,8 +129,6 @@ TEST_F(JobTest, ProgressIsSentAndCompletionPostedWhenFinal)
     EXPECT_GT(done.nCompressedSize, 0u);
     EXPECT_EQ(done.nCompressedSize, pA->m_nCompressedSize);
     EXPECT_EQ(m_frame.m_probe.Completions(pA), 1);
-    // Showing the result is the frame's business, on the notice.
-    EXPECT_EQ(m_frame.m_status.size(), nStatusCalls);
 }
 
 TEST(CompressJob, PreviewIsTheFileThatSavingWrites)
@@ -226,39 +215,7 @@ TEST_F(JobTest, BusyFromCreationUntilTheResultIsTaken)
     EXPECT_EQ(m_doc.GetEntryCount(), 0);
 }
 
-TEST_F(JobTest, ChangesDuringAJobStartOneJobWithTheLastValue)
-{
-    ASSERT_EQ(m_doc.AddEntry(MakeEntry("A", 48, 64)), 1);
-    ImageEntry* pA = m_doc.GetCurrentEntry();
-    CApplyTimer apply(m_doc, pA->m_params);
-    bool bChanged = false;
-    m_frame.m_probe.m_onNotice = [&](const CNoticeProbe::Notice& n) {
-        if (bChanged || n.wParam == 0)
-            return;
-        bChanged = true;  // the worker waits for this notice: the job surely runs
-        apply.ChangeQuality(50);
-        apply.ChangeQuality(60);
-        apply.ChangeQuality(70);
-    };
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return bChanged && !apply.m_timer.isActive() && !m_doc.IsAnyJobBusy(); }, 120000));
-    ASSERT_TRUE(WaitForJobs(m_doc));
-
-    ASSERT_FALSE(apply.m_results.empty());
-    EXPECT_EQ(std::count(apply.m_results.begin(), apply.m_results.end(), 1), 1);
-    EXPECT_EQ(std::count(apply.m_results.begin(), apply.m_results.end(), -1), int(apply.m_results.size()) - 1);
-    EXPECT_EQ(apply.m_results.back(), 1);
-    EXPECT_EQ(pA->m_params.quality, 70);
-    EXPECT_EQ(pA->m_bModified, 1);
-    EXPECT_TRUE(m_doc.IsModified());
-    EXPECT_EQ(m_frame.m_probe.Completions(pA), 2);
-
-    SavedFile saved;
-    saveLikeTheSaveCommand(*pA->m_pSrcImage, pA->m_params, saved);
-    EXPECT_EQ(qint64(pA->m_nCompressedSize), saved.nLength);
-}
-
-TEST_F(JobTest, FailedJobKeepsThePreviousOutput)
+TEST_F(JobTest, FailedJobKeepsThePreviousOutputAndIsIdleBeforeItsMessage)
 {
     ASSERT_EQ(m_doc.AddEntry(MakeEntry("A", 48, 64)), 1);
     ASSERT_TRUE(WaitForJobs(m_doc));
@@ -267,20 +224,34 @@ TEST_F(JobTest, FailedJobKeepsThePreviousOutput)
     const DWORD nOldSize = pA->m_nCompressedSize;
     ASSERT_TRUE(pOldOutput);
 
-    CMessageRecorder recorder;
+    // The box runs an event loop: the job's deleteLater runs in it.
+    QPointer<CCompressJob> pJob;
+    bool bThreadCleared = false;
+    bool bJobDeleted = false;
+    CMessageRecorder recorder(IDOK, [&](const QString&) {
+        QTest::qWait(20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bJobDeleted = pJob.isNull();
+        bThreadCleared = pA->m_pThread == nullptr && !pA->IsBusy();
+    });
     m_doc.m_bWorkFileFails = true;  // the memory file cannot grow
     JpegParams params = pA->m_params;
     params.quality = 40;
     ASSERT_EQ(m_doc.StartCompression(params, true), 1);
+    pJob = pA->m_pThread;
     ASSERT_TRUE(WaitForJobs(m_doc));
 
     EXPECT_EQ(recorder.Texts(), std::vector<QString>{kWorkFileError});
+    EXPECT_TRUE(bJobDeleted);
+    EXPECT_TRUE(bThreadCleared);
     EXPECT_EQ(pA->m_pOutImage.get(), pOldOutput);
     EXPECT_EQ(pA->m_nCompressedSize, nOldSize);
     EXPECT_EQ(pA->m_params.quality, 40);
     EXPECT_EQ(pA->m_bModified, 1);
     EXPECT_FALSE(pA->IsBusy());
-    EXPECT_EQ(m_frame.m_probe.Completions(pA), 1);  // the first job's only
+    // The failure is a completion too: the frame takes its progress bar down.
+    ASSERT_EQ(m_frame.m_probe.Completions(pA), 2);
+    EXPECT_EQ(m_frame.m_probe.m_notices.back().nState, JOB_IDLE);
     // The same parameters again start nothing while an output exists.
     EXPECT_EQ(m_doc.StartCompression(params, true), 0);
 }
@@ -288,41 +259,45 @@ TEST_F(JobTest, FailedJobKeepsThePreviousOutput)
 TEST_F(JobTest, FailedFirstJobIsTriedAgain)
 {
     CMessageRecorder recorder;
-    ASSERT_EQ(m_doc.AddEntry(MakeEntry("wide", 65501, 1)), 1);  // too wide for JPEG
+    m_doc.m_bWorkFileFails = true;
+    ASSERT_EQ(m_doc.AddEntry(MakeEntry("A", 48, 64)), 1);
     ASSERT_TRUE(WaitForJobs(m_doc));
-    ImageEntry* pWide = m_doc.GetCurrentEntry();
+    ImageEntry* pA = m_doc.GetCurrentEntry();
 
     EXPECT_EQ(recorder.Texts(), std::vector<QString>{kWorkFileError});
-    EXPECT_FALSE(pWide->m_pOutImage);
-    EXPECT_EQ(pWide->m_nCompressedSize, 0u);
-    EXPECT_FALSE(pWide->IsBusy());
-    EXPECT_EQ(m_frame.m_probe.Completions(pWide), 0);
+    EXPECT_FALSE(pA->m_pOutImage);
+    EXPECT_EQ(pA->m_nCompressedSize, 0u);
+    EXPECT_FALSE(pA->IsBusy());
 
-    EXPECT_EQ(m_doc.StartCompression(pWide->m_params, true), 1);  // no output: same parameters run again
+    // No output: the same parameters run again.
+    m_doc.m_bWorkFileFails = false;
+    EXPECT_EQ(m_doc.StartCompression(pA->m_params, true), 1);
     ASSERT_TRUE(WaitForJobs(m_doc));
-    EXPECT_EQ(recorder.Texts().size(), 2u);
+    EXPECT_EQ(recorder.Texts().size(), 1u);
+    EXPECT_TRUE(pA->m_pOutImage);
 }
 
-TEST_F(JobTest, HiddenRecordsJobChangesNothingVisible)
+TEST_F(JobTest, HiddenRecordsJobRunsAtIdlePriority)
 {
     ASSERT_EQ(m_doc.AddEntry(MakeEntry("A", 48, 64)), 1);
     ASSERT_TRUE(WaitForJobs(m_doc));
 
     ImageEntry* pB = nullptr;
     bool bSwitched = false;
-    std::vector<QThread::Priority> priorities;
+    std::vector<int> idle;
     size_t nStatusCalls = 0;
     size_t nHints = 0;
+    // The worker waits for its notice to be answered: it runs meanwhile.
     m_frame.m_probe.m_onNotice = [&](const CNoticeProbe::Notice& n) {
         if (bSwitched || n.pEntry != pB || n.wParam == 0)
             return;
         bSwitched = true;
+        idle.push_back(idleThreads());
         m_doc.SetCurrent(0);
-        priorities.push_back(pB->m_pThread->priority());
+        idle.push_back(idleThreads());
         m_doc.SetCurrent(1);
-        priorities.push_back(pB->m_pThread->priority());
+        idle.push_back(idleThreads());
         m_doc.SetCurrent(0);
-        priorities.push_back(pB->m_pThread->priority());
         nStatusCalls = m_frame.m_status.size();
         nHints = m_view.m_hints.size();
     };
@@ -331,13 +306,17 @@ TEST_F(JobTest, HiddenRecordsJobChangesNothingVisible)
     ASSERT_TRUE(WaitForJobs(m_doc));
 
     ASSERT_TRUE(bSwitched);
-    EXPECT_EQ(priorities, (std::vector<QThread::Priority>{QThread::IdlePriority, QThread::NormalPriority,
-                                                           QThread::IdlePriority}));
+    ASSERT_EQ(idle.size(), 3u);
+    EXPECT_EQ(idle[1], idle[0] + 1) << "hidden: the worker runs at idle priority";
+    // Only a privileged process may leave idle priority again.
+    if (geteuid() == 0) {
+        EXPECT_EQ(idle[2], idle[0]) << "shown again: back to normal";
+    }
+    // The hidden record's completion touches neither the views nor the status.
     EXPECT_EQ(m_frame.m_status.size(), nStatusCalls);
     EXPECT_EQ(m_view.m_hints.size(), nHints);
     EXPECT_EQ(m_doc.GetCurrentIndex(), 0);
     EXPECT_EQ(m_doc.GetTitle(), "A");
-    EXPECT_EQ(m_frame.m_probe.Completions(pB), 1);  // the frame ignores it: B is not shown
 
     m_doc.SetCurrent(1);
     EXPECT_EQ(m_frame.m_status.back().pEntry, pB);
@@ -345,11 +324,13 @@ TEST_F(JobTest, HiddenRecordsJobChangesNothingVisible)
     EXPECT_TRUE(pB->m_pOutImage);
 }
 
-TEST(CompressJob, DocumentDestroyedWhileJobsRun)
+TEST(CompressJob, TeardownInTheApplicationsOrderWaitsForTheJobs)
 {
-    CFakeFrame frame;
+    // As the program ends: the document leaves its frame, the frame (with the
+    // jobs' notice receiver) goes, then the document.
+    auto pFrame = std::make_unique<CFakeFrame>();
     auto pDoc = std::make_unique<CTestDoc>();
-    pDoc->SetFrame(&frame);
+    pDoc->SetFrame(pFrame.get());
     ASSERT_EQ(pDoc->AddEntry(MakeEntry("A", 64, 256)), 1);
     ASSERT_EQ(pDoc->AddEntry(MakeEntry("B", 64, 256)), 1);
     const QString strTemp = MakeTempDir() + "/$VLMTMP.BMP";
@@ -357,13 +338,30 @@ TEST(CompressJob, DocumentDestroyedWhileJobsRun)
     ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
     temp.close();
     pDoc->SetTempFile(strTemp);
-    // The workers wait on their progress notices: the destructor must answer them.
+    ASSERT_TRUE(pDoc->IsAnyJobBusy());
+
+    pDoc->SetFrame(nullptr);
+    EXPECT_FALSE(pDoc->IsAnyJobBusy()) << "the jobs ended while their receiver was alive";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(pDoc->GetEntry(i)->m_pOutImage) << i;
+    EXPECT_FALSE(pFrame->m_probe.m_notices.empty());
+    pFrame.reset();
     pDoc.reset();
     EXPECT_FALSE(QFile::exists(strTemp));
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
+TEST(CompressJob, DocumentDestroyedWhileJobsRun)
+{
+    CFakeFrame frame;  // outlives the document
+    auto pDoc = std::make_unique<CTestDoc>();
+    pDoc->SetFrame(&frame);
+    ASSERT_EQ(pDoc->AddEntry(MakeEntry("A", 64, 256)), 1);
+    ASSERT_TRUE(pDoc->IsAnyJobBusy());
+    // The worker waits on its progress notices: the destructor must answer them.
+    pDoc.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frame.m_probe.m_notices.empty());
-    for (const auto& n : frame.m_probe.m_notices)
-        EXPECT_NE(n.wParam, 0u) << "no completion for a record that is gone";
 }

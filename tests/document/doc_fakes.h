@@ -43,6 +43,7 @@ public:
     };
     int AddFileTab(ImageEntry* pEntry) override;
     int RemoveFileTab(int nIndex) override;
+    void SelectFileTab(int nIndex) override { m_nSelectedTab = nIndex; }
     void ShowEntryStatus(ImageEntry* pEntry, bool bSwitching) override { m_status.push_back({pEntry, bSwitching}); }
     bool IsZoomFixed() const override { return m_bZoomFixed; }
     void SetZoomFixed(bool bFixed) override { m_bZoomFixed = bFixed; }
@@ -54,6 +55,7 @@ public:
     JpegParams m_currentParams;
 
     std::vector<ImageEntry*> m_tabs;
+    int m_nSelectedTab = -1;
     std::vector<Status> m_status;
     std::vector<const CDib*> m_copies;
     bool m_bZoomFixed = false;

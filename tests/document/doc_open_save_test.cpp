@@ -322,6 +322,77 @@ TEST_F(OpenSaveTest, FoldersAndMissingPaths)
     EXPECT_EQ(m_doc.GetCurrentIndex(), 0);
 }
 
+TEST_F(OpenSaveTest, PicturesTooLargeForJpegAreRefusedWithOneMessage)
+{
+    const QString strLimit = QStringLiteral("\nJPEG で扱える幅と高さは 65500 ピクセルまでです。");
+    const struct {
+        const char* pszName;
+        int nWidth;
+        int nHeight;
+        bool bOpens;
+    } cases[] = {
+        {"wide.bmp", 65501, 1, false},
+        {"tall.bmp", 1, 65501, false},
+        {"widest.bmp", 65500, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(MakePicture(c.nWidth, c.nHeight)->SaveBmp(Path(c.pszName)));
+        const int nBefore = m_doc.GetEntryCount();
+        CMessageRecorder messages;
+        EXPECT_EQ(m_doc.OnOpenDocument(Path(c.pszName)), c.bOpens);
+        ASSERT_TRUE(WaitForJobs(m_doc));
+        if (c.bOpens) {
+            EXPECT_TRUE(messages.Texts().empty());
+            ASSERT_EQ(m_doc.GetEntryCount(), nBefore + 1);
+            EXPECT_TRUE(m_doc.GetCurrentEntry()->m_pOutImage);
+        } else {
+            EXPECT_EQ(messages.Texts(),
+                      std::vector<QString>{QString::fromUtf8(c.pszName) + QStringLiteral(" は大きすぎて開けません。") + strLimit});
+            EXPECT_EQ(m_doc.GetEntryCount(), nBefore);
+        }
+    }
+
+    // The same for a pasted picture, which keeps its number for the next one.
+    CFakeClipboard clipboard;
+    ASSERT_TRUE(MakePicture(65501, 1)->CopyToClipboard());
+    CMessageRecorder messages;
+    const int nBefore = m_doc.GetEntryCount();
+    m_doc.OnCommand(ID_EDIT_PASTE);
+    EXPECT_EQ(messages.Texts(), std::vector<QString>{QStringLiteral("クリップボード1 は大きすぎて開けません。") + strLimit});
+    EXPECT_EQ(m_doc.GetEntryCount(), nBefore);
+    EXPECT_EQ(m_doc.GetPasteCount(), 1);
+}
+
+TEST_F(OpenSaveTest, AJpegTooLargeForMemoryGetsOnlyTheMemoryMessage)
+{
+    // A real stream whose frame header claims 65500 x 65500: more pixels than a picture may hold.
+    const QString strPath = Path("huge.jpg");
+    const std::unique_ptr<CDib> pSmall = MakePicture(16, 16);
+    CJpegCodec codec;
+    codec.SetImage(pSmall.get());
+    ASSERT_TRUE(codec.CompressToFile(strPath, JpegParams{}));
+    QByteArray bytes = readAll(strPath);
+    const qsizetype nFrame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(nFrame, 0);
+    for (int i : {5, 7}) {  // height, then width, after the marker, length and precision
+        bytes[nFrame + i] = char(0xFF);
+        bytes[nFrame + i + 1] = char(0xDC);
+    }
+    ASSERT_TRUE(writeAll(strPath, bytes));
+
+    CSusieHost host;
+    ASSERT_GT(host.LoadPlugins(false, kPluginDir), 0);
+    for (CSusieHost* pHost : {static_cast<CSusieHost*>(nullptr), &host}) {
+        SCOPED_TRACE(pHost ? "with plug-ins" : "without plug-ins");
+        m_app.m_pHost = pHost;
+        CMessageRecorder messages;
+        EXPECT_FALSE(m_doc.OnOpenDocument(strPath));
+        EXPECT_EQ(messages.Texts(), std::vector<QString>{QStringLiteral("ﾒﾓﾘが不足しています。")});
+        EXPECT_EQ(m_doc.GetEntryCount(), 0);
+    }
+}
+
 TEST_F(OpenSaveTest, PastingConvertsNamesAndCounts)
 {
     CFakeClipboard clipboard;
@@ -550,8 +621,8 @@ TEST_F(OpenSaveTest, FailedSavesKeepTheOldFile)
 
 TEST_F(OpenSaveTest, ReadOnlyTargetsFailAndKeepTheFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
+    CUnprivilegedUser asUser(m_strDir);
+    ASSERT_TRUE(asUser.IsUnprivileged());
     ASSERT_EQ(m_doc.AddEntry(makeNoisyEntry(QStringLiteral("noise"), 16, 16)), 1);
     ASSERT_TRUE(WaitForJobs(m_doc));
     const QString strSaveFailed = QStringLiteral("ﾄﾞｷｭﾒﾝﾄの保存に失敗しました。");

@@ -18,12 +18,15 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
+#include <QThread>
 
 #include <functional>
 #include <memory>
@@ -454,6 +457,209 @@ TEST_F(MainFrameTest, CloseIsRefusedWhileAJobRuns)
     ASSERT_TRUE(Settle());
     EXPECT_TRUE(m_pFrame->QueryClose());
     EXPECT_TRUE(answers.Texts().empty());
+}
+
+TEST_F(MainFrameTest, ClosingWaitsForAJobThatTheLastQuestionLetStart)
+{
+    COwnedClipboard clipboard;
+    ImageEntry* pEntry = Open("photo.bmp", 320, 240);
+    ASSERT_TRUE(Settle());
+    m_pApp->GetSettings().m_nClearClipboardSize = 0;
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_EDIT_COPY));
+    const int nJobs = m_pDoc->m_nJobs;
+
+    // A change just before closing: its timer fires while the clipboard question is up.
+    m_pFrame->StepQuality(true);
+    ASSERT_TRUE(m_pFrame->IsApplyArmed());
+    bool bBusyDuringQuestion = false;
+    CMessageRecorder answers(IDNO, [&](const QString& strText) {
+        if (strText != kAskClearClipboard)
+            return;
+        QTest::qWait(3 * CMainFrame::kApplyDelay);
+        bBusyDuringQuestion = pEntry->IsBusy();
+    });
+    EXPECT_FALSE(m_pFrame->close());
+    EXPECT_TRUE(bBusyDuringQuestion);
+    EXPECT_TRUE(m_pFrame->isVisible());
+    EXPECT_FALSE(m_pFrame->IsApplyArmed());
+
+    // Once the job is done the window closes, and starts nothing more.
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(m_pDoc->m_nJobs, nJobs + 1);
+    EXPECT_TRUE(m_pFrame->close());
+    EXPECT_FALSE(m_pFrame->IsApplyArmed());
+    EXPECT_FALSE(m_pDoc->IsAnyJobBusy());
+}
+
+TEST_F(MainFrameTest, ExitWhileAJobRunsEndsTheJobBeforeTheFrameGoes)
+{
+    ImageEntry* pEntry = Open("large.bmp", 640, 480);
+    ASSERT_TRUE(pEntry->IsBusy());
+    QPointer<CCompressJob> pJob = pEntry->m_pThread;
+    // The application's own teardown: the frame (the jobs' receiver), then the document.
+    m_pApp->ExitInstance(0);
+    EXPECT_TRUE(pJob.isNull() || pJob->isFinished());
+    m_pApp.reset();
+    m_pFrame = nullptr;
+    m_pDoc = nullptr;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST_F(MainFrameTest, AFailedOpenKeepsTheSaveQuestionOfAPastedPicture)
+{
+    COwnedClipboard clipboard;
+    const QString strJunk = m_strDir + "/junk.bmp";
+    ASSERT_TRUE(WriteFileBytes(strJunk, "not a picture"));
+    const struct {
+        const char* pszCase;
+        QString strPath;
+        QString strMessage;
+    } cases[] = {
+        {"missing", m_strDir + "/missing.bmp", m_strDir + QStringLiteral("/missing.bmp が見つかりませんでした。")},
+        {"unreadable", strJunk, QStringLiteral("junk.bmp は読み込み可能な形式ではありません。")},
+    };
+    int nPaste = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        ASSERT_TRUE(MakePattern(40, 30, 40)->CopyToClipboard());
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_EDIT_PASTE));
+        const QString strName = QStringLiteral("クリップボード%1").arg(++nPaste);
+        ASSERT_EQ(m_pDoc->GetEntryCount(), 1);
+        ASSERT_TRUE(Settle());
+
+        CMessageRecorder failed;
+        EXPECT_EQ(m_pApp->OpenDocumentFile(c.strPath), nullptr);
+        EXPECT_EQ(failed.Texts(), std::vector<QString>{c.strMessage});
+        EXPECT_EQ(m_pDoc->GetTitle(), strName);
+        EXPECT_TRUE(m_pDoc->IsModified());
+
+        // Closing asks; Cancel keeps the picture, No lets it go.
+        CMessageRecorder cancel(IDCANCEL);
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_FILE_CLOSE));
+        EXPECT_EQ(cancel.Texts(), std::vector<QString>{strName + QStringLiteral(" への変更を保存しますか?")});
+        EXPECT_EQ(m_pDoc->GetEntryCount(), 1);
+        CMessageRecorder no(IDNO);
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_FILE_CLOSE));
+        EXPECT_EQ(m_pDoc->GetEntryCount(), 0);
+    }
+}
+
+TEST_F(MainFrameTest, TheTabFollowsThePictureAskedAboutAtClose)
+{
+    Open("a.bmp");
+    Open("b.bmp");
+    Open("c.bmp");
+    ASSERT_TRUE(Settle());
+    CFileTabCtrl* pTabs = m_pFrame->GetTabBar()->GetTabCtrl();
+    // a is changed, then c is shown.
+    m_pFrame->CycleFileTab(false, true);
+    ASSERT_EQ(m_pDoc->GetCurrentIndex(), 0);
+    m_pFrame->StepQuality(true);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(m_pDoc->GetEntry(0)->m_bModified, 1);
+    m_pFrame->CycleFileTab(true, true);
+    ASSERT_EQ(m_pDoc->GetCurrentIndex(), 2);
+
+    CMessageRecorder cancel(IDCANCEL);
+    EXPECT_FALSE(m_pFrame->close());
+    EXPECT_EQ(cancel.Texts(), std::vector<QString>{QStringLiteral("a.bmp への変更を保存しますか?")});
+    EXPECT_EQ(m_pDoc->GetCurrentIndex(), 0);
+    EXPECT_EQ(pTabs->GetCurSel(), 0);
+    EXPECT_EQ(m_pFrame->GetPaneText(1), "64x48 (24bpp)");
+
+    // Closing closes the picture the tab shows.
+    CMessageRecorder no(IDNO);
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_FILE_CLOSE));
+    ASSERT_EQ(m_pDoc->GetEntryCount(), 2);
+    EXPECT_EQ(m_pDoc->GetEntry(0)->m_strName, "b.bmp");
+    EXPECT_EQ(m_pDoc->GetEntry(1)->m_strName, "c.bmp");
+    EXPECT_EQ(pTabs->GetCurSel(), m_pDoc->GetCurrentIndex());
+}
+
+// Holds back the notices posted to a receiver for as long as it lives.
+class CHeldNotices : public QObject {
+public:
+    explicit CHeldNotices(QObject* pReceiver) : m_pReceiver(pReceiver) { pReceiver->installEventFilter(this); }
+    ~CHeldNotices() override { m_pReceiver->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* pEvent) override
+    {
+        // Posted notices are events of our own; progress comes as a blocking call.
+        if (pEvent->type() < QEvent::User)
+            return false;
+        ++m_nHeld;
+        return true;
+    }
+    QObject* m_pReceiver;
+    int m_nHeld = 0;
+};
+
+TEST_F(MainFrameTest, ACompletionArrivingDuringTheNextJobShowsItsResult)
+{
+    ImageEntry* pEntry = Open("photo.bmp", 320, 240);
+    ASSERT_TRUE(Settle());
+    const QString strBefore = m_pFrame->GetPaneText(3);
+
+    // A job whose completion notice is late...
+    m_pFrame->StepQuality(false);
+    {
+        CHeldNotices held(m_pFrame->GetNotifyReceiver());
+        m_pFrame->ApplyCurrentParameters();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pEntry->IsBusy(); }, kWait));
+        QCoreApplication::sendPostedEvents(m_pFrame->GetNotifyReceiver());
+        ASSERT_EQ(held.m_nHeld, 1);
+    }
+    const QString strDone = QStringLiteral("圧縮後 ") + FormatSize(pEntry->m_nCompressedSize);
+    ASSERT_NE(strDone, strBefore);
+    EXPECT_EQ(m_pFrame->GetPaneText(3), strBefore);
+
+    // ...arrives while the next job of the same picture runs.
+    m_pFrame->StepQuality(false);
+    m_pFrame->ApplyCurrentParameters();
+    ASSERT_TRUE(pEntry->IsBusy());
+    // Nothing is answered here: the worker stops at its first notice.
+    QDeadlineTimer deadline(kWait);
+    while (pEntry->m_nState.load() == JOB_IDLE && !deadline.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_NE(pEntry->m_nState.load(), JOB_IDLE);
+    PostNotify(m_pFrame->GetNotifyReceiver(), WM_COMPRESSNOTIFY, 0, reinterpret_cast<LPARAM>(pEntry));
+    QCoreApplication::sendPostedEvents(m_pFrame->GetNotifyReceiver());
+    EXPECT_EQ(m_pFrame->GetPaneText(3), strDone);
+    ASSERT_NE(m_pFrame->GetProgressBar(), nullptr);
+    EXPECT_NE(m_pFrame->GetProgressBar()->value(), 49);
+    ASSERT_TRUE(Settle());
+}
+
+TEST_F(MainFrameTest, AFailedJobTakesItsProgressBarDown)
+{
+    Open("photo.bmp", 320, 240);
+    ASSERT_TRUE(Settle());
+    m_pDoc->m_bWorkFileFails = true;
+    CMessageRecorder answers;
+    m_pFrame->StepQuality(true);
+    m_pFrame->ApplyCurrentParameters();
+    ASSERT_NE(m_pFrame->GetProgressBar(), nullptr);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(answers.Texts(), std::vector<QString>{QStringLiteral("作業ファイルエラー")});
+    EXPECT_EQ(m_pFrame->GetProgressBar(), nullptr);
+}
+
+TEST_F(MainFrameTest, AHiddenPicturesJobLeavesTheShownPicture)
+{
+    ImageEntry* pA = Open("a.bmp", 64, 48);
+    ASSERT_TRUE(Settle());
+    const QString strSize = m_pFrame->GetPaneText(3);
+    ImageEntry* pB = Open("b.bmp", 320, 240);
+    ASSERT_TRUE(pB->IsBusy());
+    m_pFrame->CycleFileTab(true, true);
+    ASSERT_EQ(m_pDoc->GetCurrentEntry(), pA);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(pB->m_pOutImage);
+
+    EXPECT_EQ(m_pFrame->GetPaneText(1), "64x48 (24bpp)");
+    EXPECT_EQ(m_pFrame->GetPaneText(3), strSize);
+    EXPECT_EQ(m_pFrame->GetProgressBar(), nullptr);
+    EXPECT_EQ(mismatches(m_pFrame->GetSplitter()->GetMainView(1), *pA->m_pOutImage), 0);
 }
 
 // The Window keys as the INI file holds them; "-" for a missing one.

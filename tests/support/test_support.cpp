@@ -1,7 +1,13 @@
 #include "support/test_support.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <memory>
 
 void CRecordingReceiver::OnNotify(UINT nMsg, WPARAM wParam, LPARAM lParam)
@@ -9,11 +15,18 @@ void CRecordingReceiver::OnNotify(UINT nMsg, WPARAM wParam, LPARAM lParam)
     m_notices.push_back({nMsg, wParam, lParam});
 }
 
-CMessageRecorder::CMessageRecorder(int nAnswer) : m_nAnswer(nAnswer)
+CMessageRecorder::CMessageRecorder(int nAnswer) : CMessageRecorder(nAnswer, nullptr) {}
+
+CMessageRecorder::CMessageRecorder(int nAnswer, std::function<void(const QString&)> onShow)
+    : m_nAnswer(nAnswer), m_onShow(std::move(onShow))
 {
     m_previous = SetMessageBoxHandler([this](const QString& strText, unsigned) {
-        std::lock_guard lock(m_mutex);
-        m_texts.push_back(strText);
+        {
+            std::lock_guard lock(m_mutex);
+            m_texts.push_back(strText);
+        }
+        if (m_onShow)
+            m_onShow(strText);
         return m_nAnswer;
     });
 }
@@ -80,4 +93,30 @@ QString MakeTempDir()
     static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
     dirs.push_back(std::make_unique<QTemporaryDir>());
     return dirs.back()->path();
+}
+
+CUnprivilegedUser::CUnprivilegedUser(const QString& strDir) : m_bRoot(geteuid() == 0)
+{
+    if (!m_bRoot)
+        return;
+    const passwd* pUser = getpwnam("nobody");
+    const uid_t nUid = pUser ? pUser->pw_uid : 65534;
+    const gid_t nGid = pUser ? pUser->pw_gid : 65534;
+    if (chown(QFile::encodeName(strDir).constData(), nUid, nGid) != 0)
+        return;
+    for (QDirIterator it(strDir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        if (lchown(QFile::encodeName(it.next()).constData(), nUid, nGid) != 0)
+            return;
+    }
+    // Real and effective both: permission checks use the one or the other.
+    m_bChanged = setresgid(nGid, nGid, 0) == 0 && setresuid(nUid, nUid, 0) == 0;
+}
+
+CUnprivilegedUser::~CUnprivilegedUser()
+{
+    if (!m_bRoot)
+        return;
+    if (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0)
+        std::abort();  // the rest of the suite would run as nobody
 }

@@ -30,6 +30,9 @@ public:
 class CMessageRecorder {
 public:
     explicit CMessageRecorder(int nAnswer = IDOK);
+    // onShow runs while the box is "up", as a real box's event loop would run
+    // timers and posted events.
+    CMessageRecorder(int nAnswer, std::function<void(const QString& strText)> onShow);
     ~CMessageRecorder();
     std::vector<QString> Texts() const;
 
@@ -37,6 +40,7 @@ private:
     mutable std::mutex m_mutex;
     std::vector<QString> m_texts;
     int m_nAnswer;
+    std::function<void(const QString&)> m_onShow;
     MessageBoxHandler m_previous;
 };
 
@@ -61,4 +65,23 @@ public:
 
 private:
     QString m_strOld;
+};
+
+// While it lives, the process runs as an ordinary user ("nobody") when the
+// suite runs as root, as CI does, so that permission tests mean something
+// there too; strDir and all in it are handed to that user first. Root stays
+// the saved user, to come back to. Does nothing for other users.
+class CUnprivilegedUser {
+public:
+    explicit CUnprivilegedUser(const QString& strDir);
+    ~CUnprivilegedUser();
+    CUnprivilegedUser(const CUnprivilegedUser&) = delete;
+    CUnprivilegedUser& operator=(const CUnprivilegedUser&) = delete;
+
+    // False when the suite runs as root and the user could not be changed.
+    bool IsUnprivileged() const { return m_bChanged || !m_bRoot; }
+
+private:
+    bool m_bRoot = false;
+    bool m_bChanged = false;
 };
