@@ -54,6 +54,7 @@ public:
     void SendCommand(UINT) override {}
     void ShowContextMenu(const QString&, const QPoint&) override {}
     void FocusSourceView() override {}
+    QWidget* GetFocusView() const override { return nullptr; }
 
     QPoint m_ptCenter;
 };

@@ -85,6 +85,7 @@ public:
         if (auto* pView = MainView(0))
             pView->setFocus(Qt::OtherFocusReason);
     }
+    QWidget* GetFocusView() const override { return MainView(0); }
 
     CVellumineView* MainView(int n) const
     {

@@ -405,13 +405,16 @@ void CCtrlBar::selectSampling()
     m_pSamplingCombo->setCurrentIndex(nIndex < m_pSamplingCombo->count() ? nIndex : -1);
 }
 
-bool CCtrlBar::stepByWheel(const QWheelEvent* pEvent)
+bool CCtrlBar::stepByWheel(const QObject* pOver, const QWheelEvent* pEvent)
 {
-    const int nDelta = pEvent->angleDelta().y();
-    if (!m_pQualityEdit->hasFocus() || nDelta == 0)
-        return false;
-    StepQuality(nDelta > 0);
-    return true;
+    // The scroll bar steps as the edit box does, never by its own amounts.
+    if (m_pQualityEdit->hasFocus() || pOver == m_pQualityScroll) {
+        if (const int nStep = m_wheel.Add(*pEvent))
+            StepQuality(nStep > 0);
+        return true;
+    }
+    // A stray turn over the list would choose another mode and start a job.
+    return pOver == m_pSamplingCombo && !m_pSamplingCombo->hasFocus();
 }
 
 bool CCtrlBar::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -432,7 +435,7 @@ bool CCtrlBar::eventFilter(QObject* pWatched, QEvent* pEvent)
         break;
     case QEvent::Wheel:
         // Before the scroll bar and the list, which would take it for themselves.
-        if (stepByWheel(static_cast<const QWheelEvent*>(pEvent))) {
+        if (stepByWheel(pWatched, static_cast<const QWheelEvent*>(pEvent))) {
             pEvent->accept();
             return true;
         }
@@ -459,7 +462,7 @@ bool CCtrlBar::eventFilter(QObject* pWatched, QEvent* pEvent)
 void CCtrlBar::wheelEvent(QWheelEvent* pEvent)
 {
     // The bar's own area: its handle and margins.
-    if (stepByWheel(pEvent)) {
+    if (stepByWheel(this, pEvent)) {
         pEvent->accept();
         return;
     }

@@ -4,6 +4,7 @@
 // host to arm its apply timer; the frame then reads the quality and the
 // sampling factors back.
 #include "codec/jpeg_params.h"
+#include "platform/wheel_notches.h"
 
 #include <QToolBar>
 
@@ -89,7 +90,9 @@ private:
     void ScheduleApply();
     void showQuality();
     void selectSampling();
-    bool stepByWheel(const QWheelEvent* pEvent);
+    // Steps the quality by the wheel turned over pOver where that is the
+    // bar's to do; true when the turn went no further.
+    bool stepByWheel(const QObject* pOver, const QWheelEvent* pEvent);
 
     CCtrlBarHost* m_pHost;
     JpegParams m_params{1, 0, 0, 0, 0};
@@ -101,5 +104,6 @@ private:
     QLineEdit* m_pQualityEdit = nullptr;
     QFrame* m_pScrollFrame = nullptr;
     QScrollBar* m_pQualityScroll = nullptr;
+    CWheelNotches m_wheel;
     QComboBox* m_pSamplingCombo = nullptr;
 };

@@ -203,11 +203,9 @@ void CFileTabCtrl::wheelEvent(QWheelEvent* pEvent)
         return;
     }
     pEvent->accept();
-    const int nDelta = pEvent->angleDelta().y();
-    if (nDelta == 0)
-        return;
     // Turned away from the user: the previous tab. No wrapping at the ends.
-    CycleFileTab(nDelta > 0, false);
+    if (const int nStep = m_wheel.Add(*pEvent))
+        CycleFileTab(nStep > 0, false);
 }
 
 void CFileTabCtrl::onCurrentChanged()

@@ -2,6 +2,7 @@
 // The tab control of the file-tab bar: one tab per open picture, in the
 // document's order, showing the picture's name and a small icon. The tab's
 // index is the picture's index in the document.
+#include "platform/wheel_notches.h"
 #include "platform/win_types.h"
 
 #include <QHash>
@@ -80,4 +81,5 @@ private:
     QHash<QString, int> m_iconCache;  // lower-cased extension to image index
     IconSource m_iconSource;
     bool m_bQuiet = false;  // set while the program itself changes the tabs
+    CWheelNotches m_wheel;
 };

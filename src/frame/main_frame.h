@@ -78,6 +78,7 @@ public:
     void SendCommand(UINT nID) override { m_router.OnCommand(nID); }
     void ShowContextMenu(const QString& strName, const QPoint& ptGlobal) override;
     void FocusSourceView() override;
+    QWidget* GetFocusView() const override { return FocusView(); }
 
     // CAppFrame
     void RebuildToolsMenu(const CToolArray& tools) override;

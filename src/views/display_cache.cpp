@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QTransform>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -97,6 +98,21 @@ void replicateRow(uint32_t* pOut, int w, const uint32_t* pIn, int nFactor, int n
 }
 
 }  // namespace
+
+QRect BeginDevicePaint(QPainter& dc, const QRect& rcExposed)
+{
+    const qreal rDpr = dc.device()->devicePixelRatioF();
+    if (rDpr == 1)
+        return rcExposed;
+    dc.scale(1 / rDpr, 1 / rDpr);
+    return QRectF(QPointF(rcExposed.topLeft()) * rDpr, QSizeF(rcExposed.size()) * rDpr).toAlignedRect();
+}
+
+QRect DeviceClientRect(const QPainter& dc, const QSize& sizeWidget)
+{
+    const qreal rDpr = dc.device()->devicePixelRatioF();
+    return QRect(0, 0, qCeil(sizeWidget.width() * rDpr), qCeil(sizeWidget.height() * rDpr));
+}
 
 CDisplayCache::CDisplayCache(size_t nBudgetBytes) : m_nBudget(nBudgetBytes) {}
 

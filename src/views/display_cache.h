@@ -25,6 +25,14 @@
 class CDib;
 class QPainter;
 
+// Makes one painter unit one device pixel, so that pictures land on whole
+// device pixels at any scale factor; returns rcExposed (in the widget's own
+// units) as the device pixels it touches.
+QRect BeginDevicePaint(QPainter& dc, const QRect& rcExposed);
+// The device pixels a widget of sizeWidget covers on the painter's device,
+// including one that it covers only in part.
+QRect DeviceClientRect(const QPainter& dc, const QSize& sizeWidget);
+
 class CDisplayCache {
 public:
     static constexpr int kTileSize = 256;

@@ -16,15 +16,14 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <QtMath>
+
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
 // Tiles of the visible picture plus a good margin for scrolling back.
 constexpr size_t kCacheBudget = size_t(64) << 20;
-// One notch of a wheel.
-constexpr int kWheelNotch = 120;
 constexpr int kKeyStep = 1;
 constexpr int kKeyStepShift = 16;
 
@@ -112,6 +111,18 @@ void CVellumineView::Invalidate(bool /*bErase*/)
     viewport()->update();
 }
 
+QSize CVellumineView::GetClientSize() const
+{
+    const qreal rDpr = viewport()->devicePixelRatioF();
+    return QSize(qFloor(viewport()->width() * rDpr), qFloor(viewport()->height() * rDpr));
+}
+
+QPoint CVellumineView::DevicePoint(const QPointF& pt) const
+{
+    const qreal rDpr = viewport()->devicePixelRatioF();
+    return QPoint(qFloor(pt.x() * rDpr), qFloor(pt.y() * rDpr));
+}
+
 QPoint CVellumineView::GetScrollPosition() const
 {
     return QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
@@ -143,9 +154,31 @@ void CVellumineView::SetScrollSizes()
     UpdateScrollRanges();
 }
 
+QSize CVellumineView::ClientSizeFor(const QSize& sizeScroll) const
+{
+    // A bar shows when its range is not empty, and takes room from the other
+    // direction, which may then need its bar too.
+    const qreal rDpr = viewport()->devicePixelRatioF();
+    const QSize sizeArea = contentsRect().size();
+    const int nBarHeight = horizontalScrollBar()->sizeHint().height();
+    const int nBarWidth = verticalScrollBar()->sizeHint().width();
+    bool bHorizontal = false;
+    bool bVertical = false;
+    QSize sizeClient;
+    for (int nPass = 0; nPass < 3; ++nPass) {
+        sizeClient = QSize(qFloor((sizeArea.width() - (bVertical ? nBarWidth : 0)) * rDpr),
+                           qFloor((sizeArea.height() - (bHorizontal ? nBarHeight : 0)) * rDpr));
+        bHorizontal = sizeScroll.width() > sizeClient.width();
+        bVertical = sizeScroll.height() > sizeClient.height();
+    }
+    return sizeClient.expandedTo(QSize(0, 0));
+}
+
 void CVellumineView::UpdateScrollRanges()
 {
-    const QSize sizeClient = viewport()->size();
+    // Set from the layout the bars will have, so that a position at the end
+    // of the range, restored before Qt shows the bars, is not cut short.
+    const QSize sizeClient = ClientSizeFor(m_sizeScroll);
     QScrollBar* pH = horizontalScrollBar();
     QScrollBar* pV = verticalScrollBar();
     pH->setRange(0, std::max(0, m_sizeScroll.width() - sizeClient.width()));
@@ -175,7 +208,11 @@ void CVellumineView::resizeEvent(QResizeEvent* pEvent)
 
 void CVellumineView::scrollContentsBy(int dx, int dy)
 {
-    viewport()->scroll(dx, dy);  // only the uncovered strip is painted
+    // Only the uncovered strip is painted, where device pixels are view pixels.
+    if (viewport()->devicePixelRatioF() == 1)
+        viewport()->scroll(dx, dy);
+    else
+        viewport()->update();
 }
 
 QRect CVellumineView::OnDraw(QPainter& dc, const QRect& rcExposed)
@@ -189,17 +226,19 @@ QRect CVellumineView::DrawImage(QPainter& dc, const QRect& rcExposed, const CDib
         m_cache.Clear();
         return {};
     }
-    return m_cache.Paint(dc, *pImage, m_nReduction, -GetScrollPosition(), rcExposed, viewport()->rect());
+    return m_cache.Paint(dc, *pImage, m_nReduction, -GetScrollPosition(), rcExposed,
+                         DeviceClientRect(dc, viewport()->size()));
 }
 
 void CVellumineView::paintEvent(QPaintEvent* pEvent)
 {
     QPainter dc(viewport());
-    const QRect rcDrawn = OnDraw(dc, pEvent->rect());
+    const QRect rcExposed = BeginDevicePaint(dc, pEvent->rect());
+    const QRect rcDrawn = OnDraw(dc, rcExposed);
     // Everything the picture did not cover gets the window colour: outside
     // the scrollable picture, and inside it while there is no picture to
     // show (the pixels there would be another picture's).
-    const QRegion rgnBack = QRegion(pEvent->rect()) - rcDrawn;
+    const QRegion rgnBack = QRegion(rcExposed) - rcDrawn;
     const QBrush brush = palette().brush(QPalette::Base);
     for (const QRect& rc : rgnBack)
         dc.fillRect(rc, brush);
@@ -256,7 +295,7 @@ bool CVellumineView::eventFilter(QObject* pWatched, QEvent* pEvent)
 
 void CVellumineView::mousePressEvent(QMouseEvent* pEvent)
 {
-    const QPoint pt = pEvent->position().toPoint();
+    const QPoint pt = DevicePoint(pEvent->position());
     switch (pEvent->button()) {
     case Qt::LeftButton:
         // The press grabs the mouse until the button is released.
@@ -286,13 +325,13 @@ void CVellumineView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
     // The second press of a double click starts no drag.
     if (pEvent->button() == Qt::LeftButton)
-        ToggleZoomFixed(pEvent->position().toPoint());
+        ToggleZoomFixed(DevicePoint(pEvent->position()));
     pEvent->accept();
 }
 
 void CVellumineView::mouseMoveEvent(QMouseEvent* pEvent)
 {
-    const QPoint pt = pEvent->position().toPoint();
+    const QPoint pt = DevicePoint(pEvent->position());
     pEvent->accept();
     // Without the button the grab is gone, and with it the drag.
     if (m_bDragging && !(pEvent->buttons() & Qt::LeftButton))
@@ -300,7 +339,7 @@ void CVellumineView::mouseMoveEvent(QMouseEvent* pEvent)
 
     if (m_bDragging) {
         // An axis that fits the client area stays at 0.
-        const QSize sizeClient = viewport()->size();
+        const QSize sizeClient = GetClientSize();
         const int x = sizeClient.width() < m_sizeScroll.width() ? m_ptAnchor.x() - pt.x() : 0;
         const int y = sizeClient.height() < m_sizeScroll.height() ? m_ptAnchor.y() - pt.y() : 0;
         ScrollToPosition(QPoint(x, y));
@@ -317,18 +356,10 @@ void CVellumineView::mouseMoveEvent(QMouseEvent* pEvent)
 void CVellumineView::wheelEvent(QWheelEvent* pEvent)
 {
     pEvent->accept();  // the wheel never scrolls this view
-    const int nDelta = pEvent->angleDelta().y();
-    if (nDelta == 0 || !m_pFrame)
+    const int nStep = m_wheel.Add(*pEvent);
+    if (nStep == 0 || !m_pFrame)
         return;
-    // A notched wheel steps once per turn; finer wheels once per notch's worth.
-    if ((m_nWheelDelta > 0) != (nDelta > 0))
-        m_nWheelDelta = 0;
-    m_nWheelDelta += nDelta;
-    if (std::abs(m_nWheelDelta) < kWheelNotch)
-        return;
-    m_nWheelDelta = 0;
-
-    const bool bForward = nDelta > 0;
+    const bool bForward = nStep > 0;
     const Qt::KeyboardModifiers mods = pEvent->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
     if (mods == (Qt::ControlModifier | Qt::ShiftModifier))
         m_pFrame->CycleFileTab(bForward, false);  // forward: the previous record

@@ -3,8 +3,13 @@
 // reduced to 1/2, 1/4 or 1/8. It is also the pointing surface of the
 // magnifier, scrolls together with the compressed view, drags by hand, and
 // turns the wheel and keypad into magnification steps.
+//
+// The picture is laid out on device pixels: at x1 one picture pixel is one
+// pixel of the screen at any scale factor, and scroll positions, ranges and
+// the pointing arithmetic all count device pixels.
 #include "document/doc_interfaces.h"
 #include "document/vellumine_doc.h"
+#include "platform/wheel_notches.h"
 #include "views/display_cache.h"
 
 #include <QAbstractScrollArea>
@@ -32,6 +37,8 @@ public:
     void Invalidate(bool bErase = true);
 
     QPoint GetScrollPosition() const;
+    // The device pixels of the screen the viewport shows, whole ones only.
+    QSize GetClientSize() const;
     // Clamped to the scroll range.
     void ScrollToPosition(const QPoint& pt);
     void SyncPartnerScroll();
@@ -63,6 +70,11 @@ protected:
 private:
     void SetScrollSizes();
     void UpdateScrollRanges();
+    // The viewport in device pixels once the scroll bars that sizeScroll
+    // calls for are laid out, which Qt does only later.
+    QSize ClientSizeFor(const QSize& sizeScroll) const;
+    // The device pixel under a point of the viewport given in its own units.
+    QPoint DevicePoint(const QPointF& pt) const;
     void OnScrollAction(QScrollBar* pBar, int nPage, int nAction);
     void ScrollPartnerTo(const QPoint& pt);
     // The full-size image pixel under a point of the client area.
@@ -81,7 +93,7 @@ private:
     ImageEntry* m_pShown = nullptr;  // the record of the last HINT_SHOW_ENTRY, until it is left
     QSize m_sizePage{0, 0};          // page and line steps of the scroll bars
     QSize m_sizeLine{0, 0};
-    int m_nWheelDelta = 0;           // a turn short of one notch, from fine-grained wheels
+    CWheelNotches m_wheel;
     int m_nCursorId = 0;
     CDisplayCache m_cache;
 };

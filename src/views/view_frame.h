@@ -9,6 +9,7 @@
 
 class CVellumineView;
 class CZoomView;
+class QWidget;
 
 class CViewFrame {
 public:
@@ -51,4 +52,7 @@ public:
     virtual void ShowContextMenu(const QString& strName, const QPoint& ptGlobal) = 0;
     // A zoom view got the focus: the main window hands it to the source view.
     virtual void FocusSourceView() = 0;
+    // The image view that keys and the wheel go to: the source view, or the
+    // compressed view while the source panes are hidden.
+    virtual QWidget* GetFocusView() const = 0;
 };

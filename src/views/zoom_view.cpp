@@ -5,11 +5,14 @@
 #include "views/view_frame.h"
 #include "views/zoom_rects.h"
 
+#include <QAbstractScrollArea>
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QWheelEvent>
 
 namespace {
 
@@ -57,12 +60,14 @@ QRect CZoomView::DrawZoomed(QPainter& dc, const QRect& rcExposed, const CDib* pI
         m_cache.Clear();
         return {};
     }
-    QRect rcDest = rect();
+    // Blocks of factor x factor device pixels, centred on the device pixels.
+    const QRect rcClient = DeviceClientRect(dc, size());
+    QRect rcDest = rcClient;
     QRect rcSrc;
     ComputeZoomRects(rcDest, rcSrc, pImage->GetWidth(), pImage->GetHeight(), m_pFrame->GetZoomFactor(),
                      m_pFrame->GetZoomCenter());
     return m_cache.PaintZoomed(dc, *pImage, rcSrc, rcDest.topLeft(), m_pFrame->GetZoomFactor(), rcExposed,
-                               rect());
+                               rcClient);
 }
 
 QRect CZoomView::OnDraw(QPainter& dc, const QRect& rcExposed)
@@ -78,13 +83,25 @@ void CZoomView::paintEvent(QPaintEvent* pEvent)
 {
     m_bPending = false;
     QPainter dc(this);
-    const QRect rcDrawn = OnDraw(dc, pEvent->rect());
+    const QRect rcExposed = BeginDevicePaint(dc, pEvent->rect());
+    const QRect rcDrawn = OnDraw(dc, rcExposed);
     // The strips right of and below the magnified pixels get the window
     // colour, and so does the whole view while there is no picture to show.
-    const QRegion rgnBack = QRegion(pEvent->rect()) - rcDrawn;
+    const QRegion rgnBack = QRegion(rcExposed) - rcDrawn;
     const QBrush brush = palette().brush(QPalette::Base);
     for (const QRect& rc : rgnBack)
         dc.fillRect(rc, brush);
+}
+
+void CZoomView::wheelEvent(QWheelEvent* pEvent)
+{
+    // The wheel belongs to the image view that has the focus.
+    pEvent->accept();
+    QWidget* pView = m_pFrame ? m_pFrame->GetFocusView() : nullptr;
+    if (auto* pArea = qobject_cast<QAbstractScrollArea*>(pView))
+        pView = pArea->viewport();  // where a scroll area takes its wheel
+    if (pView)
+        QCoreApplication::sendEvent(pView, pEvent);
 }
 
 void CZoomView::focusInEvent(QFocusEvent* pEvent)

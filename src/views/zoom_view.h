@@ -37,6 +37,7 @@ protected:
 
     void paintEvent(QPaintEvent* pEvent) override;
     void focusInEvent(QFocusEvent* pEvent) override;
+    void wheelEvent(QWheelEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;

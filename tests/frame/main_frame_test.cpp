@@ -18,6 +18,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollBar>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QThread>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -475,7 +477,13 @@ TEST_F(MainFrameTest, ClosingWaitsForAJobThatTheLastQuestionLetStart)
     CMessageRecorder answers(IDNO, [&](const QString& strText) {
         if (strText != kAskClearClipboard)
             return;
-        QTest::qWait(3 * CMainFrame::kApplyDelay);
+        // The box's event loop, until the timer has started the job. One pass
+        // at a time: the job then waits for its first notice to be answered.
+        QDeadlineTimer deadline(kWait);
+        while (m_pDoc->m_nJobs == nJobs && !deadline.hasExpired()) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
         bBusyDuringQuestion = pEntry->IsBusy();
     });
     EXPECT_FALSE(m_pFrame->close());
@@ -660,6 +668,67 @@ TEST_F(MainFrameTest, AHiddenPicturesJobLeavesTheShownPicture)
     EXPECT_EQ(m_pFrame->GetPaneText(3), strSize);
     EXPECT_EQ(m_pFrame->GetProgressBar(), nullptr);
     EXPECT_EQ(mismatches(m_pFrame->GetSplitter()->GetMainView(1), *pA->m_pOutImage), 0);
+}
+
+// A wheel turned nCount times by nDelta over the middle of pWidget.
+void turnWheel(QWidget* pWidget, int nDelta, int nCount = 1)
+{
+    const QPointF pt(pWidget->width() / 2.0, pWidget->height() / 2.0);
+    for (int i = 0; i < nCount; ++i) {
+        QWheelEvent wheel(pt, pWidget->mapToGlobal(pt), QPoint(), QPoint(0, nDelta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(pWidget, &wheel);
+    }
+}
+
+TEST_F(MainFrameTest, WheelsStepOncePerNotchWhereverTheyAreTurned)
+{
+    Open("a.bmp");
+    Open("b.bmp");
+    ASSERT_TRUE(Settle());
+    CCtrlBar* pBar = m_pFrame->GetCtrlBar();
+    QWidget* pZoom = m_pFrame->GetSplitter()->GetZoomView(0);
+    QWidget* pCompressedZoom = m_pFrame->GetSplitter()->GetZoomView(1);
+    QWidget* pTabs = m_pFrame->GetTabBar()->GetTabCtrl();
+    const auto state = [&] {
+        return QStringLiteral("zoom %1, quality %2, sampling %3, picture %4")
+            .arg(m_pFrame->GetZoomFactor())
+            .arg(pBar->GetQuality())
+            .arg(pBar->GetSamplingCombo()->currentIndex())
+            .arg(m_pDoc->GetCurrentIndex());
+    };
+    const struct {
+        const char* pszCase;
+        QWidget* pOver;
+        QWidget* pFocus;
+        int nDelta;
+        int nCount;
+        const char* pszAfter;
+    } cases[] = {
+        {"start", nullptr, nullptr, 0, 0, "zoom 2, quality 85, sampling 3, picture 1"},
+        {"magnifier, a notch", pZoom, m_pFrame->GetSourceView(), 120, 1, "zoom 3, quality 85, sampling 3, picture 1"},
+        {"other magnifier, fine", pCompressedZoom, m_pFrame->GetSourceView(), 24, 5, "zoom 4, quality 85, sampling 3, picture 1"},
+        {"magnifier, short of a notch", pZoom, m_pFrame->GetSourceView(), -24, 4, "zoom 4, quality 85, sampling 3, picture 1"},
+        {"quality bar, a notch", pBar->GetQualityScroll(), m_pFrame->GetSourceView(), 120, 1, "zoom 4, quality 86, sampling 3, picture 1"},
+        {"quality bar, fine, towards", pBar->GetQualityScroll(), m_pFrame->GetSourceView(), -24, 5, "zoom 4, quality 85, sampling 3, picture 1"},
+        {"edit box, fine", pBar->GetQualityEdit(), pBar->GetQualityEdit(), 24, 10, "zoom 4, quality 87, sampling 3, picture 1"},
+        {"list without the focus", pBar->GetSamplingCombo(), m_pFrame->GetSourceView(), 120, 2, "zoom 4, quality 87, sampling 3, picture 1"},
+        // The first picture shows its own quality.
+        {"tabs, fine, away: previous", pTabs, pTabs, 24, 5, "zoom 4, quality 85, sampling 3, picture 0"},
+        {"tabs, at the first", pTabs, pTabs, 120, 1, "zoom 4, quality 85, sampling 3, picture 0"},
+    };
+    m_pFrame->EnableSampling(true, true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        if (c.pFocus) {
+            c.pFocus->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), c.pFocus);
+        }
+        if (c.pOver)
+            turnWheel(c.pOver, c.nDelta, c.nCount);
+        EXPECT_EQ(state(), QString::fromLatin1(c.pszAfter));
+    }
+    ASSERT_TRUE(Settle());
 }
 
 // The Window keys as the INI file holds them; "-" for a missing one.

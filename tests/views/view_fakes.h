@@ -42,6 +42,7 @@ public:
     void SendCommand(UINT nID) override;
     void ShowContextMenu(const QString& strName, const QPoint& ptGlobal) override;
     void FocusSourceView() override;
+    QWidget* GetFocusView() const override { return m_pViews[0]; }
 
     int m_nZoomFactor = 2;
     CVellumineView* m_pViews[2] = {};

@@ -1,0 +1,138 @@
+// Runs once per screen scale factor (QT_SCALE_FACTOR set by the test list):
+// the views lay pictures out on device pixels whatever the factor.
+#include "resources/command_ids.h"
+#include "support/test_support.h"
+#include "views/view_fakes.h"
+#include "views/zoom_rects.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTest>
+#include <QtMath>
+
+#include <string>
+
+namespace {
+
+class ScaledViewTest : public ::testing::Test {
+protected:
+    qreal Dpr() const { return m_w.m_pSource->viewport()->devicePixelRatioF(); }
+    // What a widget shows, one image pixel per device pixel.
+    static QImage Shown(QWidget* pWidget)
+    {
+        const QImage shown = CViewWindow::Grab(pWidget);
+        EXPECT_EQ(shown.devicePixelRatio(), pWidget->devicePixelRatioF());
+        return shown;
+    }
+    // Device pixels of the image inside nWidth x nHeight that differ from expected(x, y).
+    template <typename Expected>
+    static int Mismatches(const QImage& shown, int nWidth, int nHeight, Expected expected)
+    {
+        int nBad = 0;
+        for (int y = 0; y < nHeight; ++y)
+            for (int x = 0; x < nWidth; ++x)
+                nBad += shown.pixel(x, y) != expected(x, y);
+        return nBad;
+    }
+
+    CViewWindow m_w;
+};
+
+// Columns and rows one pixel wide, alternately black and white, with a
+// mark every 10 pixels so that an offset cannot pass either.
+QRgb stripe(int x, int y)
+{
+    if (x % 10 == 3 && y % 10 == 7)
+        return qRgb(255, 0, 0);
+    return (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+}
+
+TEST_F(ScaledViewTest, OnePicturePixelIsOneDevicePixelAtX1)
+{
+    const std::string strScale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toStdString();
+    SCOPED_TRACE("scale " + strScale);
+    ASSERT_EQ(Dpr(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+    ImageEntry* pEntry = m_w.Open(MakePicture24(700, 500, stripe));
+    const CDib& src = *pEntry->m_pSrcImage;
+    m_w.m_pSource->ScrollToPosition({131, 77});
+    m_w.m_pSource->SyncPartnerScroll();
+    const QPoint ptScroll = m_w.m_pSource->GetScrollPosition();
+    ASSERT_EQ(ptScroll, QPoint(131, 77));
+
+    // The scroll range counts device pixels.
+    const QSize sizeClient = m_w.m_pSource->GetClientSize();
+    EXPECT_EQ(sizeClient, QSize(qFloor(m_w.m_pSource->viewport()->width() * Dpr()),
+                                qFloor(m_w.m_pSource->viewport()->height() * Dpr())));
+    EXPECT_EQ(m_w.m_pSource->horizontalScrollBar()->maximum(), 700 - sizeClient.width());
+    EXPECT_EQ(m_w.m_pSource->verticalScrollBar()->maximum(), 500 - sizeClient.height());
+
+    const QImage shown = Shown(m_w.m_pSource);
+    EXPECT_EQ(Mismatches(shown, sizeClient.width(), sizeClient.height(),
+                         [&](int x, int y) { return PixelOf(src, x + ptScroll.x(), y + ptScroll.y()); }),
+              0);
+    // The compressed view scrolls with it and shows the decoded picture the same way.
+    ASSERT_EQ(m_w.m_pCompressed->GetScrollPosition(), ptScroll);
+    const CDib& out = *pEntry->m_pOutImage;
+    EXPECT_EQ(Mismatches(Shown(m_w.m_pCompressed), sizeClient.width(), sizeClient.height(),
+                         [&](int x, int y) { return PixelOf(out, x + ptScroll.x(), y + ptScroll.y()); }),
+              0);
+
+    // At 1/2 each device pixel is the average of a 2 x 2 block.
+    ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_2));
+    EXPECT_EQ(m_w.m_pSource->GetScrollSize(), QSize(350, 250));
+    const QImage reduced = Shown(m_w.m_pSource);
+    const QPoint ptHalf = m_w.m_pSource->GetScrollPosition();
+    const QSize sizeReduced = sizeClient.boundedTo(QSize(350, 250) - QSize(ptHalf.x(), ptHalf.y()));
+    EXPECT_EQ(Mismatches(reduced, sizeReduced.width(), sizeReduced.height(), [&](int x, int y) {
+                  const int sx = 2 * (x + ptHalf.x());
+                  const int sy = 2 * (y + ptHalf.y());
+                  int r = 0;
+                  for (int dy = 0; dy < 2; ++dy)
+                      for (int dx = 0; dx < 2; ++dx)
+                          r += qRed(PixelOf(src, sx + dx, sy + dy));
+                  const QRgb got = reduced.pixel(x, y);
+                  return std::abs(qRed(got) - r / 4) <= 2 ? got : qRgb(1, 2, 3);
+              }),
+              0);
+}
+
+TEST_F(ScaledViewTest, PointingNamesTheDevicePixelUnderThePointer)
+{
+    m_w.Open(MakePicture24(700, 500, stripe));
+    m_w.m_pSource->ScrollToPosition({40, 30});
+    QWidget* pViewport = m_w.m_pSource->viewport();
+    // Pointer positions in the viewport's own units, as a scaled screen
+    // reports them: between its units too.
+    for (const QPointF& pt : {QPointF(0, 0), QPointF(1, 1), QPointF(57.5, 33.25), QPointF(101.75, 99.5)}) {
+        QMouseEvent move(QEvent::MouseMove, pt, pViewport->mapToGlobal(pt), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(pViewport, &move);
+        const QPoint ptDevice(qFloor(pt.x() * Dpr()), qFloor(pt.y() * Dpr()));
+        EXPECT_EQ(m_w.m_frame.GetZoomCenter(), ptDevice + QPoint(40, 30)) << pt.x() << "," << pt.y();
+    }
+}
+
+TEST_F(ScaledViewTest, ZoomBlocksAreFactorByFactorDevicePixels)
+{
+    ImageEntry* pEntry = m_w.Open(MakePattern(600, 400));
+    const CDib& src = *pEntry->m_pSrcImage;
+    for (int nFactor : {1, 2, 3, 7, 8, 16}) {
+        SCOPED_TRACE(nFactor);
+        m_w.m_frame.m_nZoomFactor = nFactor;
+        m_w.m_frame.m_ptZoomCenter = {301, 177};
+        const QImage shown = Shown(m_w.m_pZoom);
+        QRect rcDest(0, 0, qCeil(m_w.m_pZoom->width() * Dpr()), qCeil(m_w.m_pZoom->height() * Dpr()));
+        QRect rcSrc;
+        ComputeZoomRects(rcDest, rcSrc, src.GetWidth(), src.GetHeight(), nFactor, {301, 177});
+        EXPECT_EQ(Mismatches(shown, shown.width(), shown.height(), [&](int x, int y) {
+                      return PixelOf(src, rcSrc.left() + (x - rcDest.left()) / nFactor,
+                                     rcSrc.top() + (y - rcDest.top()) / nFactor);
+                  }),
+                  0);
+    }
+}
+
+}  // namespace
