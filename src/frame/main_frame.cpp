@@ -7,6 +7,7 @@
 #include "document/vellumine_doc.h"
 #include "frame/command_ui.h"
 #include "frame/quad_splitter.h"
+#include "frame/status_bar.h"
 #include "frame/tab_bar.h"
 #include "image/clipboard.h"
 #include "image/dib.h"
@@ -38,6 +39,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,6 +99,7 @@ void CMainFrame::ReadPlacement()
     m_nStartShowCmd = profile.GetInt(QStringLiteral("ShowCmd"), CVellumineApp::SW_SHOWNORMAL);
     if (cx != -1 && cy != -1) {
         setGeometry(x, y, cx, cy);
+        KeepOnScreen();
     } else if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
         // The desktop's default place, at the size a new window usually gets.
         resize(pScreen->availableSize() * 3 / 4);
@@ -107,6 +111,35 @@ void CMainFrame::ReadPlacement()
     const auto [nCol, nRow] = profile.GetPair(QStringLiteral("Split"), 50, 50);
     m_nStartColPercent = nCol;
     m_nStartRowPercent = nRow;
+}
+
+void CMainFrame::KeepOnScreen()
+{
+    const QRect rcWindow = geometry();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QScreen* pNearest = nullptr;
+    qint64 nNearest = 0;
+    for (QScreen* pScreen : screens) {
+        const QRect rcScreen = pScreen->availableGeometry();
+        if (rcScreen.intersects(rcWindow))
+            return;
+        const QPoint ptInside(std::clamp(rcWindow.center().x(), rcScreen.left(), rcScreen.right()),
+                              std::clamp(rcWindow.center().y(), rcScreen.top(), rcScreen.bottom()));
+        const QPoint ptAway = ptInside - rcWindow.center();
+        const qint64 nDistance = qint64(ptAway.x()) * ptAway.x() + qint64(ptAway.y()) * ptAway.y();
+        if (!pNearest || nDistance < nNearest) {
+            pNearest = pScreen;
+            nNearest = nDistance;
+        }
+    }
+    if (!pNearest)
+        return;
+    // A monitor that was removed: the window comes whole onto the nearest one.
+    const QRect rcScreen = pNearest->availableGeometry();
+    const QSize size = rcWindow.size().boundedTo(rcScreen.size());
+    setGeometry(std::clamp(rcWindow.x(), rcScreen.left(), rcScreen.right() + 1 - size.width()),
+                std::clamp(rcWindow.y(), rcScreen.top(), rcScreen.bottom() + 1 - size.height()), size.width(),
+                size.height());
 }
 
 bool CMainFrame::Create()
@@ -214,25 +247,23 @@ void CMainFrame::WatchMenuHelp(QMenu* pMenu)
 
 void CMainFrame::CreateStatusBar()
 {
-    auto* pStatus = new QStatusBar(this);
+    auto* pStatus = new CStatusBar(this);
     pStatus->setObjectName(QStringLiteral("statusbar"));
-    pStatus->setSizeGripEnabled(false);
-    m_apPanes[0] = new QLabel(LoadStringId(AFX_IDS_IDLEMESSAGE), pStatus);
-    m_apPanes[0]->setMinimumWidth(0);
-    pStatus->addWidget(m_apPanes[0], 1);
+    m_apPanes[0] = pStatus->AddPane(LoadStringId(AFX_IDS_IDLEMESSAGE));
     // The longest texts the panes commonly show; a pane is never narrower
-    // than the table's width, but widens so that these are not cut.
+    // than the table's width while there is room, but widens so that these
+    // are not cut.
     const QString astrLongest[5] = {
         QString(), QStringLiteral("65535x65535 (24bpp)"), LoadStringId(IDS_SOURCE_SIZE) + FormatSize(999999999),
         LoadStringId(IDS_COMPRESSED_SIZE) + FormatSize(999999999), QStringLiteral("x1/8 : x16")};
     for (int n = 1; n < 5; ++n) {
-        auto* pPane = new QLabel(LoadStringId(kPaneStrings[n]), pStatus);
+        const QFontMetrics metrics(pStatus->font());
+        const int nText = qMax(kPaneWidths[n], metrics.horizontalAdvance(astrLongest[n]));
+        QLabel* pPane = pStatus->AddPane(LoadStringId(kPaneStrings[n]));
         pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pPane->setIndent(2);
-        const int nText = qMax(kPaneWidths[n], pPane->fontMetrics().horizontalAdvance(astrLongest[n]));
-        pPane->setFixedWidth(nText + 2 * pPane->frameWidth() + 2 * pPane->indent() + 2);
-        pStatus->addPermanentWidget(pPane);
         m_apPanes[n] = pPane;
+        pStatus->SetPaneWidth(n, nText + 2 * pPane->frameWidth() + 2 * pPane->indent() + 2);
     }
     setStatusBar(pStatus);
     SetStatusLayout(false);

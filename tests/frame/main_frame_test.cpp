@@ -8,6 +8,7 @@
 #include "frame/command_ui.h"
 #include "frame/file_tab_ctrl.h"
 #include "frame/quad_splitter.h"
+#include "frame/status_bar.h"
 #include "frame/tab_bar.h"
 #include "image/clipboard.h"
 #include "resources/command_ids.h"
@@ -17,6 +18,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QScrollBar>
 #include <QDeadlineTimer>
@@ -30,6 +32,7 @@
 #include <QThread>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -729,6 +732,54 @@ TEST_F(MainFrameTest, WheelsStepOncePerNotchWhereverTheyAreTurned)
         EXPECT_EQ(state(), QString::fromLatin1(c.pszAfter));
     }
     ASSERT_TRUE(Settle());
+}
+
+TEST_F(MainFrameTest, TheWindowShrinksAndCutsThePanesFromTheLast)
+{
+    auto* pStatus = qobject_cast<CStatusBar*>(m_pFrame->statusBar());
+    ASSERT_NE(pStatus, nullptr);
+    const auto widths = [&] {
+        std::vector<int> shown;
+        for (int n = 1; n < 5; ++n)
+            shown.push_back(pStatus->GetPane(n)->width());
+        return shown;
+    };
+    EXPECT_LE(m_pFrame->minimumSizeHint().width(), 600) << "the toolbar row sets the limit";
+    for (const int nWidth : {1000, 683, 600}) {
+        SCOPED_TRACE(nWidth);
+        m_pFrame->resize(nWidth, 400);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_pFrame->width() == nWidth; }, kWait));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        const std::vector<int> shown = widths();
+        int nRoom = pStatus->GetPane(0)->width();
+        for (int w : shown)
+            nRoom += w;
+        // Each pane gets what it asks for while the room lasts, in order.
+        for (int n = 1; n < 5; ++n) {
+            const int nWanted = std::min(pStatus->GetPaneWidth(n), nRoom);
+            EXPECT_EQ(shown[size_t(n - 1)], nWanted) << "pane " << n;
+            nRoom -= nWanted;
+        }
+        if (nWidth == 1000) {
+            for (int n = 1; n < 5; ++n)
+                EXPECT_EQ(shown[size_t(n - 1)], pStatus->GetPaneWidth(n)) << "pane " << n;
+        }
+    }
+    EXPECT_LT(widths()[3], pStatus->GetPaneWidth(4));
+}
+
+TEST_F(MainFrameTest, AWindowOnNoScreenComesOntoTheNearestWhole)
+{
+    Stop();
+    const QRect rcScreen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_TRUE(WritePrivateProfileString("Window", "Position", QStringLiteral("%1,%2").arg(rcScreen.right() + 3000).arg(rcScreen.top() + 10), m_strIni));
+    ASSERT_TRUE(WritePrivateProfileString("Window", "Size", "500,300", m_strIni));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QRect rc = m_pFrame->geometry();
+    EXPECT_TRUE(rcScreen.contains(rc)) << rc.x() << "," << rc.y() << " " << rc.width() << "x" << rc.height();
+    EXPECT_EQ(rc.size(), QSize(500, 300));
+    EXPECT_EQ(rc.right(), rcScreen.right());
 }
 
 // The Window keys as the INI file holds them; "-" for a missing one.

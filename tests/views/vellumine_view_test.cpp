@@ -83,6 +83,28 @@ TEST_F(SourceViewTest, LeavingStoresTheFullSizePositionAndReturningRestoresIt)
     EXPECT_EQ(m_w.m_pCompressed->GetScrollPosition(), QPoint(30, 40));
 }
 
+TEST_F(SourceViewTest, ReturningToTheEndOfTheRangeShowsTheSamePlace)
+{
+    OpenLarge();
+    QScrollBar* pH = m_w.m_pSource->horizontalScrollBar();
+    QScrollBar* pV = m_w.m_pSource->verticalScrollBar();
+    const QPoint ptEnd(pH->maximum(), pV->maximum());
+    ASSERT_GT(ptEnd.x(), 0);
+    m_w.m_pSource->ScrollToPosition(ptEnd);
+    m_w.m_pSource->SyncPartnerScroll();
+    // A picture that fits: the scroll bars go away.
+    m_w.Open(MakePattern(40, 30));
+    QApplication::processEvents();
+    ASSERT_FALSE(pH->isVisible());
+
+    EXPECT_EQ(m_w.m_doc.GetEntry(0)->m_ptScroll, ptEnd);
+    m_w.m_doc.SetCurrent(0);
+    EXPECT_EQ(m_w.m_pSource->GetScrollPosition(), ptEnd);
+    QApplication::processEvents();  // the bars are laid out again
+    EXPECT_EQ(m_w.m_pSource->GetScrollPosition(), ptEnd);
+    EXPECT_EQ(QPoint(pH->maximum(), pV->maximum()), ptEnd);
+}
+
 TEST_F(SourceViewTest, ChangingTheReductionKeepsThePlaceInThePicture)
 {
     ImageEntry* pEntry = OpenLarge();
