@@ -127,7 +127,7 @@ QToolBar* CCommandUI::CreateToolBar(QWidget* pParent)
 {
     auto* pBar = new QToolBar(pParent);
     pBar->setIconSize(QSize(kButtonImageSize, kButtonImageSize));
-    const QImage strip = LoadBitmapResource(IDB_TOOLBAR_256);
+    const QList<QIcon> icons = LoadIconStrip(IDB_TOOLBAR_256);
     int nImage = 0;
     for (UINT nID : LoadToolBarResource(IDR_TOOLBAR_MAINFRAME)) {
         if (nID == ID_SEPARATOR) {
@@ -137,8 +137,7 @@ QToolBar* CCommandUI::CreateToolBar(QWidget* pParent)
         QAction* pAction = GetAction(nID);
         if (!pAction)
             continue;
-        pAction->setIcon(QPixmap::fromImage(strip.copy(nImage * kButtonImageSize, 0, kButtonImageSize, kButtonImageSize)));
-        ++nImage;
+        pAction->setIcon(icons.value(nImage++));
         pBar->addAction(pAction);
     }
     if (QToolButton* pButton = GetDropDownButton(pBar))

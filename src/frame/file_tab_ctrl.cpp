@@ -65,9 +65,7 @@ CFileTabCtrl::CFileTabCtrl(CTabBarHost* pHost, QWidget* pParent)
     setStyle(pStyle);
 
     // Bitmap 170: file, clipboard, scanner; the indices equal the origins.
-    const QImage strip = LoadBitmapResource(IDB_TAB_ICONS);
-    for (int n = 0; n < 3; ++n)
-        m_imageList.append(QIcon(QPixmap::fromImage(strip.copy(n * kIconSize, 0, kIconSize, kIconSize))));
+    m_imageList = LoadIconStrip(IDB_TAB_ICONS);
 
     connect(this, &QTabBar::currentChanged, this, &CFileTabCtrl::onCurrentChanged);
 }

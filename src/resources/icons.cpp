@@ -1,6 +1,7 @@
 #include "resources/icons.h"
 
 #include <QPainter>
+#include <QtMath>
 #include <QPainterPath>
 
 #include <algorithm>
@@ -175,7 +176,10 @@ void drawSourcePanes(QPainter& p)
 void drawProgressive(QPainter& p)
 {
     const QRect rc(1, 3, 14, 10);
-    QImage sharp = newCanvas(rc.width(), rc.height());
+    // Drawn at the strip's own resolution, so that the sharp half is sharp there.
+    const qreal rScale = p.device()->devicePixelRatioF();
+    QImage sharp = newCanvas(qCeil(rc.width() * rScale), qCeil(rc.height() * rScale));
+    sharp.setDevicePixelRatio(rScale);
     {
         QPainter pi(&sharp);
         pi.setRenderHint(QPainter::Antialiasing);
@@ -187,16 +191,19 @@ void drawProgressive(QPainter& p)
     const int nSeam = 8;
     for (int y = 0; y < rc.height(); y += nBlock)
         for (int x = 0; x < nSeam; x += nBlock) {
-            const QRect block = QRect(x, y, std::min(nBlock, nSeam - x), nBlock).intersected(sharp.rect());
+            const QRect block = QRect(x, y, std::min(nBlock, nSeam - x), nBlock).intersected(QRect(QPoint(0, 0), rc.size()));
+            const QRect pixels = QRectF(QPointF(block.topLeft()) * rScale, QSizeF(block.size()) * rScale)
+                                     .toAlignedRect()
+                                     .intersected(sharp.rect());
             int anSum[3] = {0, 0, 0};
-            for (int by = block.top(); by <= block.bottom(); ++by)
-                for (int bx = block.left(); bx <= block.right(); ++bx) {
+            for (int by = pixels.top(); by <= pixels.bottom(); ++by)
+                for (int bx = pixels.left(); bx <= pixels.right(); ++bx) {
                     const QColor c = sharp.pixelColor(bx, by);
                     anSum[0] += c.red();
                     anSum[1] += c.green();
                     anSum[2] += c.blue();
                 }
-            const int nCount = block.width() * block.height();
+            const int nCount = std::max(1, pixels.width() * pixels.height());
             p.fillRect(block.translated(rc.topLeft()), QColor(anSum[0] / nCount, anSum[1] / nCount, anSum[2] / nCount));
         }
     p.fillRect(QRect(rc.left() + nSeam, rc.top(), 1, rc.height()), kPaper);
@@ -288,9 +295,11 @@ void drawAppIcon(QPainter& p, int nSize)
     }
 }
 
-QImage drawStrip(const std::initializer_list<Painter>& painters)
+QImage drawStrip(const std::initializer_list<Painter>& painters, qreal rScale)
 {
-    QImage strip = newCanvas(kButtonImageSize * int(painters.size()), kButtonImageSize);
+    // Painted in 16-pixel units on a canvas of rScale device pixels a unit.
+    QImage strip = newCanvas(qRound(kButtonImageSize * int(painters.size()) * rScale), qRound(kButtonImageSize * rScale));
+    strip.setDevicePixelRatio(rScale);
     QPainter p(&strip);
     p.setRenderHint(QPainter::Antialiasing);
     int nIndex = 0;
@@ -304,9 +313,9 @@ QImage drawStrip(const std::initializer_list<Painter>& painters)
     return strip;
 }
 
-QImage toolbarBitmap()
+QImage toolbarBitmap(qreal rScale)
 {
-    return drawStrip({drawOpen, drawSaveAs, drawCopy, drawPaste, drawZoomViews, drawSourcePanes, drawProgressive, drawGrayscale});
+    return drawStrip({drawOpen, drawSaveAs, drawCopy, drawPaste, drawZoomViews, drawSourcePanes, drawProgressive, drawGrayscale}, rScale);
 }
 
 // The same pictures held to the 16 standard colours; an edge pixel is either
@@ -345,18 +354,35 @@ QImage toSixteenColours(const QImage& image)
 
 }  // namespace
 
-QImage LoadBitmapResource(UINT nId)
+QImage LoadBitmapResource(UINT nId, qreal rScale)
 {
     switch (nId) {
     case IDB_TOOLBAR_16:
-        return toSixteenColours(toolbarBitmap());
+        return toSixteenColours(toolbarBitmap(1));
     case IDB_TOOLBAR_256:
-        return toolbarBitmap();
+        return toolbarBitmap(rScale);
     case IDB_TAB_ICONS:
-        return drawStrip({drawFileTab, drawClipboardTab, drawScannerTab});
+        return drawStrip({drawFileTab, drawClipboardTab, drawScannerTab}, rScale);
     default:
         return QImage();
     }
+}
+
+QList<QIcon> LoadIconStrip(UINT nId)
+{
+    QList<QIcon> icons;
+    for (const qreal rScale : {1.0, 1.25, 1.5, 2.0}) {
+        const QImage strip = LoadBitmapResource(nId, rScale);
+        const int nSize = qRound(kButtonImageSize * rScale);
+        for (int n = 0; n < strip.width() / nSize; ++n) {
+            if (icons.size() <= n)
+                icons.append(QIcon());
+            QPixmap picture = QPixmap::fromImage(strip.copy(n * nSize, 0, nSize, nSize));
+            picture.setDevicePixelRatio(rScale);
+            icons[n].addPixmap(picture);
+        }
+    }
+    return icons;
 }
 
 QIcon LoadIconResource(UINT nId)

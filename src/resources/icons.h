@@ -5,6 +5,7 @@
 
 #include <QIcon>
 #include <QImage>
+#include <QList>
 
 enum : UINT {
     IDI_MAINFRAME = 128,    // application icon
@@ -17,7 +18,12 @@ constexpr int kButtonImageSize = 16;
 
 // Bitmap nId: a strip of 16 x 16 pictures side by side, transparent where
 // nothing is drawn (no magenta key colour); a null image when there is none.
-QImage LoadBitmapResource(UINT nId);
+// Drawn anew at rScale device pixels a pixel for scaled screens (the
+// 16-colour toolbar only at 1).
+QImage LoadBitmapResource(UINT nId, qreal rScale = 1);
+// The pictures of bitmap nId as icons, each drawn for 1, 1.25, 1.5 and 2
+// device pixels a pixel.
+QList<QIcon> LoadIconStrip(UINT nId);
 
 // Icon nId in 16, 24, 32, 48, 64, 128 and 256 pixels; a null icon when none.
 QIcon LoadIconResource(UINT nId);

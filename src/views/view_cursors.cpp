@@ -1,31 +1,29 @@
 #include "views/view_cursors.h"
 
-#include <QBitmap>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QtMath>
 
 namespace {
 
 constexpr int kSize = 32;
 
 // Black outline on a white body, so the cursor shows on dark and light
-// pictures alike. The mask is where either is drawn.
+// pictures alike; drawn for the screen's scale so that it stays sharp there.
 QCursor makeCursor(void (*draw)(QPainter&, const QColor& body, const QColor& line), int nHotX, int nHotY)
 {
-    QBitmap bits(kSize, kSize);
-    QBitmap mask(kSize, kSize);
-    bits.fill(Qt::color0);
-    mask.fill(Qt::color0);
+    const qreal rScale = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    QPixmap picture(qCeil(kSize * rScale), qCeil(kSize * rScale));
+    picture.setDevicePixelRatio(rScale);
+    picture.fill(Qt::transparent);
     {
-        // In a bitmap color1 is black; the image is black where bits is 1.
-        QPainter dc(&bits);
-        draw(dc, Qt::color0, Qt::color1);
+        QPainter dc(&picture);
+        draw(dc, Qt::white, Qt::black);
     }
-    {
-        QPainter dc(&mask);
-        draw(dc, Qt::color1, Qt::color1);
-    }
-    return QCursor(bits, mask, nHotX, nHotY);
+    // The hot spot counts the cursor's own pixels, whatever the scale.
+    return QCursor(picture, nHotX, nHotY);
 }
 
 void drawHand(QPainter& dc, const QColor& body, const QColor& line)

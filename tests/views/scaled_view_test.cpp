@@ -1,13 +1,16 @@
 // Runs once per screen scale factor (QT_SCALE_FACTOR set by the test list):
 // the views lay pictures out on device pixels whatever the factor.
 #include "resources/command_ids.h"
+#include "resources/icons.h"
 #include "support/test_support.h"
+#include "views/view_cursors.h"
 #include "views/view_fakes.h"
 #include "views/zoom_rects.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
@@ -133,6 +136,31 @@ TEST_F(ScaledViewTest, ZoomBlocksAreFactorByFactorDevicePixels)
                   }),
                   0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScaledPictures, ToolbarTabAndCursorPicturesAreDrawnForTheScale)
+{
+    const qreal rScale = qGuiApp->devicePixelRatio();
+    ASSERT_EQ(rScale, qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
+    for (const UINT nId : {UINT(IDB_TOOLBAR_256), UINT(IDB_TAB_ICONS)}) {
+        SCOPED_TRACE(nId);
+        const QList<QIcon> icons = LoadIconStrip(nId);
+        ASSERT_FALSE(icons.isEmpty());
+        const QPixmap picture = icons.first().pixmap(QSize(16, 16), rScale);
+        EXPECT_EQ(picture.devicePixelRatio(), rScale);
+        EXPECT_EQ(picture.size(), QSize(qRound(16 * rScale), qRound(16 * rScale)));
+        // Drawn at that size: the same as the strip drawn for the scale.
+        const QImage drawn = LoadBitmapResource(nId, rScale).copy(0, 0, picture.width(), picture.height());
+        EXPECT_EQ(picture.toImage().convertToFormat(QImage::Format_ARGB32),
+                  drawn.convertToFormat(QImage::Format_ARGB32));
+    }
+    const QPixmap cursor = LoadViewCursor(IDC_HAND_DRAG).pixmap();
+    EXPECT_EQ(cursor.devicePixelRatio(), rScale);
+    EXPECT_EQ(cursor.width(), qCeil(32 * rScale));
 }
 
 }  // namespace

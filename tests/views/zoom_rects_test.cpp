@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPixmap>
+
 #include <QBitmap>
 #include <QPixmap>
 
@@ -84,14 +87,22 @@ TEST(ViewCursors, SizesAndHotSpots)
         const QCursor& cursor = LoadViewCursor(c.nId);
         ASSERT_EQ(cursor.shape(), Qt::BitmapCursor);
         EXPECT_EQ(cursor.hotSpot(), c.ptHot);
-        EXPECT_EQ(cursor.bitmap().size(), QSize(32, 32));
-        // A picture is drawn, not an empty mask.
-        const QImage mask = cursor.mask().toImage();
-        int nOpaque = 0;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x)
-                nOpaque += mask.pixelIndex(x, y) != mask.pixelIndex(31, 31);
-        EXPECT_GT(nOpaque, 40);
+        // Drawn for the screen's scale, 32 of its own pixels square.
+        const QPixmap picture = cursor.pixmap();
+        EXPECT_EQ(picture.devicePixelRatio(), qGuiApp->devicePixelRatio());
+        EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(32, 32));
+        // A picture is drawn, black and white, not an empty one.
+        const QImage image = picture.toImage();
+        int nBlack = 0;
+        int nWhite = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb rgb = image.pixel(x, y);
+                nBlack += qAlpha(rgb) == 255 && qGray(rgb) < 64;
+                nWhite += qAlpha(rgb) == 255 && qGray(rgb) > 192;
+            }
+        EXPECT_GT(nBlack, 20);
+        EXPECT_GT(nWhite, 20);
     }
 }
 
