@@ -28,6 +28,14 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QUrl>
+#include <QLabel>
+#include <QStatusBar>
+#include <QProgressBar>
+#include <QTimer>
 #include <QTest>
 #include <QThread>
 #include <QWheelEvent>
@@ -780,6 +788,179 @@ TEST_F(MainFrameTest, AWindowOnNoScreenComesOntoTheNearestWhole)
     EXPECT_TRUE(rcScreen.contains(rc)) << rc.x() << "," << rc.y() << " " << rc.width() << "x" << rc.height();
     EXPECT_EQ(rc.size(), QSize(500, 300));
     EXPECT_EQ(rc.right(), rcScreen.right());
+}
+
+// The state the frame's own update handler gives command nID.
+std::string commandState(CMainFrame& frame, UINT nID)
+{
+    CCmdUI ui;
+    ui.m_nID = nID;
+    if (!frame.OnUpdateCommand(ui))
+        return "unhandled";
+    return std::string(ui.m_bEnabled ? "on" : "off") + (ui.m_nCheck ? " checked" : "");
+}
+
+TEST_F(MainFrameTest, UpdateHandlersFollowTheFramesState)
+{
+    EXPECT_EQ(commandState(*m_pFrame, ID_VIEW_ZOOM), "on checked");
+    EXPECT_EQ(commandState(*m_pFrame, ID_VIEW_SOURCE), "on checked");
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_ZOOM));
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_SOURCE));
+    EXPECT_EQ(commandState(*m_pFrame, ID_VIEW_ZOOM), "on");
+    EXPECT_EQ(commandState(*m_pFrame, ID_VIEW_SOURCE), "on");
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_ZOOM));
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_SOURCE));
+
+    // No picture, one, two: the window commands need a second picture, the tab bar a first.
+    const struct {
+        int nPictures;
+        const char* pszWindow;
+        const char* pszTabBar;
+    } counts[] = {{0, "off", "off"}, {1, "off", "on"}, {2, "on", "on checked"}};
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.nPictures);
+        while (m_pDoc->GetEntryCount() < c.nPictures)
+            Open(QStringLiteral("p%1.bmp").arg(m_pDoc->GetEntryCount()));
+        EXPECT_EQ(commandState(*m_pFrame, ID_WINDOW_NEXT), c.pszWindow);
+        EXPECT_EQ(commandState(*m_pFrame, ID_WINDOW_PREV), c.pszWindow);
+        EXPECT_EQ(commandState(*m_pFrame, ID_VIEW_FILE_TAB), c.pszTabBar);
+    }
+    ASSERT_TRUE(Settle());
+
+    // Grayscale and progressive are checked and applied at once.
+    ImageEntry* pEntry = m_pDoc->GetCurrentEntry();
+    for (const UINT nID : {UINT(ID_OPTION_GRAYSCALE), UINT(ID_OPTION_PROGRESSIVE)}) {
+        SCOPED_TRACE(nID);
+        EXPECT_EQ(commandState(*m_pFrame, nID), "on");
+        const int nJobs = m_pDoc->m_nJobs;
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(nID));
+        EXPECT_EQ(commandState(*m_pFrame, nID), "on checked");
+        EXPECT_EQ(m_pDoc->m_nJobs, nJobs + 1) << "applied without the timer";
+        EXPECT_FALSE(m_pFrame->IsApplyArmed());
+        ASSERT_TRUE(Settle());
+    }
+    EXPECT_EQ(pEntry->m_params.grayscale, 1);
+    EXPECT_EQ(pEntry->m_params.progressive, 1);
+}
+
+TEST_F(MainFrameTest, SwitchingBetweenGrayscaleAndColourPicturesShowsEachOnesSettings)
+{
+    m_pFrame->EnableSampling(true, true);
+    Open("colour.bmp");
+    ASSERT_TRUE(Settle());
+    Open("gray.bmp");
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_OPTION_GRAYSCALE));
+    ASSERT_TRUE(Settle());
+    QComboBox* pList = m_pFrame->GetCtrlBar()->GetSamplingCombo();
+    const struct {
+        int nIndex;
+        const char* pszGrayscale;
+        bool bListEnabled;
+    } steps[] = {{0, "on", true}, {1, "on checked", false}, {0, "on", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.nIndex);
+        m_pFrame->SelectEntry(step.nIndex);
+        EXPECT_EQ(commandState(*m_pFrame, ID_OPTION_GRAYSCALE), step.pszGrayscale);
+        EXPECT_EQ(pList->isEnabled(), step.bListEnabled);
+    }
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(m_pDoc->GetEntry(0)->m_params.grayscale, 0);
+    EXPECT_EQ(m_pDoc->GetEntry(1)->m_params.grayscale, 1);
+}
+
+TEST_F(MainFrameTest, ProgressNoticesMoveTheBarOfTheShownPictureOnly)
+{
+    ImageEntry* pShown = Open("shown.bmp");
+    ImageEntry* pHidden = Open("hidden.bmp");
+    ASSERT_TRUE(Settle());
+    m_pFrame->SelectEntry(0);
+    ASSERT_TRUE(Settle());
+    const auto notice = [&](ImageEntry* pEntry, int nRows, int nTotal, int32_t nState) {
+        pEntry->m_nState = nState;
+        m_pFrame->OnCompressNotify(WPARAM(nTotal) << 16 | WPARAM(nRows), reinterpret_cast<LPARAM>(pEntry));
+        pEntry->m_nState = JOB_IDLE;
+        return m_pFrame->GetProgressBar() ? m_pFrame->GetProgressBar()->value() : -100;
+    };
+    EXPECT_EQ(notice(pShown, 100, 400, JOB_COMPRESSING), 13);  // MulDiv(100, 50, 400) rounds 12.5 up
+    ASSERT_NE(m_pFrame->GetProgressBar(), nullptr);
+    // In status pane 0, two pixels in from its edges, 100 wide.
+    const QRect rcPane = m_pFrame->statusBar()->findChildren<QLabel*>().first()->geometry();
+    EXPECT_EQ(m_pFrame->GetProgressBar()->geometry(),
+              QRect(rcPane.left() + 2, rcPane.top() + 2, 100, rcPane.height() - 4));
+    EXPECT_EQ(notice(pShown, 399, 400, JOB_DECODING), 100);
+    EXPECT_EQ(notice(pShown, 1, 3, JOB_DECODING), 67);
+    EXPECT_EQ(notice(pHidden, 300, 400, JOB_COMPRESSING), 67) << "a hidden picture's notice is ignored";
+
+    // With the status bar hidden nothing shows, nor comes back by itself.
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_STATUS_BAR));
+    EXPECT_EQ(m_pFrame->GetProgressBar(), nullptr);
+    EXPECT_EQ(notice(pShown, 10, 400, JOB_COMPRESSING), -100);
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_STATUS_BAR));
+    m_pFrame->OnCompressNotify(0, reinterpret_cast<LPARAM>(pShown));
+    EXPECT_EQ(m_pFrame->GetProgressBar(), nullptr);
+}
+
+TEST_F(MainFrameTest, AnOpenMenuHidesPanesOneToFour)
+{
+    auto* pStatus = qobject_cast<CStatusBar*>(m_pFrame->statusBar());
+    ASSERT_NE(pStatus, nullptr);
+    QMenu* pFileMenu = m_pFrame->menuBar()->actions().first()->menu();
+    ASSERT_NE(pFileMenu, nullptr);
+    const auto panesShown = [&] {
+        QString strShown;
+        for (int n = 1; n < 5; ++n)
+            strShown += pStatus->GetPane(n)->isVisible() ? QLatin1Char('1') : QLatin1Char('0');
+        return strShown;
+    };
+    EXPECT_EQ(panesShown(), "1111");
+    pFileMenu->popup(m_pFrame->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFileMenu));
+    EXPECT_EQ(panesShown(), "0000");
+    pFileMenu->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panesShown() == "1111"; }, kWait));
+}
+
+TEST_F(MainFrameTest, DroppedUrlsOpenTheLocalFilesInOrder)
+{
+    const QString strB = WritePicture("b.bmp", 30, 20);
+    const QString strA = WritePicture("a.bmp", 40, 20);
+    auto* pData = new QMimeData;
+    pData->setUrls({QUrl::fromLocalFile(strB), QUrl(QStringLiteral("https://example.invalid/c.bmp")),
+                    QUrl::fromLocalFile(strA)});
+    const QPoint pt(m_pFrame->width() / 2, m_pFrame->height() / 2);
+    QDragEnterEvent enter(pt, Qt::CopyAction, pData, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_pFrame, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(pt), Qt::CopyAction, pData, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_pFrame, &drop);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(m_pDoc->GetEntryCount(), 2);
+    EXPECT_EQ(m_pDoc->GetEntry(0)->m_strPath, strB);
+    EXPECT_EQ(m_pDoc->GetEntry(1)->m_strPath, strA);
+    delete pData;
+}
+
+TEST_F(MainFrameTest, ShiftF10OpensTheViewsContextMenu)
+{
+    Open("photo.bmp");
+    ASSERT_TRUE(Settle());
+    QWidget* pView = m_pFrame->GetSourceView();
+    pView->setFocus();
+    QMenu* pShown = nullptr;
+    QTimer::singleShot(0, [&] {
+        pShown = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (pShown)
+            pShown->close();
+    });
+    QTest::keyClick(pView, Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_NE(pShown, nullptr);
+    QStringList items;
+    for (const QAction* pItem : pShown->actions())
+        if (!pItem->isSeparator())
+            items << pItem->text();
+    EXPECT_EQ(items.first(), QStringLiteral("拡大位置固定(&L)"));
+    EXPECT_EQ(items.last(), QStringLiteral("画像情報(&I)..."));
 }
 
 // The Window keys as the INI file holds them; "-" for a missing one.

@@ -329,6 +329,9 @@ TEST_F(SourceViewTest, ContextMenuAtThePointerOrFromTheKeyboardAtTheTopLeft)
     QTest::keyClick(m_w.m_pCompressed, Qt::Key_F10, Qt::ShiftModifier);
 #endif
 
+#ifndef Q_OS_WIN
+    ASSERT_EQ(m_frame.m_menus.size(), 3u);  // Shift+F10 is the third
+#endif
     ASSERT_GE(m_frame.m_menus.size(), 2u);
     EXPECT_EQ(m_frame.m_menus[0].strName, QStringLiteral("SrcView"));
     EXPECT_EQ(m_frame.m_menus[0].ptGlobal, pClient->mapToGlobal(QPoint(40, 50)));
