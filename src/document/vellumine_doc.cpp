@@ -61,8 +61,11 @@ void CVellumineDoc::DrainJobs()
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     }
     // Their results were posted last; take them now, while the records are here.
-    if (!jobs.empty())
-        QCoreApplication::sendPostedEvents(this, CCompressJob::CDoneEvent::EventType());
+    if (jobs.empty())
+        return;
+    QCoreApplication::sendPostedEvents(this, CCompressJob::CDoneEvent::EventType());
+    for (auto& pJob : jobs)
+        delete pJob.data();  // ended: its deleteLater may never be reached again
 }
 
 void CVellumineDoc::AddView(CDocView* pView)
