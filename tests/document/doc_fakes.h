@@ -1,6 +1,7 @@
 #pragma once
 // Recording stand-ins for the frame and the views, a document whose saving and
 // working memory the tests control, and pictures to feed it.
+#include "app/tool_array.h"
 #include "document/compress_job.h"
 #include "document/doc_interfaces.h"
 #include "document/image_entry.h"
@@ -82,6 +83,9 @@ public:
         m_saveDialogs.push_back({strDefaultName, strInitialFolder});
         return m_strSaveAnswer;
     }
+    JpegParams GetDefaultParams() const override { return m_defaultParams; }
+    const CToolArray& GetTools() const override { return m_tools; }
+    void ShowImageInfo(const ImageEntry& entry) override { m_infoShown.push_back(&entry); }
 
     CSusieHost* m_pHost = nullptr;
     QString m_strSaveFolder;
@@ -90,6 +94,9 @@ public:
     std::vector<QString> m_recentFiles;
     std::vector<QString> m_openDialogs;
     std::vector<SaveDialog> m_saveDialogs;
+    JpegParams m_defaultParams;
+    CToolArray m_tools;
+    std::vector<const ImageEntry*> m_infoShown;
 };
 
 // Acts like the source view: keeps a scroll position, stores it on leave and
