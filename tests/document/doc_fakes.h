@@ -6,6 +6,7 @@
 #include "document/doc_interfaces.h"
 #include "document/image_entry.h"
 #include "document/vellumine_doc.h"
+#include "image/clipboard.h"
 #include "image/dib.h"
 #include "platform/mem_file.h"
 #include "platform/notify.h"
@@ -125,6 +126,27 @@ public:
     bool m_bWorkFileFails = false;
     std::vector<QString> m_savePaths;
     std::vector<QString> m_savedNames;  // the current record's name at each save
+};
+
+// Replaces the clipboard service for as long as it lives.
+class CFakeClipboard : public CClipboard {
+public:
+    CFakeClipboard() : m_pPrevious(CClipboard::Install(this)) {}
+    ~CFakeClipboard() override { CClipboard::Install(m_pPrevious); }
+    bool IsDibAvailable() const override { return !m_block.isEmpty(); }
+    bool SetDib(const QByteArray& packed) override
+    {
+        m_block = packed;
+        return true;
+    }
+    QByteArray GetDib() const override { return m_block; }
+    bool OwnsClipboard() const override { return false; }
+    void Clear() override { m_block.clear(); }
+
+    QByteArray m_block;
+
+private:
+    CClipboard* m_pPrevious;
 };
 
 // A 24-bit picture with gradients and a pure blue block in its top-left quarter.
