@@ -1,7 +1,7 @@
 #include "document/vellumine_doc.h"
 
-#include "document/compress_job.h"
 #include "app/tool_array.h"
+#include "document/compress_job.h"
 #include "document/doc_interfaces.h"
 #include "document/shell_open.h"
 #include "image/dib.h"

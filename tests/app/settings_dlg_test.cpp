@@ -347,3 +347,29 @@ TEST_F(SettingsCommandTest, OkWithoutAChangeStillReloadsThePlugins)
     });
     EXPECT_EQ(m_app.GetSusieHost(), nullptr);
 }
+
+TEST_F(SettingsDlgTest, TabWalksTopToBottomAndMnemonicsReachTheirControls)
+{
+    m_dlg.m_bUseSusiePlugin = 1;
+    m_dlg.m_bClearClipboard = 1;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    m_dlg.GetDlgItem(1011)->setFocus();
+    std::vector<int> walk;
+    for (int i = 0; i < 13; ++i) {
+        walk.push_back(m_dlg.GetDlgItem(1011) == QApplication::focusWidget() ? 1011 : 0);
+        for (int nID : {1039, 1043, 1044, 1041, 1013, 1014, 1015, 1017, 1020, 1019, 1, 2})
+            if (m_dlg.GetDlgItem(nID) == QApplication::focusWidget())
+                walk.back() = nID;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(walk, (std::vector<int>{1011, 1039, 1043, 1044, 1041, 1013, 1014, 1015, 1017, 1020, 1019, 1, 2}));
+
+    const struct {
+        Qt::Key key;
+        int nID;
+    } mnemonics[] = {{Qt::Key_Q, 1011}, {Qt::Key_D, 1039}, {Qt::Key_F, 1015}, {Qt::Key_P, 1043}};
+    for (const auto& m : mnemonics) {
+        QTest::keyClick(&m_dlg, m.key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), m_dlg.GetDlgItem(m.nID)) << m.nID;
+    }
+}
