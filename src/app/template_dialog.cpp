@@ -9,6 +9,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QDir>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -121,7 +122,9 @@ bool ParseDialogUInt(const QString& strText, uint32_t& nValue)
     return true;
 }
 
-QString FirstDroppedFile(const QMimeData* pData)
+namespace {
+
+QString firstDroppedFile(const QMimeData* pData)
 {
     for (const QUrl& url : pData->urls()) {
         if (url.isLocalFile())
@@ -129,6 +132,8 @@ QString FirstDroppedFile(const QMimeData* pData)
     }
     return QString();
 }
+
+}  // namespace
 
 CTemplateDialog::CTemplateDialog(int nIDD, QWidget* pParent) : QDialog(pParent)
 {
@@ -200,6 +205,7 @@ QWidget* CTemplateDialog::CreateItem(const DlgItem& item, const CDialogUnits& un
     }
     case DLG_UPDOWN:
         pWidget = new CUpDownCtrl(qobject_cast<QLineEdit*>(pPrevious), this);
+        pWidget->setObjectName(strText);
         break;
     case DLG_DROPLIST: {
         auto* pCombo = new QComboBox(this);
@@ -312,8 +318,19 @@ void CTemplateDialog::FailOn(int nID, const QString& strMessage)
         pEdit->selectAll();
 }
 
-void CTemplateDialog::BringToForeground()
+void CTemplateDialog::dragEnterEvent(QDragEnterEvent* pEvent)
 {
+    if (!firstDroppedFile(pEvent->mimeData()).isEmpty())
+        pEvent->acceptProposedAction();
+}
+
+void CTemplateDialog::dropEvent(QDropEvent* pEvent)
+{
+    const QString strPath = firstDroppedFile(pEvent->mimeData());
+    if (strPath.isEmpty())
+        return;
+    pEvent->acceptProposedAction();
     raise();
     activateWindow();
+    OnDropFile(strPath);
 }

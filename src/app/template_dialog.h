@@ -11,7 +11,6 @@
 #include <cstdint>
 
 struct DlgItem;
-class QMimeData;
 
 // The templates' "ＭＳ Ｐゴシック" 9 pt: IPAPGothic, else another Japanese Gothic.
 QFont DialogFont();
@@ -36,9 +35,6 @@ bool ParseDialogInt(const QString& strText, int32_t& nValue);
 // The same without a minus sign, up to 4294967295.
 bool ParseDialogUInt(const QString& strText, uint32_t& nValue);
 
-// The first local file of a drop, in native form; empty for none.
-QString FirstDroppedFile(const QMimeData* pData);
-
 class CTemplateDialog : public QDialog {
     Q_OBJECT
 public:
@@ -60,15 +56,17 @@ public:
 
 protected:
     virtual void OnOK() { accept(); }
+    // With drops accepted: the first local file of a drop, in native form,
+    // once the dialog has come to the foreground.
+    virtual void OnDropFile(const QString& strPath) { Q_UNUSED(strPath); }
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
     // False after the framework's message, with the focus on the control.
     bool ReadInt(int nID, int32_t& nValue);
     bool ReadIntRange(int nID, int32_t& nValue, int nMin, int nMax);
     bool ReadUInt(int nID, uint32_t& nValue);
     void FailOn(int nID, const QString& strMessage);
-
-    // Raises the dialog above other windows, as a drop onto it should.
-    void BringToForeground();
 
 private:
     QWidget* CreateItem(const DlgItem& item, const CDialogUnits& units, QWidget* pPrevious);

@@ -5,7 +5,6 @@
 #include "resources/string_table.h"
 
 #include <QDir>
-#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -144,20 +143,4 @@ void CToolEditDlg::OnOK()
     ReadControls();
     if (!m_strTitle.isEmpty() && !m_strCommand.isEmpty())
         accept();
-}
-
-void CToolEditDlg::dragEnterEvent(QDragEnterEvent* pEvent)
-{
-    if (!FirstDroppedFile(pEvent->mimeData()).isEmpty())
-        pEvent->acceptProposedAction();
-}
-
-void CToolEditDlg::dropEvent(QDropEvent* pEvent)
-{
-    const QString strPath = FirstDroppedFile(pEvent->mimeData());
-    if (strPath.isEmpty())
-        return;
-    pEvent->acceptProposedAction();
-    BringToForeground();
-    SetCommand(strPath);
 }

@@ -34,8 +34,7 @@ public:
 
 protected:
     void OnOK() override;
-    void dragEnterEvent(QDragEnterEvent* pEvent) override;
-    void dropEvent(QDropEvent* pEvent) override;
+    void OnDropFile(const QString& strPath) override { SetCommand(strPath); }
 
 private:
     void OnGetTitle();

@@ -5,7 +5,6 @@
 #include "resources/dialog_table.h"
 #include "resources/string_table.h"
 
-#include <QDropEvent>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -121,19 +120,8 @@ void CToolListDlg::OnOK()
     accept();
 }
 
-void CToolListDlg::dragEnterEvent(QDragEnterEvent* pEvent)
+void CToolListDlg::OnDropFile(const QString& strPath)
 {
-    if (!FirstDroppedFile(pEvent->mimeData()).isEmpty())
-        pEvent->acceptProposedAction();
-}
-
-void CToolListDlg::dropEvent(QDropEvent* pEvent)
-{
-    const QString strPath = FirstDroppedFile(pEvent->mimeData());
-    if (strPath.isEmpty())
-        return;
-    pEvent->acceptProposedAction();
-    BringToForeground();
     // Not inside the drop: the dragging program waits until it has ended.
     QMetaObject::invokeMethod(
         this, [this, strPath] { AddTool(CToolEditDlg::TitleFromCommand(strPath), strPath, ToolArgSourceFile); },

@@ -30,8 +30,7 @@ public:
 
 protected:
     void OnOK() override;
-    void dragEnterEvent(QDragEnterEvent* pEvent) override;
-    void dropEvent(QDropEvent* pEvent) override;
+    void OnDropFile(const QString& strPath) override;
 
 private:
     QListWidget* List() const;

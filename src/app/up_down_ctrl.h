@@ -13,7 +13,6 @@ public:
 
     void SetRange(int nLower, int nUpper);
     void SetPos(int nPos);
-    int GetPos() const { return m_nPos; }
     // +1 up, -1 down.
     void Step(int nDelta);
 

@@ -27,7 +27,7 @@ const DlgItem kSettingsItems[] = {
     {DLG_GROUP, IDC_STATIC, "初期値", 7, 7, 216, 76},
     {DLG_LABEL, IDC_STATIC, "保存画質(&Q)", 15, 21, 60, 8},
     {DLG_EDIT_RIGHT, 1011, nullptr, 80, 19, 30, 12},
-    {DLG_UPDOWN, 1012, nullptr, 110, 19, 10, 12},
+    {DLG_UPDOWN, 1012, "Spin1", 110, 19, 10, 12},
     {DLG_LABEL, IDC_STATIC, "ダウンサンプリング(&D)", 15, 36, 120, 8},
     {DLG_DROPLIST, 1039, nullptr, 15, 47, 80, 100},
     {DLG_LABEL, IDC_STATIC, "※標準: 4:1:1 (2x2)", 102, 49, 110, 8},

@@ -22,7 +22,7 @@ enum DlgItemKind {
     DLG_LINE,         // etched horizontal line
     DLG_EDIT,         // one-line edit
     DLG_EDIT_RIGHT,   // one-line edit, right-aligned
-    DLG_UPDOWN,       // arrows stepping the number in the control before it
+    DLG_UPDOWN,       // arrows stepping the number in the control before it; the text names it
     DLG_DROPLIST,     // drop-down list; cy is the height of the dropped list
     DLG_LISTBOX,      // list box, not sorted
     DLG_CHECK,        // check box

@@ -220,38 +220,12 @@ TEST_F(SettingsDlgTest, BrowseStartsAtThePluginFolderAndCancelKeepsIt)
 
 namespace {
 
-// A started application whose main window records what is asked of the frame.
-class SettingsCommandTest : public AppTest {
+class SettingsCommandTest : public FakeFrameAppTest {
 protected:
-    void Start()
-    {
-        m_app.SetFrameFactory([this](CVellumineApp&, CVellumineDoc&) {
-            auto pWnd = std::make_unique<CFakeMainWnd>();
-            m_pWnd = pWnd.get();
-            return pWnd;
-        });
-        ASSERT_TRUE(m_app.InitInstance({}));
-        m_pWnd->m_sampling.clear();
-    }
-    // Runs the command; answer acts on the dialog and closes it.
     void RunSettings(const std::function<void(CSettingsDlg*)>& answer)
     {
-        bool bSeen = false;
-        OnNextModal([&](QWidget* pModal) {
-            auto* pDlg = qobject_cast<CSettingsDlg*>(pModal);
-            ASSERT_NE(pDlg, nullptr);
-            bSeen = true;
-            EXPECT_EQ(pDlg->windowTitle(), "設定");
-            answer(pDlg);
-            if (pDlg->isVisible())
-                pDlg->reject();
-        });
-        EXPECT_TRUE(m_app.OnCommand(ID_TOOL_SETTINGS));
-        EXPECT_TRUE(bSeen);
+        RunDialog<CSettingsDlg>(ID_TOOL_SETTINGS, QStringLiteral("設定"), answer);
     }
-
-    CTestApp m_app;
-    CFakeMainWnd* m_pWnd = nullptr;
 };
 
 void setEverything(CSettingsDlg* pDlg)

@@ -331,38 +331,18 @@ TEST_F(ToolListDlgTest, MoreThanTenToolsAreConfirmed)
 
 namespace {
 
-class ToolRegisterTest : public AppTest {
+class ToolRegisterTest : public FakeFrameAppTest {
 protected:
     void Start(const QByteArray& ini)
     {
         WriteFileBytes(m_strIni, ini);
-        m_app.SetFrameFactory([this](CVellumineApp&, CVellumineDoc&) {
-            auto pWnd = std::make_unique<CFakeMainWnd>();
-            m_pWnd = pWnd.get();
-            return pWnd;
-        });
-        ASSERT_TRUE(m_app.InitInstance({}));
-        m_pWnd->m_toolMenus.clear();
+        FakeFrameAppTest::Start();
     }
     void Register(const std::function<void(CToolListDlg*)>& answer)
     {
-        bool bSeen = false;
-        OnNextModal([&](QWidget* pModal) {
-            auto* pDlg = qobject_cast<CToolListDlg*>(pModal);
-            ASSERT_NE(pDlg, nullptr);
-            bSeen = true;
-            EXPECT_EQ(pDlg->windowTitle(), "ツール登録");
-            answer(pDlg);
-            if (pDlg->isVisible())
-                pDlg->reject();
-        });
-        EXPECT_TRUE(m_app.OnCommand(ID_TOOL_REGISTER));
-        EXPECT_TRUE(bSeen);
+        RunDialog<CToolListDlg>(ID_TOOL_REGISTER, QStringLiteral("ツール登録"), answer);
     }
     QByteArray Ini() const { return ReadFileBytes(m_strIni); }
-
-    CTestApp m_app;
-    CFakeMainWnd* m_pWnd = nullptr;
 };
 
 QByteArray toolSection(int nCount)
