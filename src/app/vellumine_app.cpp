@@ -2,9 +2,12 @@
 
 #include "app/about_dlg.h"
 #include "app/clear_history_dlg.h"
+#include "app/image_info_dlg.h"
 #include "app/open_dialog.h"
 #include "app/profile_section.h"
 #include "app/recent_list.h"
+#include "app/settings_dlg.h"
+#include "app/tool_list_dlg.h"
 #include "document/vellumine_doc.h"
 #include "platform/file_paths.h"
 #include "platform/message_box.h"
@@ -272,6 +275,12 @@ bool CVellumineApp::OnCommand(UINT nID)
     case ID_TOOL_CLEAR_HISTORY:
         OnClearHistory();
         return true;
+    case ID_TOOL_SETTINGS:
+        OnSettings();
+        return true;
+    case ID_TOOL_REGISTER:
+        OnToolRegister();
+        return true;
     case ID_APP_ABOUT:
         OnAppAbout();
         return true;
@@ -302,6 +311,8 @@ bool CVellumineApp::OnUpdateCommand(CCmdUI& cmdUI)
     case ID_FILE_NEW:
     case ID_FILE_OPEN:
     case ID_TOOL_CLEAR_HISTORY:
+    case ID_TOOL_SETTINGS:
+    case ID_TOOL_REGISTER:
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
     case ID_HELP:
@@ -322,7 +333,6 @@ void CVellumineApp::OnFileNew()
     }
     m_pDocument = CreateDocument();
     m_pDocument->SetApp(this);
-    m_pDocument->SetDefaultParams(m_settings.m_defaultParams);
     connect(m_pDocument.get(), &CVellumineDoc::TitleChanged, this, &CVellumineApp::UpdateFrameTitle);
     CreateMainWindow();
     m_pDocument->OnNewDocument();
@@ -426,4 +436,51 @@ void CVellumineApp::OnClearHistory()
         m_strOpenPath.clear();
         m_strSavePath.clear();
     }
+}
+
+void CVellumineApp::ShowImageInfo(const ImageEntry& entry)
+{
+    CImageInfoDlg dlg(entry, m_pMainWnd.get());
+    dlg.exec();
+}
+
+void CVellumineApp::OnSettings()
+{
+    CSettingsDlg dlg(m_pMainWnd.get());
+    dlg.m_params = m_settings.m_defaultParams;
+    dlg.m_bEnableDownSampling = m_settings.m_bEnableDownSampling;
+    dlg.m_bUseSusiePlugin = m_settings.m_bUseSusiePlugin;
+    dlg.m_bUseSusiePath = m_settings.m_bUseSusiePath;
+    dlg.m_strSPIPath = m_settings.m_strSPIPath;
+    dlg.m_bClearClipboard = m_settings.m_bClearClipboard;
+    dlg.m_nClearClipboardSize = uint32_t(m_settings.m_nClearClipboardSize);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+
+    m_settings.m_defaultParams = dlg.m_params;
+    m_settings.m_bEnableDownSampling = dlg.m_bEnableDownSampling;
+    if (auto* pFrame = dynamic_cast<CAppFrame*>(m_pMainWnd.get()))
+        pFrame->EnableSampling(m_settings.m_bEnableDownSampling != 0, true);
+    m_settings.m_bUseSusiePlugin = dlg.m_bUseSusiePlugin;
+    m_settings.m_bUseSusiePath = dlg.m_bUseSusiePath;
+    m_settings.m_strSPIPath = dlg.m_strSPIPath;
+    m_settings.m_bClearClipboard = dlg.m_bClearClipboard;
+    m_settings.m_nClearClipboardSize = int(dlg.m_nClearClipboardSize);
+
+    CProfileSection profile(QStringLiteral("Settings"));
+    m_settings.Save(profile);
+    // Even when nothing changed: a plug-in put into the folder meanwhile loads now.
+    ReloadPlugins();
+}
+
+void CVellumineApp::OnToolRegister()
+{
+    CToolListDlg dlg(m_pMainWnd.get());
+    dlg.m_tools.Copy(m_tools);
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_tools.Copy(dlg.m_tools);
+    CProfileSection profile(QStringLiteral("Tool"));
+    m_tools.SaveTools(profile);
+    RebuildToolsMenu();
 }

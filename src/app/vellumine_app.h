@@ -85,7 +85,7 @@ public:
     // The settings dialog changes these and saves them itself.
     CAppSettings& GetSettings() { return m_settings; }
     const CAppSettings& GetSettings() const { return m_settings; }
-    const JpegParams& GetDefaultParams() const { return m_settings.m_defaultParams; }
+    JpegParams GetDefaultParams() const override { return m_settings.m_defaultParams; }
     const QString& GetOpenPath() const { return m_strOpenPath; }
     const QString& GetSavePath() const { return m_strSavePath; }
     // The open dialog's filter last chosen, 0 the first; kept for the run only.
@@ -95,7 +95,8 @@ public:
     CRecentList* GetRecentFolderList() const { return m_pRecentFolderList.get(); }
     CRecentList* GetRecentFileList() const { return m_pRecentFileList.get(); }
     CToolArray& GetTools() { return m_tools; }
-    const CToolArray& GetTools() const { return m_tools; }
+    const CToolArray& GetTools() const override { return m_tools; }
+    void ShowImageInfo(const ImageEntry& entry) override;
 
     CVellumineDoc* GetDocument() const { return m_pDocument.get(); }
     QWidget* GetMainWnd() const { return m_pMainWnd.get(); }
@@ -121,6 +122,8 @@ private:
     void OnRecentFile(int nIndex);
     void OnRecentFolder(int nIndex);
     void OnClearHistory();
+    void OnSettings();
+    void OnToolRegister();
 
     CAppSettings m_settings;  // default parameters, down-sampling, plug-ins, clipboard rule
     std::unique_ptr<CSusieHost> m_pSusieHost;

@@ -9,6 +9,7 @@
 
 class CDib;
 class CSusieHost;
+class CToolArray;
 class CNotifyReceiver;
 class ImageEntry;
 
@@ -62,6 +63,12 @@ public:
     virtual void DoOpenDialog(const QString& strFolder) = 0;
     // The save dialog; the chosen full path, or empty when cancelled.
     virtual QString ChooseSavePath(const QString& strDefaultName, const QString& strInitialFolder) = 0;
+    // The parameters a picture opened now starts with.
+    virtual JpegParams GetDefaultParams() const = 0;
+    // The registered tools, in menu order.
+    virtual const CToolArray& GetTools() const = 0;
+    // The image information dialog for the record, run modally over the main window.
+    virtual void ShowImageInfo(const ImageEntry& entry) = 0;
 };
 
 class CDocView {

@@ -1,8 +1,11 @@
 #include "document/vellumine_doc.h"
 
+#include "app/tool_array.h"
 #include "document/compress_job.h"
 #include "document/doc_interfaces.h"
+#include "document/shell_open.h"
 #include "image/dib.h"
+#include "platform/file.h"
 #include "platform/mem_file.h"
 #include "platform/message_box.h"
 #include "platform/notify.h"
@@ -11,14 +14,19 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <new>
 
 namespace {
+
+// The handler takes one id past the tenth tool; nothing sends it.
+constexpr UINT kToolCommandLast = ID_TOOL_FIRST + kToolLimit;
 
 // Sizes beyond 32 bits count as "no size": m_nFileSize is a 32-bit count.
 DWORD fileSize32(int64_t nSize)
@@ -38,8 +46,8 @@ CVellumineDoc::~CVellumineDoc()
     m_pFrame = nullptr;
     DrainJobs();
     m_entries.clear();
-    if (!m_strTempFile.isEmpty())
-        QFile::remove(m_strTempFile);
+    // The folder goes with the file in it.
+    m_pTempDir.reset();
 }
 
 void CVellumineDoc::SetFrame(CDocFrame* pFrame)
@@ -137,7 +145,7 @@ int CVellumineDoc::AddEntry(std::unique_ptr<ImageEntry> pEntry)
     }
 
     ImageEntry* pAdded = pEntry.get();
-    pAdded->m_params = m_defaultParams;
+    pAdded->m_params = m_pApp ? m_pApp->GetDefaultParams() : m_defaultParams;
     m_entries.push_back(std::move(pEntry));
 
     int nIndex = m_pFrame->AddFileTab(pAdded);
@@ -432,8 +440,8 @@ bool CVellumineDoc::OnCommand(UINT nID)
             DoSave(QString(), true);
         return true;
     case ID_IMAGE_INFO:
-        if (pEntry)
-            OnImageInfo();
+        if (pEntry && m_pApp)
+            m_pApp->ShowImageInfo(*pEntry);
         return true;
     case ID_EDIT_COPY:
         if (pEntry && pEntry->m_pSrcImage && m_pFrame)
@@ -451,6 +459,10 @@ bool CVellumineDoc::OnCommand(UINT nID)
     }
     if (nID >= ID_VIEW_REDUCE_1 && nID <= ID_VIEW_REDUCE_8) {
         SetReduction(1 << (nID - ID_VIEW_REDUCE_1));
+        return true;
+    }
+    if (nID >= ID_TOOL_FIRST && nID <= kToolCommandLast) {
+        OnTool(int(nID - ID_TOOL_FIRST));
         return true;
     }
     return false;
@@ -487,5 +499,63 @@ bool CVellumineDoc::OnUpdateCommand(CCmdUI& cmdUI)
         cmdUI.SetRadio(pEntry && pEntry->m_nReduction == 1 << (cmdUI.m_nID - ID_VIEW_REDUCE_1));
         return true;
     }
+    if (cmdUI.m_nID >= ID_TOOL_FIRST && cmdUI.m_nID <= kToolCommandLast) {
+        cmdUI.Enable(true);
+        return true;
+    }
     return false;
+}
+
+int CVellumineDoc::WriteTempBitmap(const CDib* pImage)
+{
+    if (!pImage || pImage->IsEmpty()) {
+        VlmMessageBox(IDS_WORK_FILE_ERROR, MB_OK | MB_ICONEXCLAMATION);
+        return 0;
+    }
+    // Never a known name in a shared folder: a folder of our own, mode 0700,
+    // whose name nobody can guess, made once and reused.
+    if (m_strTempFile.isEmpty()) {
+        auto pDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1String("/vellmn-XXXXXX"));
+        if (pDir->isValid()) {
+            m_strTempFile = QDir::toNativeSeparators(pDir->filePath(QStringLiteral("$VLMTMP.BMP")));
+            m_pTempDir = std::move(pDir);
+        }
+    }
+    try {
+        if (!m_strTempFile.isEmpty() && pImage->SaveBmp(m_strTempFile))
+            return 1;
+    } catch (const CFileException&) {
+    }
+    VlmMessageBox(IDS_WORK_FILE_ERROR, MB_OK | MB_ICONEXCLAMATION);
+    return 0;
+}
+
+void CVellumineDoc::OnTool(int nIndex)
+{
+    const ToolEntry* pTool = m_pApp ? m_pApp->GetTools().GetAt(nIndex) : nullptr;
+    if (!pTool)
+        return;
+    // The command and its argument are copied now: a message box below runs an
+    // event loop in which the list may change.
+    const QString strCommand = pTool->m_strCommand;
+    const int nMode = pTool->m_nFlags;
+    QString strArgument;
+    const ImageEntry* pEntry = GetCurrentEntry();
+    if (pEntry) {
+        const auto quoted = [](const QString& strPath) { return QLatin1Char('"') + strPath + QLatin1Char('"'); };
+        if (nMode == ToolArgSourceFile && !pEntry->m_strPath.isEmpty()) {
+            strArgument = quoted(pEntry->m_strPath);
+        } else if (nMode == ToolArgSourceFile || nMode == ToolArgTempBitmap) {
+            if (WriteTempBitmap(pEntry->m_pSrcImage.get()))
+                strArgument = quoted(m_strTempFile);
+        } else if (nMode == ToolArgClipboard && pEntry->m_pSrcImage) {
+            // Not through the frame: the size it keeps for its exit question
+            // belongs to the copy commands.
+            pEntry->m_pSrcImage->CopyToClipboard();
+        }
+    }
+    if (!ShellOpen(strCommand, strArgument))
+        VlmMessageBox(QString::asprintf(LoadStringId(IDS_TOOL_START_FAILED).toUtf8().constData(),
+                                        QDir::toNativeSeparators(strCommand).toUtf8().constData()),
+                      MB_OK | MB_ICONEXCLAMATION);
 }

@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+class QTemporaryDir;
+
 class CDib;
 class CDocApp;
 class CDocFrame;
@@ -38,7 +40,8 @@ public:
     void RemoveView(CDocView* pView);
     void UpdateAllViews(int nHint, ImageEntry* pEntry);
 
-    // The application's defaults, copied into every record that is added.
+    // The defaults copied into every record that is added while no
+    // application is set; with one, its current defaults are taken.
     void SetDefaultParams(const JpegParams& params) { m_defaultParams = params; }
 
     int GetEntryCount() const { return int(m_entries.size()); }
@@ -85,8 +88,11 @@ public:
     // current parameters; the old file is replaced only when all of it was written.
     virtual bool OnSaveDocument(const QString& strPath);
 
+    // The temporary bitmap for the tools: "$VLMTMP.BMP" in a private folder
+    // made on first use and removed with the document. Empty until then.
     const QString& GetTempFile() const { return m_strTempFile; }
-    void SetTempFile(const QString& strPath) { m_strTempFile = strPath; }
+    // Writes the picture to the temporary bitmap; 0 after message 192.
+    int WriteTempBitmap(const CDib* pImage);
 
     bool OnCommand(UINT nID) override;
     bool OnUpdateCommand(CCmdUI& cmdUI) override;
@@ -100,7 +106,6 @@ protected:
     virtual bool DoSave(const QString& strPath, bool bReplace);
     virtual bool CanPaste() const;
     virtual void OnEditPaste();
-    virtual void OnImageInfo() {}
     // The job's working memory; tests replace it to make growth fail.
     virtual std::unique_ptr<CMemFile> CreateWorkFile() const;
 
@@ -115,12 +120,14 @@ private:
     void OnJobDone(QEvent* pEvent);
     void FinishJob(ImageEntry* pEntry);
     void SetReduction(int nReduction);
+    void OnTool(int nIndex);
 
     std::vector<std::unique_ptr<ImageEntry>> m_entries;
     int m_nCurrent = -1;
     int m_nPasteCount = 1;
     int m_nTwainCount = 1;
     QString m_strTempFile;
+    std::unique_ptr<QTemporaryDir> m_pTempDir;
 
     QString m_strPathName;
     QString m_strTitle;

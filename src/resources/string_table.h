@@ -33,6 +33,15 @@ enum : unsigned {
     IDS_ASK_SAVE_FILE = 61699,
     IDS_PARSE_INT = 61712,  // the validation message for a field that must be an integer
     AFX_IDS_IDLEMESSAGE = 57345,  // status pane 0 when no prompt is shown
+    IDS_TOOL_FILTER = 133,
+    IDS_RGB = 136,
+    IDS_GRAYSCALE = 137,
+    IDS_PLUGIN_FOLDER_TITLE = 140,
+    IDS_PROGRESSIVE = 141,
+    IDS_TOO_MANY_TOOLS = 195,
+    IDS_TOOL_START_FAILED = 220,  // %s: the tool's command
+    IDS_PARSE_INT_RANGE = 61714,  // %1 and %2: the lowest and highest value
+    IDS_PARSE_UINT = 61719,
 };
 
 // The text of string nId; empty when there is none.

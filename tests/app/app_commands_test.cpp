@@ -49,15 +49,15 @@ TEST_F(AppTest, HandlesItsOwnCommandsOnly)
 {
     CTestApp app;
     app.InitInstance({});
-    for (UINT nID : {57600u, 57601u, 57664u, 57665u, 57670u, 32811u}) {
+    for (UINT nID : {57600u, 57601u, 57664u, 57665u, 57670u, 32811u, 32807u, 32810u}) {
         CCmdUI cmdUI;
         cmdUI.m_nID = nID;
         cmdUI.m_bEnabled = false;
         EXPECT_TRUE(app.OnUpdateCommand(cmdUI)) << nID;
         EXPECT_TRUE(cmdUI.m_bEnabled) << nID;
     }
-    // Settings, tool registration and saving come elsewhere.
-    for (UINT nID : {32807u, 32810u, 57604u}) {
+    // Saving, the image information and the tools are the document's.
+    for (UINT nID : {57604u, 32800u, 32848u}) {
         CCmdUI cmdUI;
         cmdUI.m_nID = nID;
         EXPECT_FALSE(app.OnUpdateCommand(cmdUI)) << nID;

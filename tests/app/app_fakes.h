@@ -86,3 +86,40 @@ protected:
     QString m_strDir;
     QString m_strIni;
 };
+
+// A started application whose main window is a CFakeMainWnd.
+class FakeFrameAppTest : public AppTest {
+protected:
+    void Start()
+    {
+        m_app.SetFrameFactory([this](CVellumineApp&, CVellumineDoc&) {
+            auto pWnd = std::make_unique<CFakeMainWnd>();
+            m_pWnd = pWnd.get();
+            return pWnd;
+        });
+        ASSERT_TRUE(m_app.InitInstance({}));
+        m_pWnd->m_sampling.clear();
+        m_pWnd->m_toolMenus.clear();
+    }
+    // Runs command nID; answer acts on the dialog of type T it opens, which is
+    // then closed if answer left it open.
+    template <class T>
+    void RunDialog(UINT nID, const QString& strCaption, const std::function<void(T*)>& answer)
+    {
+        bool bSeen = false;
+        OnNextModal([&](QWidget* pModal) {
+            auto* pDlg = qobject_cast<T*>(pModal);
+            ASSERT_NE(pDlg, nullptr);
+            bSeen = true;
+            EXPECT_EQ(pDlg->windowTitle(), strCaption);
+            answer(pDlg);
+            if (pDlg->isVisible())
+                pDlg->reject();
+        });
+        EXPECT_TRUE(m_app.OnCommand(nID));
+        EXPECT_TRUE(bSeen);
+    }
+
+    CTestApp m_app;
+    CFakeMainWnd* m_pWnd = nullptr;
+};

@@ -333,11 +333,9 @@ TEST(CompressJob, TeardownInTheApplicationsOrderWaitsForTheJobs)
     pDoc->SetFrame(pFrame.get());
     ASSERT_EQ(pDoc->AddEntry(MakeEntry("A", 64, 256)), 1);
     ASSERT_EQ(pDoc->AddEntry(MakeEntry("B", 64, 256)), 1);
-    const QString strTemp = MakeTempDir() + "/$VLMTMP.BMP";
-    QFile temp(strTemp);
-    ASSERT_TRUE(temp.open(QIODevice::WriteOnly));
-    temp.close();
-    pDoc->SetTempFile(strTemp);
+    ASSERT_EQ(pDoc->WriteTempBitmap(pDoc->GetSourceImage()), 1);
+    const QString strTemp = pDoc->GetTempFile();
+    ASSERT_TRUE(QFile::exists(strTemp));
     ASSERT_TRUE(pDoc->IsAnyJobBusy());
 
     pDoc->SetFrame(nullptr);
@@ -348,6 +346,7 @@ TEST(CompressJob, TeardownInTheApplicationsOrderWaitsForTheJobs)
     pFrame.reset();
     pDoc.reset();
     EXPECT_FALSE(QFile::exists(strTemp));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(strTemp).path())) << "its private folder goes too";
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

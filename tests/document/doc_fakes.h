@@ -1,10 +1,12 @@
 #pragma once
 // Recording stand-ins for the frame and the views, a document whose saving and
 // working memory the tests control, and pictures to feed it.
+#include "app/tool_array.h"
 #include "document/compress_job.h"
 #include "document/doc_interfaces.h"
 #include "document/image_entry.h"
 #include "document/vellumine_doc.h"
+#include "image/clipboard.h"
 #include "image/dib.h"
 #include "platform/mem_file.h"
 #include "platform/notify.h"
@@ -82,6 +84,9 @@ public:
         m_saveDialogs.push_back({strDefaultName, strInitialFolder});
         return m_strSaveAnswer;
     }
+    JpegParams GetDefaultParams() const override { return m_defaultParams; }
+    const CToolArray& GetTools() const override { return m_tools; }
+    void ShowImageInfo(const ImageEntry& entry) override { m_infoShown.push_back(&entry); }
 
     CSusieHost* m_pHost = nullptr;
     QString m_strSaveFolder;
@@ -90,6 +95,9 @@ public:
     std::vector<QString> m_recentFiles;
     std::vector<QString> m_openDialogs;
     std::vector<SaveDialog> m_saveDialogs;
+    JpegParams m_defaultParams;
+    CToolArray m_tools;
+    std::vector<const ImageEntry*> m_infoShown;
 };
 
 // Acts like the source view: keeps a scroll position, stores it on leave and
@@ -118,6 +126,27 @@ public:
     bool m_bWorkFileFails = false;
     std::vector<QString> m_savePaths;
     std::vector<QString> m_savedNames;  // the current record's name at each save
+};
+
+// Replaces the clipboard service for as long as it lives.
+class CFakeClipboard : public CClipboard {
+public:
+    CFakeClipboard() : m_pPrevious(CClipboard::Install(this)) {}
+    ~CFakeClipboard() override { CClipboard::Install(m_pPrevious); }
+    bool IsDibAvailable() const override { return !m_block.isEmpty(); }
+    bool SetDib(const QByteArray& packed) override
+    {
+        m_block = packed;
+        return true;
+    }
+    QByteArray GetDib() const override { return m_block; }
+    bool OwnsClipboard() const override { return false; }
+    void Clear() override { m_block.clear(); }
+
+    QByteArray m_block;
+
+private:
+    CClipboard* m_pPrevious;
 };
 
 // A 24-bit picture with gradients and a pure blue block in its top-left quarter.

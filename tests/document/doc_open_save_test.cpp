@@ -46,27 +46,6 @@ public:
     mutable std::vector<int> m_cursors;
 };
 
-// Replaces the clipboard service for as long as it lives.
-class CFakeClipboard : public CClipboard {
-public:
-    CFakeClipboard() : m_pPrevious(CClipboard::Install(this)) {}
-    ~CFakeClipboard() override { CClipboard::Install(m_pPrevious); }
-    bool IsDibAvailable() const override { return !m_block.isEmpty(); }
-    bool SetDib(const QByteArray& packed) override
-    {
-        m_block = packed;
-        return true;
-    }
-    QByteArray GetDib() const override { return m_block; }
-    bool OwnsClipboard() const override { return false; }
-    void Clear() override { m_block.clear(); }
-
-    QByteArray m_block;
-
-private:
-    CClipboard* m_pPrevious;
-};
-
 // Files past nBytes cannot grow: writes fail with EFBIG, as on a full disk.
 class CFileSizeLimit {
 public:
@@ -507,7 +486,7 @@ TEST_F(OpenSaveTest, SavingWritesTheFramesParameters)
         SCOPED_TRACE(testing::Message() << params.quality << " " << params.horizontal << "x" << params.vertical
                                         << " p" << params.progressive << " g" << params.grayscale);
         // The preview job runs with the same parameters: its size is the file's.
-        m_doc.SetDefaultParams(params);
+        m_app.m_defaultParams = params;
         ASSERT_EQ(m_doc.AddEntry(makeNoisyEntry(QStringLiteral("クリップボード1"), 41, 37)), 1);
         ASSERT_TRUE(WaitForJobs(m_doc));
         ImageEntry* pEntry = m_doc.GetCurrentEntry();

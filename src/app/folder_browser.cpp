@@ -1,0 +1,24 @@
+#include "app/folder_browser.h"
+
+#include "app/profile_section.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+bool CFolderBrowser::Browse(QString& strPath, QWidget* pParent, const QString& strTitle)
+{
+    QFileDialog dlg(pParent, strTitle);
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly);
+    if (!strPath.isEmpty() && QFileInfo(strPath).isDir())
+        dlg.setDirectory(strPath);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    const QString strChosen = QDir::toNativeSeparators(dlg.selectedFiles().value(0));
+    // The store reads texts back cut to this length: a longer folder would come back wrong.
+    if (strChosen.isEmpty() || strChosen.toUtf8().size() >= CProfileSection::kTextBufferSize)
+        return false;
+    strPath = strChosen;
+    return true;
+}

@@ -1,0 +1,48 @@
+#include "app/image_info_dlg.h"
+
+#include "app/format_size.h"
+#include "codec/jpeg_params.h"
+#include "document/image_entry.h"
+#include "image/dib.h"
+#include "resources/dialog_table.h"
+#include "resources/string_table.h"
+
+#include <algorithm>
+
+CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTemplateDialog(IDD_IMAGE_INFO, pParent)
+{
+    m_strFileName = entry.m_strName;
+    if (const CDib* pImage = entry.m_pSrcImage.get(); pImage && !pImage->IsEmpty()) {
+        m_strPixels = QStringLiteral("%1x%2 (%3bpp)")
+                          .arg(pImage->GetWidth())
+                          .arg(pImage->GetHeight())
+                          .arg(pImage->GetBitCount());
+        m_strImageSize = FormatSize(BmpFileSize(*pImage->GetInfo()));
+    }
+    if (entry.m_nFileSize != 0)
+        m_strFileSize = FormatSize(entry.m_nFileSize);
+    if (entry.m_nCompressedSize != 0)
+        m_strCompressedSize = FormatSize(entry.m_nCompressedSize);
+
+    const int nQuality = std::clamp(entry.m_params.quality, 1, 100);
+    m_strQuality = QStringLiteral("%1 (%2)").arg(nQuality).arg(
+        LoadStringId(entry.m_params.grayscale ? IDS_GRAYSCALE : IDS_RGB));
+    // Nothing for 4:4:4, which is no down-sampling, nor for a pair the table lacks.
+    if (const SamplingMode* pMode = GetSamplingMode(FindSamplingMode(entry.m_params.horizontal, entry.m_params.vertical)))
+        m_strSampling = QString::fromLatin1(pMode->szName, qstrnlen(pMode->szName, sizeof pMode->szName));
+    if (entry.m_params.progressive)
+        m_strProgressive = LoadStringId(IDS_PROGRESSIVE);
+    ShowFields();
+}
+
+void CImageInfoDlg::ShowFields()
+{
+    SetDlgItemText(IDC_COMPRESSED_SIZE, m_strCompressedSize);
+    SetDlgItemText(IDC_FILE_NAME, m_strFileName);
+    SetDlgItemText(IDC_PIXELS, m_strPixels);
+    SetDlgItemText(IDC_QUALITY, m_strQuality);
+    SetDlgItemText(IDC_IMAGE_SIZE, m_strImageSize);
+    SetDlgItemText(IDC_FILE_SIZE, m_strFileSize);
+    SetDlgItemText(IDC_SAMPLING, m_strSampling);
+    SetDlgItemText(IDC_PROGRESSIVE, m_strProgressive);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The facts of one picture: name, pixel size, the source, uncompressed and
+// compressed sizes and the parameters of its last compression. Display only.
+#include "app/template_dialog.h"
+
+#include <QString>
+
+class ImageEntry;
+
+class CImageInfoDlg : public CTemplateDialog {
+    Q_OBJECT
+public:
+    enum : int {
+        IDC_FILE_NAME = 1005,
+        IDC_PIXELS = 1006,
+        IDC_FILE_SIZE = 1007,
+        IDC_IMAGE_SIZE = 1008,
+        IDC_QUALITY = 1009,
+        IDC_COMPRESSED_SIZE = 1010,
+        IDC_SAMPLING = 1011,
+        IDC_PROGRESSIVE = 1013,
+    };
+
+    // Every text is worked out here, from the record as it is now.
+    explicit CImageInfoDlg(const ImageEntry& entry, QWidget* pParent = nullptr);
+
+    QString m_strCompressedSize;
+    QString m_strFileName;
+    QString m_strPixels;
+    QString m_strQuality;
+    QString m_strImageSize;
+    QString m_strFileSize;
+    QString m_strSampling;
+    QString m_strProgressive;
+
+private:
+    void ShowFields();
+};
