@@ -407,7 +407,9 @@ bool readRows(const ByteSource& src, const Layout& lay, PixelBlock& pixels)
     return true;
 }
 
-// 16- or 32-bit rows with an alpha mask laid over white into 24-bit rows.
+// 16- or 32-bit rows with an alpha mask laid over white into 24-bit rows. A
+// channel that is zero in every pixel is no alpha (writers declare the mask and
+// leave it unused): such a picture is read opaque rather than all white.
 PixelBlock flattenAlpha(const Layout& lay, const uint8_t* pRows)
 {
     const uint64_t nWidth = uint64_t(lay.bih.biWidth);
@@ -415,18 +417,26 @@ PixelBlock flattenAlpha(const Layout& lay, const uint8_t* pRows)
     PixelBlock out = AllocPixelBlock(nStride * lay.nHeight);
     if (!out)
         return nullptr;
+    const unsigned nBytes = lay.nBits / 8;
+    auto pixel = [&](uint64_t x, uint64_t y) {
+        const uint8_t* p = pRows + y * lay.nStride + x * nBytes;
+        uint32_t v = 0;
+        for (unsigned i = 0; i < nBytes; ++i)
+            v |= uint32_t(p[i]) << (8 * i);
+        return v;
+    };
+    bool bAlphaUsed = false;
+    for (uint64_t y = 0; y < lay.nHeight && !bAlphaUsed; ++y)
+        for (uint64_t x = 0; x < nWidth && !bAlphaUsed; ++x)
+            bAlphaUsed = (pixel(x, y) & lay.nAlphaMask) != 0;
     const DWORD* pMasks = lay.nCompression == BI_BITFIELDS ? lay.masks : lay.nBits == 16 ? kMask555 : kMaskBgrx;
     const MaskChannel channels[3] = {MaskChannel(pMasks[2]), MaskChannel(pMasks[1]), MaskChannel(pMasks[0])};
     const MaskChannel alpha(lay.nAlphaMask);
-    const unsigned nBytes = lay.nBits / 8;
     for (uint64_t y = 0; y < lay.nHeight; ++y) {
-        const uint8_t* pSrc = pRows + y * lay.nStride;
         uint8_t* pDest = out.get() + y * nStride;
-        for (uint64_t x = 0; x < nWidth; ++x, pSrc += nBytes) {
-            uint32_t v = 0;
-            for (unsigned i = 0; i < nBytes; ++i)
-                v |= uint32_t(pSrc[i]) << (8 * i);
-            const unsigned a = alpha(v);
+        for (uint64_t x = 0; x < nWidth; ++x) {
+            const uint32_t v = pixel(x, y);
+            const unsigned a = bAlphaUsed ? alpha(v) : 255;
             for (const MaskChannel& channel : channels)
                 *pDest++ = uint8_t((channel(v) * a + 255 * (255 - a) + 127) / 255);
         }
