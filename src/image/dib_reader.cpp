@@ -348,12 +348,13 @@ bool decodeRle(const ByteSource& src, const Layout& lay, uint8_t* pRows)
 }
 
 // An RLE stream may leave the rest of a picture blank in two bytes, but an
-// encoder spends at least an end-of-line (2 bytes) on every row, so a stream
-// fills at most half its length in rows of up to 65535 pixels. A picture larger
-// than that, beyond a small allowance, is refused before its block exists: a
-// few hundred bytes must not cost gigabytes here and again in the conversion.
+// encoder spends at least an end-of-line (2 bytes) on every row: a stream fills
+// at most 4096 pixels a byte in rows of up to 8192 pixels. A picture larger
+// than that, beyond a 1-megapixel allowance, is refused before its block
+// exists: a few hundred bytes must not cost gigabytes here, again in the
+// conversion to 24 bits, and seconds in both.
 constexpr uint64_t kRleFreePixels = uint64_t(1) << 20;
-constexpr uint64_t kRlePixelsPerByte = uint64_t(1) << 15;
+constexpr uint64_t kRlePixelsPerByte = uint64_t(1) << 12;
 
 bool rleCanFill(const Layout& lay, uint64_t nDataBytes)
 {

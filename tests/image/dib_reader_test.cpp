@@ -439,12 +439,12 @@ TEST(DibReader, LyingPackedBitmapsAreRefusedAndTheOldImageStays)
 TEST(DibReader, RleClaimingMoreThanItsDataCanFillIsRefused)
 {
     // Two bytes of end-of-bitmap cannot stand for a picture of millions of
-    // pixels; one end-of-line a row can, up to 32768 pixels a byte.
+    // pixels; one end-of-line a row can, up to 4096 pixels a byte.
     const auto rle8 = [](int32_t w, int32_t h, const Bytes& data) {
         return bmpFile(cat({info(40, w, h, 8, BI_RLE8, 2), quads({K, R})}), data);
     };
     Bytes rowEnds;
-    for (int y = 0; y < 64; ++y)
+    for (int y = 0; y < 256; ++y)
         rowEnds.insert(rowEnds.end(), {0, 0});
     rowEnds.insert(rowEnds.end(), {0, 1});
     const struct {
@@ -453,10 +453,10 @@ TEST(DibReader, RleClaimingMoreThanItsDataCanFillIsRefused)
         bool bRead;
     } cases[] = {
         {"small_blank_picture", rle8(1000, 1000, {0, 1}), true},
-        {"blank_rows_each_ended", rle8(32000, 64, rowEnds), true},
+        {"blank_rows_each_ended", rle8(8192, 256, rowEnds), true},
         {"end_of_bitmap_for_2_megapixels", rle8(2048, 1024, {0, 1}), false},
         {"end_of_bitmap_for_1_6_gigapixels", rle8(40000, 40000, {0, 1}), false},
-        {"rows_short_of_their_count", rle8(65535, 4096, rowEnds), false},
+        {"rows_ended_but_too_wide", rle8(32768, 256, rowEnds), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
