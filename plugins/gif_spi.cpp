@@ -62,8 +62,15 @@ bool findFirstFrame(GifFileType* pGif, int& nTransparent)
     }
 }
 
+// An LZW code stands for at most 4096 pixels and takes at least a few bits: a
+// frame larger than 4096 pixels a byte of the file cannot be in it. The canvas
+// beyond the frame is white that no data pays for, so it may add at most 16
+// megapixels. Both are checked before the canvas is allocated and painted.
+constexpr uint64_t kMaxLzwPixelsPerByte = 4096;
+constexpr uint64_t kMaxBlankPixels = uint64_t(1) << 24;
+
 // Reads the frame's rows into the white canvas. Indices past the colour map are black.
-int readFrame(GifFileType* pGif, int nTransparent, CPackedDib& dib)
+int readFrame(GifFileType* pGif, int nTransparent, size_t nFileSize, CPackedDib& dib)
 {
     const GifImageDesc& desc = pGif->Image;
     const ColorMapObject* pMap = desc.ColorMap ? desc.ColorMap : pGif->SColorMap;
@@ -72,6 +79,10 @@ int readFrame(GifFileType* pGif, int nTransparent, CPackedDib& dib)
     // A frame reaching past the logical screen widens the canvas.
     const uint32_t nWidth = uint32_t(desc.Left + desc.Width > pGif->SWidth ? desc.Left + desc.Width : pGif->SWidth);
     const uint32_t nHeight = uint32_t(desc.Top + desc.Height > pGif->SHeight ? desc.Top + desc.Height : pGif->SHeight);
+    const uint64_t nFramePixels = uint64_t(desc.Width) * uint64_t(desc.Height);
+    if (nFramePixels / kMaxLzwPixelsPerByte > nFileSize ||
+        uint64_t(nWidth) * nHeight - nFramePixels > kMaxBlankPixels)
+        return SPI_BROKEN_DATA;
     if (!dib.Create(nWidth, nHeight, 24))
         return SPI_NO_MEMORY;
     std::memset(dib.Bits(), 0xFF, dib.ImageSize());
@@ -121,7 +132,7 @@ int decodeGif(const uint8_t* pData, size_t nSize, CPackedDib& dib)
     if (!pGif)
         return nError == D_GIF_ERR_NOT_ENOUGH_MEM ? SPI_NO_MEMORY : SPI_BROKEN_DATA;
     int nTransparent = NO_TRANSPARENT_COLOR;
-    const int nResult = findFirstFrame(pGif, nTransparent) ? readFrame(pGif, nTransparent, dib) : SPI_BROKEN_DATA;
+    const int nResult = findFirstFrame(pGif, nTransparent) ? readFrame(pGif, nTransparent, nSize, dib) : SPI_BROKEN_DATA;
     DGifCloseFile(pGif, &nError);
     return nResult;
 }

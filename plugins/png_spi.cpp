@@ -13,6 +13,11 @@ namespace {
 
 const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
+// Deflate turns one byte into at most 1032: a file too short to hold its rows
+// at that ratio claims a size its data cannot fill, and is refused before the
+// picture is allocated.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
 bool isPngHead(const uint8_t* pHead, size_t nSize)
 {
     return nSize >= sizeof kSignature && std::memcmp(pHead, kSignature, sizeof kSignature) == 0;
@@ -103,6 +108,10 @@ int readPng(PngJob& job)
     png_get_IHDR(png, info, &nWidth, &nHeight, &nDepth, &nColorType, nullptr, nullptr, nullptr);
     const bool bPalette = nColorType == PNG_COLOR_TYPE_PALETTE;
     const bool bGray = (nColorType & PNG_COLOR_MASK_COLOR) == 0;
+    // Each row is stored behind a filter byte.
+    const uint64_t nStoredBytes = (uint64_t(png_get_rowbytes(png, info)) + 1) * nHeight;
+    if (nStoredBytes / kMaxDeflateRatio > job.reader.nSize)
+        return job.nResult;
 
     png_set_scale_16(png);
     if (bPalette)
@@ -129,7 +138,7 @@ int readPng(PngJob& job)
         setTable(job, bPalette);
 
     if (bAlpha) {
-        // Within the pixel limit, so the product cannot overflow.
+        // Both sides are bounded, so the product fits.
         job.pAlphaRows = static_cast<uint8_t*>(std::malloc(nRowBytes * nHeight));
         if (!job.pAlphaRows) {
             job.nResult = SPI_NO_MEMORY;

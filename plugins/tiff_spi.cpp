@@ -6,6 +6,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -83,13 +84,14 @@ int quiet(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
-// The raster is bottom-up (ORIENTATION_BOTLEFT) and premultiplied.
-void copyRaster(const uint32_t* pRaster, CPackedDib& dib)
+// A band of nRows picture rows from nTop down; the library gives it bottom
+// row first (ORIENTATION_BOTLEFT) and premultiplied.
+void copyBand(const uint32_t* pRaster, uint32_t nTop, uint32_t nRows, CPackedDib& dib)
 {
     const uint32_t nWidth = dib.Width();
-    for (uint32_t nRow = 0; nRow < dib.Height(); ++nRow) {
-        const uint32_t* pSrc = pRaster + size_t(nWidth) * nRow;
-        uint8_t* pDest = dib.Bits() + dib.Stride() * nRow;
+    for (uint32_t r = 0; r < nRows; ++r) {
+        const uint32_t* pSrc = pRaster + size_t(nWidth) * r;
+        uint8_t* pDest = dib.Row(nTop + nRows - 1 - r);
         for (uint32_t x = 0; x < nWidth; ++x) {
             const uint32_t v = pSrc[x];
             const unsigned a = TIFFGetA(v);
@@ -100,26 +102,40 @@ void copyRaster(const uint32_t* pRaster, CPackedDib& dib)
     }
 }
 
+// Rows are decoded a band at a time: the library's 4-byte pixels never take
+// more than this, and a file that fails early touches little of the picture.
+constexpr size_t kBandPixels = size_t(1) << 22;
+
 int readTiff(TIFF* pTiff, CPackedDib& dib)
 {
-    uint32_t nWidth = 0;
-    uint32_t nHeight = 0;
-    if (!TIFFGetField(pTiff, TIFFTAG_IMAGEWIDTH, &nWidth) || !TIFFGetField(pTiff, TIFFTAG_IMAGELENGTH, &nHeight))
-        return SPI_BROKEN_DATA;
     char szMessage[1024];
-    if (!TIFFRGBAImageOK(pTiff, szMessage))
+    TIFFRGBAImage image;
+    if (!TIFFRGBAImageOK(pTiff, szMessage) || !TIFFRGBAImageBegin(&image, pTiff, 1, szMessage))
         return SPI_NOT_SUPPORTED;
-    if (!dib.Create(nWidth, nHeight, 24))
-        return SPI_NO_MEMORY;
-    // Create has bounded width x height.
-    auto* pRaster = static_cast<uint32_t*>(std::malloc(size_t(nWidth) * nHeight * sizeof(uint32_t)));
-    if (!pRaster)
-        return SPI_NO_MEMORY;
-    const int bRead = TIFFReadRGBAImageOriented(pTiff, nWidth, nHeight, pRaster, ORIENTATION_BOTLEFT, 1);
-    if (bRead)
-        copyRaster(pRaster, dib);
+    image.req_orientation = ORIENTATION_BOTLEFT;
+    const uint32_t nWidth = image.width;
+    const uint32_t nHeight = image.height;
+    int nResult = SPI_NO_MEMORY;
+    const uint32_t nBand = uint32_t(std::max<size_t>(1, std::min<size_t>(nHeight, kBandPixels / std::max(nWidth, 1u))));
+    // Create has bounded both sides, so the band fits.
+    uint32_t* pRaster = dib.Create(nWidth, nHeight, 24)
+                            ? static_cast<uint32_t*>(std::malloc(size_t(nWidth) * nBand * sizeof(uint32_t)))
+                            : nullptr;
+    if (pRaster) {
+        nResult = SPI_SUCCESS;
+        for (uint32_t nTop = 0; nTop < nHeight && nResult == SPI_SUCCESS; nTop += nBand) {
+            const uint32_t nRows = std::min(nBand, nHeight - nTop);
+            image.row_offset = int(nTop);
+            image.col_offset = 0;
+            if (TIFFRGBAImageGet(&image, pRaster, nWidth, nRows))
+                copyBand(pRaster, nTop, nRows, dib);
+            else
+                nResult = SPI_BROKEN_DATA;
+        }
+    }
     std::free(pRaster);
-    return bRead ? SPI_SUCCESS : SPI_BROKEN_DATA;
+    TIFFRGBAImageEnd(&image);
+    return nResult;
 }
 
 int decodeTiff(const uint8_t* pData, size_t nSize, CPackedDib& dib)
@@ -129,8 +145,8 @@ int decodeTiff(const uint8_t* pData, size_t nSize, CPackedDib& dib)
         return SPI_NO_MEMORY;
     TIFFOpenOptionsSetErrorHandlerExtR(pOptions, quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(pOptions, quiet, nullptr);
-    // No single allocation of the library beyond what a picture at our limit needs.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(pOptions, tmsize_t(kMaxSpiPixels * 4));
+    // No single allocation of the library beyond the largest block of rows we hand over.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(pOptions, tmsize_t(kMaxSpiImageBytes));
     MemoryStream stream{pData, nSize, 0};
     // "m": the stream is read through readProc, never mapped.
     TIFF* pTiff = TIFFClientOpenExt("", "rm", &stream, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,

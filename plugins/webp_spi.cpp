@@ -1,9 +1,10 @@
-// WebP import: still pictures, lossy or lossless, as 24-bit pictures with
-// transparency laid over white. Animations are refused.
+// WebP import: still pictures, lossy or lossless, and the first frame of an
+// animation on its canvas, as 24-bit pictures with transparency laid over white.
 #include "common/packed_dib.h"
 #include "common/spi_format.h"
 
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -15,50 +16,39 @@ bool isWebpHead(const uint8_t* pHead, size_t nSize)
     return nSize >= 12 && std::memcmp(pHead, "RIFF", 4) == 0 && std::memcmp(pHead + 8, "WEBP", 4) == 0;
 }
 
-// Decodes straight into memory the caller owns, bottom row first.
-bool decodeInto(const uint8_t* pData, size_t nSize, WebPDecoderConfig& config, WEBP_CSP_MODE mode, uint8_t* pOut,
-                size_t nStride, size_t nOutSize)
+// Decodes into memory the caller owns; bFlip puts the bottom row first.
+bool decodeInto(const uint8_t* pData, size_t nSize, WEBP_CSP_MODE mode, bool bFlip, uint8_t* pOut, size_t nStride,
+                size_t nOutSize)
 {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        return false;
     config.output.colorspace = mode;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = pOut;
     config.output.u.RGBA.stride = int(nStride);
     config.output.u.RGBA.size = nOutSize;
-    config.options.flip = 1;
+    config.options.flip = bFlip ? 1 : 0;
     const bool bOk = WebPDecode(pData, nSize, &config) == VP8_STATUS_OK;
     WebPFreeDecBuffer(&config.output);
     return bOk;
 }
 
-int decodeWebp(const uint8_t* pData, size_t nSize, CPackedDib& dib)
+// A picture of nWidth x nHeight laid over white into the rows from nTop down,
+// from column nLeft on.
+int decodeOverWhite(const uint8_t* pData, size_t nSize, uint32_t nWidth, uint32_t nHeight, uint32_t nLeft,
+                    uint32_t nTop, CPackedDib& dib)
 {
-    WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config))
-        return SPI_OTHER_ERROR;
-    if (WebPGetFeatures(pData, nSize, &config.input) != VP8_STATUS_OK)
-        return SPI_BROKEN_DATA;
-    if (config.input.has_animation)
-        return SPI_NOT_SUPPORTED;
-    if (config.input.width <= 0 || config.input.height <= 0)
-        return SPI_BROKEN_DATA;
-    const uint32_t nWidth = uint32_t(config.input.width);
-    const uint32_t nHeight = uint32_t(config.input.height);
-    if (!dib.Create(nWidth, nHeight, 24))
-        return SPI_NO_MEMORY;
-    if (!config.input.has_alpha)
-        return decodeInto(pData, nSize, config, MODE_BGR, dib.Bits(), dib.Stride(), dib.ImageSize()) ? SPI_SUCCESS
-                                                                                                     : SPI_BROKEN_DATA;
-
     // Premultiplied, so that laying over white is one addition.
     const size_t nStride = size_t(nWidth) * 4;
     auto* pPixels = static_cast<uint8_t*>(std::malloc(nStride * nHeight));
     if (!pPixels)
         return SPI_NO_MEMORY;
-    const bool bOk = decodeInto(pData, nSize, config, MODE_bgrA, pPixels, nStride, nStride * nHeight);
+    const bool bOk = decodeInto(pData, nSize, MODE_bgrA, false, pPixels, nStride, nStride * nHeight);
     if (bOk) {
         for (uint32_t nRow = 0; nRow < nHeight; ++nRow) {
             const uint8_t* pSrc = pPixels + nStride * nRow;
-            uint8_t* pDest = dib.Bits() + dib.Stride() * nRow;
+            uint8_t* pDest = dib.Row(nTop + nRow) + size_t(nLeft) * 3;
             for (uint32_t x = 0; x < nWidth; ++x, pSrc += 4) {
                 *pDest++ = PremultipliedOverWhite(pSrc[0], pSrc[3]);
                 *pDest++ = PremultipliedOverWhite(pSrc[1], pSrc[3]);
@@ -68,6 +58,57 @@ int decodeWebp(const uint8_t* pData, size_t nSize, CPackedDib& dib)
     }
     std::free(pPixels);
     return bOk ? SPI_SUCCESS : SPI_BROKEN_DATA;
+}
+
+// The canvas beyond the first frame is white that no data pays for: at most
+// 16 megapixels of it, checked before it is allocated and painted.
+constexpr uint64_t kMaxBlankPixels = uint64_t(1) << 24;
+
+// The first frame of an animation over a white canvas.
+int decodeFirstFrame(const uint8_t* pData, size_t nSize, CPackedDib& dib)
+{
+    const WebPData data{pData, nSize};
+    WebPDemuxer* pDemux = WebPDemux(&data);
+    if (!pDemux)
+        return SPI_BROKEN_DATA;
+    int nResult = SPI_BROKEN_DATA;
+    WebPIterator frame;
+    if (WebPDemuxGetFrame(pDemux, 1, &frame)) {
+        const uint32_t nWidth = WebPDemuxGetI(pDemux, WEBP_FF_CANVAS_WIDTH);
+        const uint32_t nHeight = WebPDemuxGetI(pDemux, WEBP_FF_CANVAS_HEIGHT);
+        // The demuxer keeps every frame within the canvas.
+        if (uint64_t(nWidth) * nHeight - uint64_t(frame.width) * uint64_t(frame.height) > kMaxBlankPixels) {
+            nResult = SPI_BROKEN_DATA;
+        } else if (!dib.Create(nWidth, nHeight, 24)) {
+            nResult = SPI_NO_MEMORY;
+        } else {
+            std::memset(dib.Bits(), 0xFF, dib.ImageSize());
+            nResult = decodeOverWhite(frame.fragment.bytes, frame.fragment.size, uint32_t(frame.width),
+                                      uint32_t(frame.height), uint32_t(frame.x_offset), uint32_t(frame.y_offset), dib);
+        }
+        WebPDemuxReleaseIterator(&frame);
+    }
+    WebPDemuxDelete(pDemux);
+    return nResult;
+}
+
+int decodeWebp(const uint8_t* pData, size_t nSize, CPackedDib& dib)
+{
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(pData, nSize, &features) != VP8_STATUS_OK)
+        return SPI_BROKEN_DATA;
+    if (features.has_animation)
+        return decodeFirstFrame(pData, nSize, dib);
+    if (features.width <= 0 || features.height <= 0)
+        return SPI_BROKEN_DATA;
+    const uint32_t nWidth = uint32_t(features.width);
+    const uint32_t nHeight = uint32_t(features.height);
+    if (!dib.Create(nWidth, nHeight, 24))
+        return SPI_NO_MEMORY;
+    if (features.has_alpha)
+        return decodeOverWhite(pData, nSize, nWidth, nHeight, 0, 0, dib);
+    return decodeInto(pData, nSize, MODE_BGR, true, dib.Bits(), dib.Stride(), dib.ImageSize()) ? SPI_SUCCESS
+                                                                                              : SPI_BROKEN_DATA;
 }
 
 }  // namespace

@@ -51,10 +51,11 @@ bool CPackedDib::Create(uint32_t nWidth, uint32_t nHeight, int nBitCount)
 {
     if (m_pInfo || nWidth == 0 || nHeight == 0 || (nBitCount != 8 && nBitCount != 24))
         return false;
-    // Checked before multiplying: both are below 2^32, so the product fits.
-    if (uint64_t(nWidth) * nHeight > kMaxSpiPixels)
+    if (nWidth > kMaxSpiSide || nHeight > kMaxSpiSide)
         return false;
     const uint64_t nStride = (uint64_t(nWidth) * unsigned(nBitCount) / 8 + 3) & ~uint64_t(3);
+    if (nStride * nHeight > kMaxSpiImageBytes)
+        return false;
     const unsigned nEntries = nBitCount == 8 ? 256 : 0;
     const size_t nInfoSize = sizeof(BITMAPINFOHEADER) + nEntries * sizeof(RGBQUAD);
 
@@ -81,6 +82,13 @@ bool CPackedDib::Create(uint32_t nWidth, uint32_t nHeight, int nBitCount)
     m_nWidth = nWidth;
     m_nHeight = nHeight;
     return true;
+}
+
+void CPackedDib::ClearPadding()
+{
+    const size_t nUsed = size_t(m_nWidth) * (m_pInfo ? m_pInfo->biBitCount / 8u : 0u);
+    for (uint32_t y = 0; y < m_nHeight; ++y)
+        std::memset(Row(y) + nUsed, 0, m_nStride - nUsed);
 }
 
 RGBQUAD* CPackedDib::ColorTable() const

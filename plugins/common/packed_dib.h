@@ -8,8 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// Pictures larger than this many pixels are refused before anything is allocated.
-constexpr uint64_t kMaxSpiPixels = uint64_t(1) << 28;
+// The largest picture handed over: sides the host's bitmap reader takes and
+// rows the host can hold (its pixel blocks stop below 4 GiB). Larger ones are
+// refused before anything is allocated.
+constexpr uint32_t kMaxSpiSide = 65535;
+constexpr uint64_t kMaxSpiImageBytes = 0xFFFFFFFF;
 
 class CPackedDib {
 public:
@@ -19,9 +22,11 @@ public:
     CPackedDib& operator=(const CPackedDib&) = delete;
 
     // An image of 8 bits (with a zeroed 256-entry table) or 24 bits per pixel;
-    // false for a size of 0, more than kMaxSpiPixels, or no memory. The rows
+    // false for a size of 0, beyond the limits above, or no memory. The rows
     // are uninitialised.
     bool Create(uint32_t nWidth, uint32_t nHeight, int nBitCount);
+    // Zeroes the bytes behind each row's last pixel, which decoders leave alone.
+    void ClearPadding();
 
     RGBQUAD* ColorTable() const;
     // Row y counted from the top of the picture.

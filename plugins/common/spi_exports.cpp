@@ -61,6 +61,7 @@ SPI_EXPORT int SPI_CALL GetPicture(char* buf, long len, unsigned int flag, SPI_H
     nResult = g_spiFormat.pfnDecode(input.Data(), input.Size(), dib);
     if (nResult != SPI_SUCCESS)
         return nResult;
+    dib.ClearPadding();
     if (lpProgressCallback && lpProgressCallback(1, 1, lData))
         return SPI_ABORT;
     dib.Release(pHBInfo, pHBm);

@@ -6,12 +6,14 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <vector>
 
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
+std::atomic<int> g_nReads{0};
 
 // Lines are kept as raw bytes so that whatever we do not touch (comments, text
 // in other encodings, the line ends) is written back byte for byte.
@@ -98,6 +100,7 @@ enum class LoadResult { loaded, missing, failed };
 
 LoadResult loadIni(const QString& strPath, IniFile& ini)
 {
+    ++g_nReads;
     QFile file(strPath);
     if (!file.exists())
         return LoadResult::missing;
@@ -255,25 +258,39 @@ QByteArray encodeValue(const QString& strValue)
 
 }  // namespace
 
-QString GetPrivateProfileString(const QString& strSection, const QString& strKey,
-                                const QString& strDefault, const QString& strPath)
+CPrivateProfileSection::CPrivateProfileSection(const QString& strSection, const QString& strPath)
 {
     IniFile ini;
     if (loadIni(strPath, ini) != LoadResult::loaded)
+        return;
+    const QString strName = trimBlanks(strSection);
+    bool bInSection = false;
+    for (const IniLine& line : ini.lines) {
+        if (line.kind == IniLine::section)
+            bInSection = sameName(line.strName, strName);
+        else if (bInSection && line.kind == IniLine::key) {
+            // The first of duplicate keys counts, as for every other reader.
+            const QString strKey = line.strName.toCaseFolded();
+            if (!m_values.contains(strKey))
+                m_values.insert(strKey, line.value);
+        }
+    }
+}
+
+QString CPrivateProfileSection::GetString(const QString& strKey, const QString& strDefault) const
+{
+    const auto it = m_values.constFind(trimBlanks(strKey).toCaseFolded());
+    if (it == m_values.constEnd())
         return strDefault;
-    const std::vector<size_t> found = findKeys(ini, trimBlanks(strSection), trimBlanks(strKey));
-    if (found.empty())
-        return strDefault;
-    QByteArray value = ini.lines[found.front()].value;
+    QByteArray value = *it;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.mid(1, value.size() - 2);
     return QString::fromUtf8(value);
 }
 
-int GetPrivateProfileInt(const QString& strSection, const QString& strKey, int nDefault,
-                         const QString& strPath)
+int CPrivateProfileSection::GetInt(const QString& strKey, int nDefault) const
 {
-    const QByteArray text = GetPrivateProfileString(strSection, strKey, QString(), strPath).toUtf8();
+    const QByteArray text = GetString(strKey, QString()).toUtf8();
     if (text.isEmpty())
         return nDefault;
     qsizetype i = 0;
@@ -288,6 +305,23 @@ int GetPrivateProfileInt(const QString& strSection, const QString& strKey, int n
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
         n = std::min(n * 10 + (text[i] - '0'), nLimit);
     return int(bNegative ? -n : n);
+}
+
+int PrivateProfileReadsForTesting()
+{
+    return g_nReads;
+}
+
+QString GetPrivateProfileString(const QString& strSection, const QString& strKey,
+                                const QString& strDefault, const QString& strPath)
+{
+    return CPrivateProfileSection(strSection, strPath).GetString(strKey, strDefault);
+}
+
+int GetPrivateProfileInt(const QString& strSection, const QString& strKey, int nDefault,
+                         const QString& strPath)
+{
+    return CPrivateProfileSection(strSection, strPath).GetInt(strKey, nDefault);
 }
 
 bool WritePrivateProfileString(const QString& strSection, const std::optional<QString>& strKey,

@@ -2,6 +2,8 @@
 // Private-profile (INI) files: "[section]" lines each followed by key=value lines,
 // UTF-8 text. Section and key names match without regard to case; blanks around
 // names and values do not count. Every call reads the file as it is on disk.
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -15,6 +17,23 @@ QString GetPrivateProfileString(const QString& strSection, const QString& strKey
 // within int); nDefault when missing or empty, 0 when it starts with no number.
 int GetPrivateProfileInt(const QString& strSection, const QString& strKey, int nDefault,
                          const QString& strPath);
+
+// One section as the file held it when this was made: for callers that read
+// many keys, where each call above would read and parse the whole file again.
+class CPrivateProfileSection {
+public:
+    CPrivateProfileSection(const QString& strSection, const QString& strPath);
+
+    // As GetPrivateProfileString and GetPrivateProfileInt.
+    QString GetString(const QString& strKey, const QString& strDefault) const;
+    int GetInt(const QString& strKey, int nDefault) const;
+
+private:
+    QHash<QString, QByteArray> m_values;  // case-folded name: the first value, as written
+};
+
+// Tests only: how many times an INI file has been read so far.
+int PrivateProfileReadsForTesting();
 
 // Sets a key, creating the file, its folder and the section when needed. A null
 // value removes the key, a null key the whole section; every other line stays as

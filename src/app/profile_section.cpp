@@ -61,9 +61,16 @@ CProfileSection::CProfileSection(const QString& strSection, const QString& strPa
 {
 }
 
+QString CProfileSection::Value(const QString& strKey) const
+{
+    return m_readAhead ? m_readAhead->GetString(strKey, QString())
+                       : GetPrivateProfileString(m_strSection, strKey, QString(), m_strPath);
+}
+
 int CProfileSection::GetInt(const QString& strKey, int nDefault) const
 {
-    return GetPrivateProfileInt(m_strSection, strKey, nDefault, m_strPath);
+    return m_readAhead ? m_readAhead->GetInt(strKey, nDefault)
+                       : GetPrivateProfileInt(m_strSection, strKey, nDefault, m_strPath);
 }
 
 int CProfileSection::GetFlag(const QString& strKey, int nDefault) const
@@ -74,8 +81,7 @@ int CProfileSection::GetFlag(const QString& strKey, int nDefault) const
 int CProfileSection::GetString(const QString& strKey, const QString& strDefault, QString& strText,
                                int nBufferSize) const
 {
-    const QByteArray value =
-        cutUtf8(GetPrivateProfileString(m_strSection, strKey, QString(), m_strPath), nBufferSize - 1);
+    const QByteArray value = cutUtf8(Value(strKey), nBufferSize - 1);
     // strDefault may be strText itself: it is read before strText changes.
     if (value.isEmpty()) {
         strText = QString::fromUtf8(cutUtf8(strDefault, nBufferSize - 1));
@@ -87,8 +93,7 @@ int CProfileSection::GetString(const QString& strKey, const QString& strDefault,
 
 std::pair<int, int> CProfileSection::GetPair(const QString& strKey, int nDefault1, int nDefault2) const
 {
-    const QByteArray text =
-        cutUtf8(GetPrivateProfileString(m_strSection, strKey, QString(), m_strPath), kPairBufferSize - 1);
+    const QByteArray text = cutUtf8(Value(strKey), kPairBufferSize - 1);
     std::pair<int, int> result(nDefault1, nDefault2);
     qsizetype i = 0;
     if (scanInt(text, i, result.first) && i < text.size() && text[i] == ',') {
@@ -100,7 +105,7 @@ std::pair<int, int> CProfileSection::GetPair(const QString& strKey, int nDefault
 
 bool CProfileSection::WriteInt(const QString& strKey, int nValue)
 {
-    return WritePrivateProfileString(m_strSection, strKey, QString::number(nValue), m_strPath);
+    return WriteString(strKey, QString::number(nValue));
 }
 
 bool CProfileSection::WriteFlag(const QString& strKey, int nFlag)
@@ -110,14 +115,13 @@ bool CProfileSection::WriteFlag(const QString& strKey, int nFlag)
 
 bool CProfileSection::WriteString(const QString& strKey, const std::optional<QString>& strText)
 {
+    m_readAhead.reset();
     return WritePrivateProfileString(m_strSection, strKey, strText, m_strPath);
 }
 
 bool CProfileSection::WritePair(const QString& strKey, int nFirst, int nSecond)
 {
-    return WritePrivateProfileString(m_strSection, strKey,
-                                     QString::number(nFirst) + QLatin1Char(',') + QString::number(nSecond),
-                                     m_strPath);
+    return WriteString(strKey, QString::number(nFirst) + QLatin1Char(',') + QString::number(nSecond));
 }
 
 QString IniPathForExecutable(const QString& strExePath)

@@ -1,6 +1,8 @@
 #pragma once
 // One section of the program's INI file. Make a short-lived one for each batch of
 // reads or writes; every instance works the INI path out again.
+#include "app/private_profile.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,7 +16,14 @@ public:
     // An empty path means the program's own INI file (GetIniPath).
     explicit CProfileSection(const QString& strSection, const QString& strPath = QString());
 
-    void SetSection(const QString& strSection) { m_strSection = strSection; }
+    void SetSection(const QString& strSection)
+    {
+        m_strSection = strSection;
+        m_readAhead.reset();
+    }
+    // Reads the section once: later reads come from that copy until the next
+    // SetSection or write. For loops over many keys.
+    void ReadAhead() { m_readAhead.emplace(m_strSection, m_strPath); }
     const QString& GetSection() const { return m_strSection; }
     const QString& GetPath() const { return m_strPath; }
 
@@ -40,6 +49,9 @@ public:
 private:
     QString m_strSection;
     QString m_strPath;
+    std::optional<CPrivateProfileSection> m_readAhead;
+
+    QString Value(const QString& strKey) const;
 };
 
 // The INI file for an executable: its path with the file name's extension, if

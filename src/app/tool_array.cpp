@@ -10,8 +10,8 @@ namespace {
 const QString kSection = QStringLiteral("Tool");
 const QString kItemsKey = QStringLiteral("Items");
 
-// Every key is a read of the whole file, so a hand-edited Items of millions
-// would stall start-up: numbers from here on are neither read nor cleaned up.
+// A hand-edited Items of millions would stall start-up and every save: numbers
+// from here on are neither read nor cleaned up.
 constexpr int kMaxStoredItems = 1024;
 
 QString numbered(const char* pszName, int nIndex)
@@ -71,14 +71,17 @@ void CToolArray::LoadTools(CProfileSection& profile)
 {
     RemoveAll();
     profile.SetSection(kSection);
-    const int nItems = std::min(profile.GetInt(kItemsKey, 0), kMaxStoredItems);
+    // One parse of the file for all keys, not one per key.
+    CProfileSection section = profile;
+    section.ReadAhead();
+    const int nItems = std::min(section.GetInt(kItemsKey, 0), kMaxStoredItems);
     for (int i = 0; i < nItems; ++i) {
         QString strTitle, strCommand;
-        if (profile.GetString(numbered("Title", i), QString(), strTitle) == 0)
+        if (section.GetString(numbered("Title", i), QString(), strTitle) == 0)
             continue;
-        if (profile.GetString(numbered("Command", i), QString(), strCommand) == 0)
+        if (section.GetString(numbered("Command", i), QString(), strCommand) == 0)
             continue;
-        Add(strTitle, strCommand, profile.GetInt(numbered("Flags", i), 0));
+        Add(strTitle, strCommand, section.GetInt(numbered("Flags", i), 0));
     }
 }
 

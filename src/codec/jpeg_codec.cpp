@@ -6,10 +6,13 @@
 #include "platform/message_box.h"
 #include "platform/notify.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 
 namespace {
+
+std::atomic<size_t> g_nLibraryMemoryLimit{kJpegMemoryLimit};
 
 // A library error jumps from inside the library back into runCompress; the
 // job lives in the caller's frame, which the jump never crosses.
@@ -92,6 +95,8 @@ bool readHeader(DecodeJob& job)
         return false;
 
     jpeg_create_decompress(&cinfo);
+    // Beyond this the library fails (it has no backing store) instead of allocating.
+    cinfo.mem->max_memory_to_use = long(g_nLibraryMemoryLimit.load());
     CJpegCodec::InitFileSource(&cinfo, job.pFile);
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
@@ -106,6 +111,20 @@ bool readHeader(DecodeJob& job)
     jpeg_calc_output_dimensions(&cinfo);
     // Every copy below assumes these widths.
     return cinfo.output_components == (job.bInk ? 4 : 3);
+}
+
+// Huffman coding spends at least one bit on every 8x8 block of every component
+// (its DC difference; a baseline block two). A stream with less than a byte
+// per 64 blocks is short of even that by a factor of 8: no photograph cut
+// short, but a header claiming a size its data cannot hold.
+constexpr uint64_t kBlocksPerStreamByte = 64;
+
+bool streamCanHold(const jpeg_decompress_struct& cinfo, uint64_t nStreamBytes)
+{
+    uint64_t nBlocks = 0;
+    for (int c = 0; c < cinfo.num_components; ++c)
+        nBlocks += uint64_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
+    return nBlocks / kBlocksPerStreamByte <= nStreamBytes;
 }
 
 void inkToPixels(const JSAMPLE* pInk, uint8_t* pDest, JDIMENSION nWidth, bool bInverted, bool bSwap)
@@ -157,6 +176,11 @@ bool readRows(DecodeJob& job)
 }
 
 }  // namespace
+
+void SetJpegMemoryLimitForTesting(size_t nBytes)
+{
+    g_nLibraryMemoryLimit = nBytes ? nBytes : kJpegMemoryLimit;
+}
 
 void CJpegCodec::SetImage(CDib* pImage)
 {
@@ -254,7 +278,7 @@ bool CJpegCodec::Decode(CFile& file, bool bSwap)
     DecodeJob job{};
     job.pFile = &file;
     job.bSwap = bSwap;
-    if (!readHeader(job))
+    if (!readHeader(job) || !streamCanHold(job.cinfo, file.GetLength()))
         return false;
 
     const jpeg_decompress_struct& cinfo = job.cinfo;

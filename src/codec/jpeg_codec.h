@@ -7,7 +7,17 @@
 
 #include <QString>
 
+#include <cstddef>
+
 class CDib;
+
+// Working memory the library may take for one decoding (a progressive
+// picture's coefficients: 2 bytes a sample): pictures of up to about 700
+// megapixels at 4:2:0.
+constexpr size_t kJpegMemoryLimit = size_t(1) << 31;
+// Tests only: a lower limit; 0 restores kJpegMemoryLimit.
+void SetJpegMemoryLimitForTesting(size_t nBytes);
+
 class CFile;
 class CNotifyReceiver;
 struct jpeg_compress_struct;

@@ -117,16 +117,15 @@ public:
     QByteArray GetDib() const override
     {
         const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
-        if (!pData)
+        if (!pData || !pData->hasImage())
             return {};
-        if (pData->hasFormat(kDibMimeType)) {
-            const QByteArray file = pData->data(kDibMimeType);
-            if (file.size() > qsizetype(kBitmapFileHeaderSize) && file.startsWith("BM"))
-                return file.mid(kBitmapFileHeaderSize);
-        }
-        if (pData->hasImage())
-            return packedOf(qvariant_cast<QImage>(pData->imageData()));
-        return {};
+        return packedOf(qvariant_cast<QImage>(pData->imageData()));
+    }
+
+    QByteArray GetBmpFile() const override
+    {
+        const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+        return pData && pData->hasFormat(kDibMimeType) ? pData->data(kDibMimeType) : QByteArray();
     }
 
     bool OwnsClipboard() const override { return QGuiApplication::clipboard()->ownsClipboard(); }

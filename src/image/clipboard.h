@@ -19,6 +19,9 @@ public:
     virtual bool SetDib(const QByteArray& packed) = 0;
     // The clipboard's picture as a packed bitmap; empty when there is none.
     virtual QByteArray GetDib() const = 0;
+    // The picture as a whole bitmap file, when another program offered it in
+    // that form; empty otherwise. Paste prefers it to GetDib.
+    virtual QByteArray GetBmpFile() const { return {}; }
     virtual bool OwnsClipboard() const = 0;
     virtual void Clear() = 0;
 };

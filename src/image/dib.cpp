@@ -23,6 +23,13 @@ PixelBlock AllocPixelBlock(uint64_t nBytes)
     return PixelBlock(static_cast<uint8_t*>(std::malloc(size_t(nBytes))));
 }
 
+PixelBlock AllocZeroedPixelBlock(uint64_t nBytes)
+{
+    if (nBytes == 0 || nBytes > g_nPixelBlockLimit)
+        return nullptr;
+    return PixelBlock(static_cast<uint8_t*>(std::calloc(1, size_t(nBytes))));
+}
+
 HeaderBlock AllocHeaderBlock(unsigned nEntries)
 {
     HeaderBlock block(static_cast<BITMAPINFOHEADER*>(std::calloc(1, sizeof(BITMAPINFOHEADER) + 4 * size_t(nEntries))));

@@ -31,8 +31,10 @@ constexpr uint64_t kMaxPixelBytes = 0xFFFFFFFFull;
 // Uninitialised rows of nBytes; null when nBytes is 0, over kMaxPixelBytes, or
 // memory runs out. The caller reports the shortage.
 PixelBlock AllocPixelBlock(uint64_t nBytes);
+// The same, zeroed; large blocks come as fresh pages that cost nothing until written.
+PixelBlock AllocZeroedPixelBlock(uint64_t nBytes);
 
-// Tests only: AllocPixelBlock fails above nBytes (kMaxPixelBytes restores it).
+// Tests only: both allocators fail above nBytes (kMaxPixelBytes restores it).
 void SetPixelBlockLimitForTesting(uint64_t nBytes);
 
 class CDib {

@@ -1,5 +1,6 @@
 #include "image/clipboard.h"
 #include "image/dib.h"
+#include "image/dib_reader.h"
 
 #include "platform/message_box.h"
 
@@ -30,6 +31,16 @@ bool CDib::PasteFromClipboard()
     CClipboard& clipboard = CClipboard::Get();
     if (!clipboard.IsDibAvailable())
         return false;
+    // A bitmap file is read by the file's rules (its rows lie at bfOffBits);
+    // one that is refused is not handed to another reader.
+    const QByteArray file = clipboard.GetBmpFile();
+    if (!file.isEmpty()) {
+        DibParts parts;
+        if (!ReadBmpFile(reinterpret_cast<const uint8_t*>(file.constData()), size_t(file.size()), parts))
+            return false;
+        Adopt(std::move(parts.pInfo), std::move(parts.pixels));
+        return true;
+    }
     const QByteArray block = clipboard.GetDib();
     return !block.isEmpty() && CreateFromPackedDib(block.constData(), size_t(block.size()), nullptr, 0);
 }

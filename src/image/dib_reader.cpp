@@ -1,5 +1,7 @@
 #include "image/dib_reader.h"
 
+#include "image/mask_channel.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -9,9 +11,17 @@
 namespace {
 
 constexpr DWORD kCoreHeaderSize = 12;
+// OS/2 2.x headers are 16 to 64 bytes; fields they leave out are zero.
+constexpr DWORD kMinOs2HeaderSize = 16;
+constexpr DWORD kMaxOs2HeaderSize = 64;
 constexpr DWORD kInfoHeaderSize = 40;
-// From the V2 header on, the masks are part of the header itself.
+// From the V2 header on, the masks are part of the header itself; from V3 on
+// the alpha mask as well.
 constexpr DWORD kMasksInHeaderSize = 52;
+constexpr DWORD kAlphaInHeaderSize = 56;
+// OS/2 2.x compressions that share numbers with BI_BITFIELDS and BI_JPEG.
+constexpr DWORD kOs2Huffman = 3;
+constexpr DWORD kOs2Rle24 = 4;
 // A longer header is no header we know; it also bounds what a file read takes in.
 constexpr DWORD kMaxHeaderSize = 0x10000;
 constexpr uint64_t kMaxInfoRegion = kMaxHeaderSize + 12 + 256 * 4;
@@ -49,6 +59,8 @@ public:
     {
         if (nOffset > m_nSize || nBytes > m_nSize - nOffset)
             return false;
+        if (nBytes == 0)
+            return true;
         if (m_pData) {
             std::memcpy(pDest, m_pData + nOffset, size_t(nBytes));
             return true;
@@ -105,16 +117,24 @@ private:
 struct Layout {
     BITMAPINFOHEADER bih{};  // as the buffer holds it: 40 bytes, bottom-up, RLE expanded
     DWORD nCompression = BI_RGB;  // as stored
+    unsigned nBits = 0;           // as stored
     bool bTopDown = false;
-    DWORD masks[3] = {};
+    DWORD masks[3] = {};  // as stored
+    DWORD nAlphaMask = 0;  // non-zero: the rows are laid over white into 24 bits
     uint64_t nTableOffset = 0;
     unsigned nEntrySize = 4;      // RGBQUAD, or RGBTRIPLE behind a core header
     unsigned nTableEntries = 0;   // entries to take over
     uint64_t nTableEnd = 0;       // where the rows of a packed bitmap begin
-    uint64_t nStride = 0;
+    uint64_t nStride = 0;     // of the rows as stored
     uint64_t nHeight = 0;
-    uint64_t nImageSize = 0;
+    uint64_t nImageSize = 0;  // of the rows as stored
 };
+
+bool isOs2Size(DWORD nSize)
+{
+    return nSize >= kMinOs2HeaderSize && nSize <= kMaxOs2HeaderSize && nSize != kInfoHeaderSize &&
+           nSize != kMasksInHeaderSize && nSize != kAlphaInHeaderSize;
+}
 
 bool isValidPair(unsigned nBits, DWORD nCompression)
 {
@@ -151,15 +171,18 @@ bool parseInfo(const uint8_t* p, uint64_t n, bool bFileTable, Layout& lay)
         if (src.biBitCount == 16 || src.biBitCount == 32)
             return false;
         lay.nEntrySize = 3;
-    } else if (nSize >= kInfoHeaderSize && nSize <= kMaxHeaderSize) {
-        std::memcpy(&src, p, sizeof src);
+    } else if (nSize >= kMinOs2HeaderSize && nSize <= kMaxHeaderSize) {
+        std::memcpy(&src, p, std::min<size_t>(nSize, sizeof src));
         nHeight = src.biHeight;
         lay.nEntrySize = 4;
+        if (isOs2Size(nSize) && (src.biCompression == kOs2Huffman || src.biCompression == kOs2Rle24))
+            return false;
     } else {
         return false;
     }
 
     const unsigned nBits = src.biBitCount;
+    lay.nBits = nBits;
     lay.nCompression = src.biCompression;
     lay.bTopDown = nHeight < 0;
     nHeight = lay.bTopDown ? -nHeight : nHeight;
@@ -168,9 +191,13 @@ bool parseInfo(const uint8_t* p, uint64_t n, bool bFileTable, Layout& lay)
     // RLE rows always run bottom-up.
     if (lay.bTopDown && (src.biCompression == BI_RLE8 || src.biCompression == BI_RLE4))
         return false;
+    if (nSize >= kAlphaInHeaderSize && !isOs2Size(nSize) && (nBits == 16 || nBits == 32))
+        lay.nAlphaMask = get32(p + kMasksInHeaderSize);
     lay.nStride = CDib::RowStride(src.biWidth, int(nBits));
     lay.nHeight = uint64_t(nHeight);
-    if (lay.nStride > kMaxPixelBytes / lay.nHeight)
+    // The held rows: as stored, or 24 bits once laid over white.
+    const uint64_t nHeldStride = lay.nAlphaMask ? CDib::RowStride(src.biWidth, 24) : lay.nStride;
+    if (std::max(lay.nStride, nHeldStride) > kMaxPixelBytes / lay.nHeight)
         return false;
     lay.nImageSize = lay.nStride * lay.nHeight;
 
@@ -209,11 +236,11 @@ bool parseInfo(const uint8_t* p, uint64_t n, bool bFileTable, Layout& lay)
     bih.biWidth = src.biWidth;
     bih.biHeight = LONG(nHeight);
     bih.biPlanes = 1;
-    bih.biBitCount = WORD(nBits);
-    bih.biCompression = src.biCompression == BI_BITFIELDS ? BI_BITFIELDS : BI_RGB;
+    bih.biBitCount = WORD(lay.nAlphaMask ? 24 : nBits);
+    bih.biCompression = src.biCompression == BI_BITFIELDS && !lay.nAlphaMask ? BI_BITFIELDS : BI_RGB;
     // 0 is valid for plain rows; any other value must be the size of the rows held.
     const bool bRle = src.biCompression == BI_RLE8 || src.biCompression == BI_RLE4;
-    bih.biSizeImage = src.biSizeImage == 0 && !bRle ? 0 : DWORD(lay.nImageSize);
+    bih.biSizeImage = src.biSizeImage == 0 && !bRle ? 0 : DWORD(nHeldStride * lay.nHeight);
     bih.biXPelsPerMeter = src.biXPelsPerMeter;
     bih.biYPelsPerMeter = src.biYPelsPerMeter;
     // The held table is always full: a biClrUsed below it would misplace the
@@ -240,8 +267,10 @@ HeaderBlock makeHeader(const uint8_t* pInfo, const Layout& lay)
     return header;
 }
 
-// Expands RLE8 or RLE4 into zeroed bottom-up rows. A run, an absolute block or
-// a delta that leaves the picture, or data that ends before end-of-bitmap, is refused.
+// Expands RLE8 or RLE4 into zeroed bottom-up rows. Runs and absolute blocks
+// that reach past the row's end are cut there, as encoders that spill into the
+// row padding expect; pixels past the last row, a delta that leaves the
+// picture, or data that ends before end-of-bitmap are refused.
 bool decodeRle(const ByteSource& src, const Layout& lay, uint8_t* pRows)
 {
     const bool bNibbles = lay.nCompression == BI_RLE4;
@@ -264,11 +293,12 @@ bool decodeRle(const ByteSource& src, const Layout& lay, uint8_t* pRows)
         if (!in.Next(nCount) || !in.Next(nValue))
             return false;
         if (nCount > 0) {
-            if (y >= nHeight || nCount > nWidth - x)
+            if (y >= nHeight)
                 return false;
-            for (unsigned i = 0; i < nCount; ++i)
+            const unsigned nKept = unsigned(std::min<uint64_t>(nCount, nWidth - x));
+            for (unsigned i = 0; i < nKept; ++i)
                 put(x + i, !bNibbles ? nValue : (i & 1) ? nValue & 0x0F : nValue >> 4);
-            x += nCount;
+            x += nKept;
             continue;
         }
         switch (nValue) {
@@ -289,51 +319,131 @@ bool decodeRle(const ByteSource& src, const Layout& lay, uint8_t* pRows)
         }
         default: {  // absolute block, padded to a whole word
             const unsigned nPixels = nValue;
-            if (y >= nHeight || nPixels > nWidth - x)
+            if (y >= nHeight)
                 return false;
+            const unsigned nKept = unsigned(std::min<uint64_t>(nPixels, nWidth - x));
             const unsigned nBytes = bNibbles ? (nPixels + 1) / 2 : nPixels;
             for (unsigned i = 0; i < nBytes; ++i) {
                 uint8_t b;
                 if (!in.Next(b))
                     return false;
                 if (!bNibbles) {
-                    put(x + i, b);
+                    if (i < nKept)
+                        put(x + i, b);
                 } else {
-                    put(x + 2 * i, b >> 4);
-                    if (2 * i + 1 < nPixels)
+                    if (2 * i < nKept)
+                        put(x + 2 * i, b >> 4);
+                    if (2 * i + 1 < nKept)
                         put(x + 2 * i + 1, b & 0x0F);
                 }
             }
             uint8_t nPad;
             if ((nBytes & 1) && !in.Next(nPad))
                 return false;
-            x += nPixels;
+            x += nKept;
             break;
         }
         }
     }
 }
 
+// An RLE stream may leave the rest of a picture blank in two bytes, but an
+// encoder spends at least an end-of-line (2 bytes) on every row: a stream fills
+// at most 4096 pixels a byte in rows of up to 8192 pixels. A picture larger
+// than that, beyond a 1-megapixel allowance, is refused before its block
+// exists: a few hundred bytes must not cost gigabytes here, again in the
+// conversion to 24 bits, and seconds in both.
+constexpr uint64_t kRleFreePixels = uint64_t(1) << 20;
+constexpr uint64_t kRlePixelsPerByte = uint64_t(1) << 12;
+
+bool rleCanFill(const Layout& lay, uint64_t nDataBytes)
+{
+    const uint64_t nPixels = uint64_t(lay.bih.biWidth) * lay.nHeight;
+    return nPixels <= kRleFreePixels || (nPixels - kRleFreePixels) / kRlePixelsPerByte < nDataBytes;
+}
+
+// Padding and the bits past the last pixel may hold anything (stale heap
+// bytes, from a plug-in): they are cleared so nothing of it travels on.
+void clearPadding(const Layout& lay, uint8_t* pRows)
+{
+    const uint64_t nUsedBits = uint64_t(lay.bih.biWidth) * lay.nBits;
+    const uint64_t nFull = nUsedBits / 8;
+    const unsigned nRest = unsigned(nUsedBits % 8);
+    for (uint64_t y = 0; y < lay.nHeight; ++y) {
+        uint8_t* pRow = pRows + y * lay.nStride;
+        uint64_t nFrom = nFull;
+        if (nRest) {
+            pRow[nFull] &= uint8_t(0xFF00 >> nRest);
+            ++nFrom;
+        }
+        std::memset(pRow + nFrom, 0, size_t(lay.nStride - nFrom));
+    }
+}
+
 bool readRows(const ByteSource& src, const Layout& lay, PixelBlock& pixels)
 {
     const bool bRle = lay.nCompression == BI_RLE8 || lay.nCompression == BI_RLE4;
-    if (!bRle && src.Size() < lay.nImageSize)
+    if (bRle) {
+        if (!rleCanFill(lay, src.Size()))
+            return false;
+        pixels = AllocZeroedPixelBlock(lay.nImageSize);
+        return pixels && decodeRle(src, lay, pixels.get());
+    }
+    if (src.Size() < lay.nImageSize)
         return false;
     pixels = AllocPixelBlock(lay.nImageSize);
     if (!pixels)
         return false;
-    if (bRle) {
-        std::memset(pixels.get(), 0, size_t(lay.nImageSize));
-        return decodeRle(src, lay, pixels.get());
-    }
-    if (!lay.bTopDown)
-        return src.Read(0, pixels.get(), lay.nImageSize);
-    for (uint64_t nRow = 0; nRow < lay.nHeight; ++nRow) {
-        uint8_t* pDest = pixels.get() + (lay.nHeight - 1 - nRow) * lay.nStride;
-        if (!src.Read(nRow * lay.nStride, pDest, lay.nStride))
+    if (!lay.bTopDown) {
+        if (!src.Read(0, pixels.get(), lay.nImageSize))
             return false;
+    } else {
+        for (uint64_t nRow = 0; nRow < lay.nHeight; ++nRow) {
+            uint8_t* pDest = pixels.get() + (lay.nHeight - 1 - nRow) * lay.nStride;
+            if (!src.Read(nRow * lay.nStride, pDest, lay.nStride))
+                return false;
+        }
     }
+    clearPadding(lay, pixels.get());
     return true;
+}
+
+// 16- or 32-bit rows with an alpha mask laid over white into 24-bit rows. A
+// channel that is zero in every pixel is no alpha (writers declare the mask and
+// leave it unused): such a picture is read opaque rather than all white.
+PixelBlock flattenAlpha(const Layout& lay, const uint8_t* pRows)
+{
+    const uint64_t nWidth = uint64_t(lay.bih.biWidth);
+    const uint64_t nStride = CDib::RowStride(lay.bih.biWidth, 24);
+    PixelBlock out = AllocPixelBlock(nStride * lay.nHeight);
+    if (!out)
+        return nullptr;
+    const unsigned nBytes = lay.nBits / 8;
+    auto pixel = [&](uint64_t x, uint64_t y) {
+        const uint8_t* p = pRows + y * lay.nStride + x * nBytes;
+        uint32_t v = 0;
+        for (unsigned i = 0; i < nBytes; ++i)
+            v |= uint32_t(p[i]) << (8 * i);
+        return v;
+    };
+    bool bAlphaUsed = false;
+    for (uint64_t y = 0; y < lay.nHeight && !bAlphaUsed; ++y)
+        for (uint64_t x = 0; x < nWidth && !bAlphaUsed; ++x)
+            bAlphaUsed = (pixel(x, y) & lay.nAlphaMask) != 0;
+    const DWORD* pMasks = lay.nCompression == BI_BITFIELDS ? lay.masks : lay.nBits == 16 ? kMask555 : kMaskBgrx;
+    const MaskChannel channels[3] = {MaskChannel(pMasks[2]), MaskChannel(pMasks[1]), MaskChannel(pMasks[0])};
+    const MaskChannel alpha(lay.nAlphaMask);
+    for (uint64_t y = 0; y < lay.nHeight; ++y) {
+        uint8_t* pDest = out.get() + y * nStride;
+        for (uint64_t x = 0; x < nWidth; ++x) {
+            const uint32_t v = pixel(x, y);
+            const unsigned a = bAlphaUsed ? alpha(v) : 255;
+            for (const MaskChannel& channel : channels)
+                *pDest++ = uint8_t((channel(v) * a + 255 * (255 - a) + 127) / 255);
+        }
+        std::memset(pDest, 0, size_t(nStride - 3 * nWidth));
+    }
+    return out;
 }
 
 bool readDib(const uint8_t* pInfo, uint64_t nInfoSize, bool bFileTable, const ByteSource* pRows, DibParts& out)
@@ -344,6 +454,8 @@ bool readDib(const uint8_t* pInfo, uint64_t nInfoSize, bool bFileTable, const By
     const ByteSource packedRows(pInfo + lay.nTableEnd, nInfoSize - lay.nTableEnd);
     PixelBlock pixels;
     if (!readRows(pRows ? *pRows : packedRows, lay, pixels))
+        return false;
+    if (lay.nAlphaMask && !(pixels = flattenAlpha(lay, pixels.get())))
         return false;
     HeaderBlock header = makeHeader(pInfo, lay);
     if (!header)

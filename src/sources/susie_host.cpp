@@ -2,6 +2,7 @@
 
 #include "image/dib.h"
 #include "platform/file.h"
+#include "platform/message_box.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -221,7 +222,14 @@ bool CSusieHost::LoadImage(CDib* pImage, const QString& strPath)
             continue;
         SPI_HANDLE hInfo = nullptr;
         SPI_HANDLE hBits = nullptr;
-        if (pfnPicture(name.data(), 0, SPI_INPUT_FILE, &hInfo, &hBits, m_pfnProgress, m_lProgressData) != SPI_SUCCESS)
+        const int nResult = pfnPicture(name.data(), 0, SPI_INPUT_FILE, &hInfo, &hBits, m_pfnProgress, m_lProgressData);
+        if (nResult == SPI_NO_MEMORY) {
+            // The plug-in read the file but could not hold the picture; another
+            // would fare no better, and the user learns why nothing opens.
+            ReportOutOfMemory();
+            return false;
+        }
+        if (nResult != SPI_SUCCESS)
             continue;
 
         // Both blocks come from outside: the bitmap is built within the bytes

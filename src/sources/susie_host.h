@@ -24,7 +24,8 @@ public:
     int LoadPlugins(bool bUseSusieFolder, const QString& strFolder);
     void UnloadPlugins();
     // True if a plug-in read the file into pImage. The first plug-in whose
-    // GetPicture succeeds decides, even if its bitmap is then refused.
+    // GetPicture succeeds decides, even if its bitmap is then refused; one that
+    // runs out of memory ends the search with the memory message.
     bool LoadImage(CDib* pImage, const QString& strPath);
 
     // Where LoadPlugins looks: the folder with a trailing separator.

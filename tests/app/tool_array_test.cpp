@@ -113,6 +113,27 @@ TEST(ToolArray, LoadSkipsIncompleteNumbersWithoutGaps)
     EXPECT_EQ(describe(tools), QStringList({"a:b:0"}));
 }
 
+TEST(ToolArray, LoadReadsTheFileOnce)
+{
+    // Many tools in a large file cost one parse, not one per key.
+    QByteArray ini = "[Settings]\nFiller=" + QByteArray(100000, 'f') + "\n[Tool]\nItems=50\n";
+    for (int i = 0; i < 50; ++i)
+        ini += QStringLiteral("Title%1=T%1\nCommand%1=/bin/t%1\nFlags%1=%2\n").arg(i).arg(i % 4).toUtf8();
+    const QString strPath = MakeTempDir() + "/vellmn.ini";
+    ASSERT_TRUE(WriteFileBytes(strPath, ini));
+    CProfileSection profile("Tool", strPath);
+    CToolArray tools;
+    const int nReadsBefore = PrivateProfileReadsForTesting();
+    tools.LoadTools(profile);
+    EXPECT_EQ(PrivateProfileReadsForTesting() - nReadsBefore, 1);
+    ASSERT_EQ(tools.GetSize(), 50);
+    EXPECT_EQ(describe(tools)[49], "T49:/bin/t49:1");
+
+    // The caller's section reads the file as it is now, not that copy.
+    ASSERT_TRUE(WriteFileBytes(strPath, "[Tool]\nItems=3\n"));
+    EXPECT_EQ(profile.GetInt("Items", 0), 3);
+}
+
 TEST(ToolArray, SaveRenumbersAndRemovesStaleKeys)
 {
     const QString strPath = MakeTempDir() + "/vellmn.ini";

@@ -600,6 +600,7 @@ TEST(JpegCodec, BadInputFailsAndKeepsTheImage)
         Bytes stream;
         bool bDecodes;
         bool bMemoryMessage;
+        uint64_t nPixelLimit = kMaxPixelBytes;
     };
     const Case cases[] = {
         {"empty file", {}, false, false},
@@ -612,8 +613,10 @@ TEST(JpegCodec, BadInputFailsAndKeepsTheImage)
         {"bad sampling factor", patched([&](Bytes& s) { s[sof + 11] = 0x55; }), false, false},
         {"two components",
          encodeWithLibrary(4, 4, 2, JCS_UNKNOWN, JCS_UNKNOWN, false, {10, 20}), false, false},
+        // Far too short for its size: refused before the pixels are allocated.
         {"65500 x 65500",
-         patched([&](Bytes& s) { s[sof + 5] = s[sof + 7] = 0xFF; s[sof + 6] = s[sof + 8] = 0xDC; }), false, true},
+         patched([&](Bytes& s) { s[sof + 5] = s[sof + 7] = 0xFF; s[sof + 6] = s[sof + 8] = 0xDC; }), false, false},
+        {"no memory for the pixels", valid, false, true, 1000},
         {"cut in the scan", Bytes(valid.begin(), valid.begin() + long(valid.size() * 3 / 4)), true, false},
     };
     for (const Case& c : cases) {
@@ -622,7 +625,9 @@ TEST(JpegCodec, BadInputFailsAndKeepsTheImage)
         makeImage(image, 3, 2, smooth);
         const uint8_t* pOldBits = image.GetBits();
         CMessageRecorder messages;
+        SetPixelBlockLimitForTesting(c.nPixelLimit);
         EXPECT_EQ(decodeFromMemory(c.stream, image, true), c.bDecodes);
+        SetPixelBlockLimitForTesting(kMaxPixelBytes);
         if (c.bDecodes) {
             EXPECT_EQ(image.GetWidth(), 64);
             EXPECT_EQ(image.GetHeight(), 48);
@@ -640,6 +645,41 @@ TEST(JpegCodec, BadInputFailsAndKeepsTheImage)
             EXPECT_TRUE(texts.empty());
         }
     }
+}
+
+TEST(JpegCodec, StreamsFarTooShortForTheirSizeAreRefused)
+{
+    // 2048 x 1024 at 4:2:0: 32768 + 2 x 8192 blocks, so at least 768 bytes.
+    CDib source;
+    makeImage(source, 2048, 1024, smooth);
+    const Bytes stream = compressToMemory(source, {85, 2, 2, 0, 0}, true);
+    ASSERT_GT(stream.size(), 4 * 768u);
+    for (const size_t nCut : {size_t(768), size_t(767)}) {
+        SCOPED_TRACE(nCut);
+        CDib image;
+        CMessageRecorder messages;
+        // At the floor a photograph cut short still opens, its missing part filled.
+        const bool bOpens = nCut >= 768;
+        EXPECT_EQ(decodeFromMemory(Bytes(stream.begin(), stream.begin() + long(nCut)), image, true), bOpens);
+        EXPECT_EQ(image.GetWidth(), bOpens ? 2048 : 0);
+        EXPECT_TRUE(messages.Texts().empty());
+    }
+}
+
+TEST(JpegCodec, TheLibrarysMemoryIsBounded)
+{
+    // A progressive picture holds its coefficients (2 bytes a sample) until the
+    // last scan: 256 x 256 at 4:4:4 needs 384 KiB, a sequential one a few rows.
+    CDib source;
+    makeImage(source, 256, 256, noise);
+    const Bytes progressive = compressToMemory(source, {85, 1, 1, 1, 0}, true);
+    const Bytes sequential = compressToMemory(source, {85, 1, 1, 0, 0}, true);
+    SetJpegMemoryLimitForTesting(256 * 1024);
+    CDib image;
+    EXPECT_FALSE(decodeFromMemory(progressive, image, true));
+    EXPECT_TRUE(decodeFromMemory(sequential, image, true));
+    SetJpegMemoryLimitForTesting(0);
+    EXPECT_TRUE(decodeFromMemory(progressive, image, true));
 }
 
 TEST(JpegCodec, ReadErrorsEndTheData)

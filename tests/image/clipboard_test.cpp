@@ -18,9 +18,11 @@ namespace {
 void makeImage(CDib& dib, int w, int h)
 {
     const BITMAPINFOHEADER bih = MakeInfoHeader(w, h, 24);
-    std::vector<uint8_t> rows(CDib::RowStride(w, 24) * h);
+    // Padding stays zero, as in every image the program holds.
+    const size_t nStride = CDib::RowStride(w, 24);
+    std::vector<uint8_t> rows(nStride * h);
     for (size_t i = 0; i < rows.size(); ++i)
-        rows[i] = uint8_t(i * 13 + 5);
+        rows[i] = i % nStride < size_t(3 * w) ? uint8_t(i * 13 + 5) : 0;
     ASSERT_TRUE(dib.CreateFromPackedDib(&bih, rows.data()));
 }
 
@@ -89,6 +91,32 @@ TEST(Clipboard, PasteTakesAnotherProgramsPicture)
     EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{50, 100, 200}));
     p = dib.GetPixelAddress(0, 1);
     EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), (std::vector<int>{255, 255, 255}));
+}
+
+TEST(Clipboard, PasteReadsABitmapFileByItsRowOffset)
+{
+    // Another program's bitmap file with a gap between the table and the rows.
+    const BITMAPINFOHEADER bih = MakeInfoHeader(1, 2, 24);
+    const QByteArray rows("\x01\x02\x03\x00\x04\x05\x06\x00", 8);
+    QByteArray file("BM\0\0\0\0\0\0\0\0", 10);
+    const char offBits[4] = {14 + 40 + 6, 0, 0, 0};
+    file += QByteArray(offBits, 4) + QByteArray(reinterpret_cast<const char*>(&bih), 40) + QByteArray(6, 'x') + rows;
+    auto* pData = new QMimeData;
+    pData->setData(kDibMimeType, file);
+    QGuiApplication::clipboard()->setMimeData(pData);
+
+    CDib dib;
+    ASSERT_TRUE(dib.PasteFromClipboard());
+    ASSERT_EQ(dib.GetImageSize(), 8u);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(dib.GetBits()), 8), rows);
+
+    // A file the reader refuses pastes nothing.
+    file[10] = char(200);
+    pData = new QMimeData;
+    pData->setData(kDibMimeType, file);
+    QGuiApplication::clipboard()->setMimeData(pData);
+    EXPECT_FALSE(dib.PasteFromClipboard());
+    EXPECT_EQ(dib.GetImageSize(), 8u);
 }
 
 TEST(Clipboard, AShortBlockIsRefused)

@@ -188,9 +188,26 @@ std::vector<GoodFile> goodFiles()
          32, 2, {0xFF0080, G}},
         {"v4_565_top_down", bmpFile(info(108, 1, -2, 16, BI_BITFIELDS, 0, {0xF800, 0x07E0, 0x001F, 0}), {0x00, 0xF8, 0, 0, 0x1F, 0x00, 0, 0}),
          16, 1, {R, B}},
-        {"v5_rgba_masks", bmpFile(info(124, 2, 1, 32, BI_BITFIELDS, 0, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}),
-                                  {0x11, 0x22, 0x33, 0xFF, 0xAA, 0xBB, 0xCC, 0x00}),
-         32, 2, {0x112233, 0xAABBCC}},
+        // Alpha is laid over white, as for the plug-ins' formats.
+        {"v5_rgba_over_white", bmpFile(info(124, 3, 1, 32, BI_BITFIELDS, 0, {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000}),
+                                       {0x11, 0x22, 0x33, 0xFF, 0xAA, 0xBB, 0xCC, 0x00, 0x00, 0xFF, 0x40, 0x80}),
+         24, 3, {0x112233, 0xFFFFFF, 0x7FFF9F}},
+        {"v4_rgb_with_alpha_mask", bmpFile(info(108, 2, 1, 32, BI_RGB, 0, {0, 0, 0, 0xFF000000}),
+                                           {0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x00, 0xFF}),
+         24, 2, {0xFFFFFF, G}},
+        {"v5_alpha_mask_unused", bmpFile(info(124, 2, 1, 32, BI_BITFIELDS, 0, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}),
+                                         {0x00, 0x00, 0xFF, 0x00, 0x30, 0x20, 0x10, 0x00}),
+         24, 2, {R, 0x102030}},
+        {"v3_argb4444", bmpFile(info(56, 2, 1, 16, BI_BITFIELDS, 0, {0x0F00, 0x00F0, 0x000F, 0xF000}), {0x00, 0xFF, 0x0F, 0x00}),
+         24, 2, {R, 0xFFFFFF}},
+        {"os2v2_16_byte_header", bmpFile(cat({info(16, 2, 1, 8, BI_RGB), quads({R, G})}), {1, 0, 0, 0}), 8, 2, {G, R}},
+        {"os2v2_64_byte_header", bmpFile(cat({info(64, 2, 1, 4, BI_RGB), quads({R, G, B})}), {0x21, 0, 0, 0}), 4, 2, {B, G}},
+        {"rle8_runs_into_padding", bmpFile(cat({info(40, 3, 2, 8, BI_RLE8, 4), quads({K, R, G, B})}),
+                                           {4, 1, 0, 0, 0, 4, 2, 3, 1, 3, 0, 1}),
+         8, 3, {G, B, R, R, R, R}},
+        {"rle4_runs_into_padding", bmpFile(cat({info(40, 3, 2, 4, BI_RLE4, 4), quads({K, R, G, B})}),
+                                           {4, 0x12, 0, 0, 0, 5, 0x31, 0x23, 0x10, 0, 0, 1}),
+         4, 3, {B, R, G, R, G, R}},
         {"core_8bit_short_table", bmpFile(cat({core(3, 1, 8), triples({0x102030, 0x405060, 0x708090})}), {2, 0, 3, 0}),
          8, 3, {0x708090, 0x102030, K}},
         {"rle8_delta_eol_eob", bmpFile(cat({info(40, 4, 3, 8, BI_RLE8, 4), quads({K, R, G, B})}),
@@ -302,7 +319,9 @@ TEST(DibReader, LyingFilesAreRefusedAndTheOldImageStays)
         {"not_bm", with(0, 0x4241)},
         {"offbits_past_end", with(10, uint32_t(base.size() + 1))},
         {"offbits_inside_header", with(10, 30)},
-        {"header_size_unknown", with(14, 20)},
+        {"header_size_unknown", with(14, 14)},
+        {"offbits_at_header_end", with(10, 14)},
+        {"os2_huffman_not_masks", bmpFile(info(64, 1, 1, 16, 3), {0, 0, 0, 0})},
         {"header_size_past_offbits", with(14, 200)},
         {"width_zero", with(18, 0)},
         {"width_negative", with(18, uint32_t(-2))},
@@ -318,16 +337,14 @@ TEST(DibReader, LyingFilesAreRefusedAndTheOldImageStays)
         {"compression_unknown", with(30, 7)},
         {"bitfields_masks_missing", bmpFile(info(40, 2, 1, 16, BI_BITFIELDS), {0, 0, 0, 0})},
         {"rle8_top_down", bmpFile(cat({info(40, 4, -3, 8, BI_RLE8, 4), quads({K, R, G, B})}), {0, 1})},
-        {"rle8_run_off_row", bmpFile(rle8Head, {5, 1, 0, 1})},
-        {"rle8_absolute_off_row", bmpFile(rle8Head, {0, 5, 1, 1, 1, 1, 1, 0, 0, 1})},
+        {"rle8_run_below_image", bmpFile(rle8Head, {0, 2, 0, 3, 1, 1, 0, 1})},
         {"rle8_delta_off_row", bmpFile(rle8Head, {0, 2, 5, 0, 0, 1})},
         {"rle8_delta_below_image", bmpFile(rle8Head, {0, 0, 0, 2, 0, 3, 0, 1})},
         {"rle8_lines_past_image", bmpFile(rle8Head, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1})},
         {"rle8_pixels_past_image", bmpFile(rle8Head, {0, 0, 0, 0, 0, 0, 1, 1, 0, 1})},
         {"rle8_no_end_of_bitmap", bmpFile(rle8Head, {4, 1, 0, 0})},
         {"rle8_absolute_cut", bmpFile(rle8Head, {0, 4, 1, 2})},
-        {"rle4_run_off_row", bmpFile(rle4Head, {6, 0x12, 0, 1})},
-        {"rle4_absolute_off_row", bmpFile(rle4Head, {0, 6, 0x12, 0x12, 0x12, 0, 0, 1})},
+        {"rle4_absolute_cut", bmpFile(rle4Head, {0, 6, 0x12, 0x12})},
     };
 
     CDib dib;
@@ -397,7 +414,7 @@ TEST(DibReader, LyingPackedBitmapsAreRefusedAndTheOldImageStays)
         Bytes bits;
     } cases[] = {
         {"size_field_only", {40, 0, 0}, rows4},
-        {"header_size_unknown", [&] { Bytes b = cat({info(40, 1, 1, 24, BI_RGB), rows4}); patch32(b, 0, 36); return b; }(), {}},
+        {"header_size_unknown", [&] { Bytes b = cat({info(40, 1, 1, 24, BI_RGB), rows4}); patch32(b, 0, 14); return b; }(), {}},
         {"table_cut", cat({info(40, 1, 1, 8, BI_RGB), Bytes(40, 0)}), rows4},
         {"masks_cut", info(40, 1, 1, 16, BI_BITFIELDS), rows4},
         {"huge_clrused_on_deep_image", cat({info(40, 1, 1, 24, BI_RGB, 0x40000000), rows4}), {}},
@@ -417,4 +434,63 @@ TEST(DibReader, LyingPackedBitmapsAreRefusedAndTheOldImageStays)
     }
     EXPECT_FALSE(dib.CreateFromPackedDib(nullptr, 40, rows4.data(), rows4.size()));
     EXPECT_EQ(heldBytes(dib), before);
+}
+
+TEST(DibReader, RleClaimingMoreThanItsDataCanFillIsRefused)
+{
+    // Two bytes of end-of-bitmap cannot stand for a picture of millions of
+    // pixels; one end-of-line a row can, up to 4096 pixels a byte.
+    const auto rle8 = [](int32_t w, int32_t h, const Bytes& data) {
+        return bmpFile(cat({info(40, w, h, 8, BI_RLE8, 2), quads({K, R})}), data);
+    };
+    Bytes rowEnds;
+    for (int y = 0; y < 256; ++y)
+        rowEnds.insert(rowEnds.end(), {0, 0});
+    rowEnds.insert(rowEnds.end(), {0, 1});
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool bRead;
+    } cases[] = {
+        {"small_blank_picture", rle8(1000, 1000, {0, 1}), true},
+        {"blank_rows_each_ended", rle8(8192, 256, rowEnds), true},
+        {"end_of_bitmap_for_2_megapixels", rle8(2048, 1024, {0, 1}), false},
+        {"end_of_bitmap_for_1_6_gigapixels", rle8(40000, 40000, {0, 1}), false},
+        {"rows_ended_but_too_wide", rle8(32768, 256, rowEnds), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DibParts parts;
+        EXPECT_EQ(ReadBmpFile(c.bytes.data(), c.bytes.size(), parts), c.bRead);
+        // The packed path of the clipboard and the plug-ins follows the same rule.
+        const Bytes packed(c.bytes.begin() + 14, c.bytes.end());
+        CDib dib;
+        EXPECT_EQ(dib.CreateFromPackedDib(packed.data(), packed.size(), nullptr, 0), c.bRead);
+    }
+}
+
+TEST(DibReader, PaddingFromOutsideIsCleared)
+{
+    // Junk after the last pixel of each row (stale memory from a plug-in) is
+    // not carried into the held rows.
+    const struct {
+        const char* name;
+        Bytes info;
+        Bytes rows;
+        Bytes expect;
+    } cases[] = {
+        {"bits24", info(40, 1, 2, 24, BI_RGB), {1, 2, 3, 0xAA, 4, 5, 6, 0xBB}, {1, 2, 3, 0, 4, 5, 6, 0}},
+        {"bits1_last_byte", cat({info(40, 9, 1, 1, BI_RGB), quads({K, R})}), {0xFF, 0xFF, 0xFF, 0xFF}, {0xFF, 0x80, 0, 0}},
+        {"bits4_top_down", cat({info(40, 3, -1, 4, BI_RGB, 2), quads({K, R})}), {0x11, 0x1F, 0xEE, 0xEE}, {0x11, 0x10, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDib dib;
+        ASSERT_TRUE(dib.CreateFromPackedDib(c.info.data(), c.info.size(), c.rows.data(), c.rows.size()));
+        EXPECT_EQ(Bytes(dib.GetBits(), dib.GetBits() + dib.GetImageSize()), c.expect);
+        DibParts parts;
+        const Bytes file = bmpFile(c.info, c.rows);
+        ASSERT_TRUE(ReadBmpFile(file.data(), file.size(), parts));
+        EXPECT_EQ(Bytes(parts.pixels.get(), parts.pixels.get() + c.expect.size()), c.expect);
+    }
 }

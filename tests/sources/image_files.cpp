@@ -6,6 +6,7 @@
 #include <png.h>
 #include <tiffio.h>
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <cstdio>
 #include <cstring>
@@ -140,5 +141,41 @@ bool WriteWebpLossless(const QString& strPath, int nWidth, int nHeight, const st
     const bool bOk = nSize > 0 && file.open(QIODevice::WriteOnly)
                      && file.write(reinterpret_cast<const char*>(pOut), qint64(nSize)) == qint64(nSize);
     WebPFree(pOut);
+    return bOk;
+}
+
+bool WriteWebpAnimation(const QString& strPath, int nWidth, int nHeight,
+                        const std::vector<std::vector<uint8_t>>& frames)
+{
+    WebPAnimEncoderOptions options;
+    WebPConfig config;
+    if (!WebPAnimEncoderOptionsInit(&options) || !WebPConfigInit(&config))
+        return false;
+    config.lossless = 1;
+    WebPAnimEncoder* pEncoder = WebPAnimEncoderNew(nWidth, nHeight, &options);
+    bool bOk = pEncoder != nullptr;
+    int nTime = 0;
+    for (const std::vector<uint8_t>& bgra : frames) {
+        WebPPicture picture;
+        if (!bOk || !WebPPictureInit(&picture)) {
+            bOk = false;
+            break;
+        }
+        picture.use_argb = 1;
+        picture.width = nWidth;
+        picture.height = nHeight;
+        bOk = WebPPictureImportBGRA(&picture, bgra.data(), nWidth * 4) &&
+              WebPAnimEncoderAdd(pEncoder, &picture, nTime, &config);
+        WebPPictureFree(&picture);
+        nTime += 100;
+    }
+    WebPData out;
+    WebPDataInit(&out);
+    bOk = bOk && WebPAnimEncoderAdd(pEncoder, nullptr, nTime, nullptr) && WebPAnimEncoderAssemble(pEncoder, &out);
+    WebPAnimEncoderDelete(pEncoder);
+    QFile file(strPath);
+    bOk = bOk && file.open(QIODevice::WriteOnly) &&
+          file.write(reinterpret_cast<const char*>(out.bytes), qint64(out.size)) == qint64(out.size);
+    WebPDataClear(&out);
     return bOk;
 }

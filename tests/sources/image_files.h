@@ -50,3 +50,8 @@ bool WriteGif(const QString& strPath, const GifImage& image);
 // Lossless, from blue, green, red, alpha pixels, top row first.
 bool WriteWebpLossless(const QString& strPath, int nWidth, int nHeight, const std::vector<uint8_t>& bgra,
                        bool bAlpha);
+
+// An animation of lossless frames of one size, each blue, green, red, alpha
+// pixels, top row first.
+bool WriteWebpAnimation(const QString& strPath, int nWidth, int nHeight,
+                        const std::vector<std::vector<uint8_t>>& frames);

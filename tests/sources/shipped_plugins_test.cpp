@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -400,6 +401,102 @@ TEST_F(ShippedPlugins, WebpLossless)
     }
 }
 
+TEST_F(ShippedPlugins, WebpAnimationOpensOnItsFirstFrame)
+{
+    const int nWidth = 3;
+    const int nHeight = 2;
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
+    Colors expected;
+    for (int i = 0; i < nWidth * nHeight; ++i) {
+        const uint32_t rgb = uint32_t(40 * i) << 16 | 0x8000 | uint32_t(200 - 30 * i);
+        const unsigned a = i == 1 ? 0 : i == 4 ? 128 : 255;
+        first.insert(first.end(), {uint8_t(rgb), uint8_t(rgb >> 8), uint8_t(rgb >> 16), uint8_t(a)});
+        second.insert(second.end(), {0, 0, 255, 255});
+        expected.push_back(rgbOverWhite(rgb, a));
+    }
+    const QString strPath = NewPath("webp");
+    ASSERT_TRUE(WriteWebpAnimation(strPath, nWidth, nHeight, {first, second}));
+    CDib dib;
+    ASSERT_TRUE(s_pHost->LoadImage(&dib, strPath));
+    EXPECT_TRUE(hasPixels(dib, nWidth, nHeight, expected, 1));
+}
+
+// Padding a plug-in leaves would carry stale heap bytes into the picture:
+// every shipped plug-in zeroes it (malloc hands out filled memory here).
+TEST_F(ShippedPlugins, RowPaddingIsZero)
+{
+    mallopt(M_PERTURB, 0x5A);
+    const QString strPng = NewPath("png");
+    PngImage png;
+    png.nWidth = 1;
+    png.nHeight = 2;
+    png.nColorType = PNG_COLOR_TYPE_RGB;
+    png.rows = {{1, 2, 3}, {4, 5, 6}};
+    ASSERT_TRUE(WritePng(strPng, png));
+    const QString strTiff = NewPath("tif");
+    ASSERT_TRUE(WriteTiff(strTiff, TiffImage{1, 2, 3, 8, PHOTOMETRIC_RGB, {}, {1, 2, 3, 4, 5, 6}}));
+    const QString strGif = NewPath("gif");
+    ASSERT_TRUE(WriteGif(strGif, GifImage{1, 2, 0, 0, 1, 2, false, -1, {{0, 0, 0}, {9, 9, 9}}, {0, 1}}));
+    const QString strWebp = NewPath("webp");
+    ASSERT_TRUE(WriteWebpLossless(strWebp, 1, 2, {1, 2, 3, 255, 4, 5, 6, 128}, true));
+    const std::pair<const char*, QString> files[] = {
+        {"vlmpng", strPng}, {"vlmtiff", strTiff}, {"vlmgif", strGif}, {"vlmwebp", strWebp}};
+    for (const auto& [pszPlugin, strPath] : files) {
+        SCOPED_TRACE(pszPlugin);
+        void* hModule = dlopen(QFile::encodeName(kPluginDir + '/' + pszPlugin + ".spi").constData(), RTLD_NOW);
+        ASSERT_TRUE(hModule);
+        const auto pfnPicture = reinterpret_cast<SPI_GETPICTURE>(dlsym(hModule, "GetPicture"));
+        QByteArray name = QFile::encodeName(strPath);
+        SPI_HANDLE hInfo = nullptr;
+        SPI_HANDLE hBits = nullptr;
+        ASSERT_EQ(pfnPicture(name.data(), 0, SPI_INPUT_FILE, &hInfo, &hBits, nullptr, 0), SPI_SUCCESS);
+        const auto* pRows = static_cast<const uint8_t*>(hBits);
+        EXPECT_EQ(pRows[3], 0);  // 24-bit rows of 1 pixel: 1 byte of padding each
+        EXPECT_EQ(pRows[7], 0);
+        std::free(hInfo);
+        std::free(hBits);
+        dlclose(hModule);
+    }
+    mallopt(M_PERTURB, 0);
+}
+
+// Past the old pixel limit (2^28) and at the widest side the host takes.
+TEST_F(ShippedPlugins, LargePicturesWithinTheHostsLimitsOpen)
+{
+    const uint32_t nWidth = 65535;
+    const uint32_t nHeight = 4097;
+    const QString strPath = NewPath("png");
+    {
+        std::FILE* pFile = std::fopen(QFile::encodeName(strPath).constData(), "wb");
+        ASSERT_TRUE(pFile);
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, pFile);
+        png_set_compression_level(png, 1);
+        png_set_IHDR(png, info, nWidth, nHeight, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        std::vector<uint8_t> row(nWidth, 0);
+        for (uint32_t y = 0; y < nHeight; ++y) {
+            row[y % nWidth] = 200;  // one light pixel a row, on a diagonal
+            png_write_row(png, row.data());
+            row[y % nWidth] = 0;
+        }
+        png_write_end(png, info);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(pFile);
+    }
+    CDib dib;
+    CMessageRecorder messages;
+    ASSERT_TRUE(s_pHost->LoadImage(&dib, strPath));
+    EXPECT_EQ(dib.GetWidth(), int(nWidth));
+    EXPECT_EQ(dib.GetHeight(), int(nHeight));
+    EXPECT_EQ(colorAt(dib, 4096, 4096), gray(200));
+    EXPECT_EQ(colorAt(dib, 4095, 4096), gray(0));
+    EXPECT_TRUE(messages.Texts().empty());
+}
+
 // Damaged files and pictures too large to hold are refused, leaving nothing
 // behind (the sanitizer build checks for leaks).
 TEST_F(ShippedPlugins, RefuseWhatTheyCannotRead)
@@ -459,7 +556,7 @@ TEST_F(ShippedPlugins, RefuseWhatTheyCannotRead)
         }
     }
 
-    // Headers that claim far more pixels than anyone should allocate.
+    // Headers that claim far more pixels than their data can fill.
     PngImage hugePng;
     hugePng.nWidth = 100000;
     hugePng.nHeight = 100000;
@@ -468,10 +565,16 @@ TEST_F(ShippedPlugins, RefuseWhatTheyCannotRead)
     ASSERT_TRUE(WritePng(strHugePng, hugePng));
     const QString strHugeGif = NewPath("gif");
     ASSERT_TRUE(WriteGif(strHugeGif, GifImage{65535, 65535, 0, 0, 1, 1, false, -1, {{0, 0, 0}, {1, 1, 1}}, {0}}));
-    for (const QString& strPath : {strHugePng, strHugeGif}) {
+    // 25 megapixels of white canvas around one pixel: no data pays for it.
+    const QString strBlankGif = NewPath("gif");
+    ASSERT_TRUE(WriteGif(strBlankGif, GifImage{5000, 5000, 0, 0, 1, 1, false, -1, {{0, 0, 0}, {1, 1, 1}}, {0}}));
+    for (const QString& strPath : {strHugePng, strHugeGif, strBlankGif}) {
         SCOPED_TRACE(strPath.toStdString());
         CDib dib;
+        CMessageRecorder messages;
         EXPECT_FALSE(s_pHost->LoadImage(&dib, strPath));
+        // Broken, not too large: the files cannot hold what they claim.
+        EXPECT_TRUE(messages.Texts().empty());
     }
 }
 

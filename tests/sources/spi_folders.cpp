@@ -14,7 +14,10 @@ namespace {
 
 QString builtPlugin(const QString& strName)
 {
-    return QStringLiteral(VLM_TEST_SPI_DIR "/") + strName + QStringLiteral(".spi");
+    // The shipped plug-ins are named vlm...; the tests' own are not.
+    const QString strDir = strName.startsWith(QLatin1String("vlm")) ? QStringLiteral(VLM_PLUGIN_DIR "/")
+                                                                     : QStringLiteral(VLM_TEST_SPI_DIR "/");
+    return strDir + strName + QStringLiteral(".spi");
 }
 
 void copyInto(const QString& strName, const QString& strTarget)

@@ -26,7 +26,8 @@ struct SpiFolder {
 };
 
 // A fresh folder with copies of the named test plug-ins ("x" is a text file
-// named x.spi). With bOrdered the file system lists them in the order given.
+// named x.spi) or shipped ones ("vlmpng"). With bOrdered the file system
+// lists them in the order given.
 SpiFolder MakeSpiFolder(const std::vector<QString>& names, bool bOrdered = false);
 
 // The .spi files of a folder in the order the file system lists them.

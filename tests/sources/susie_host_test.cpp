@@ -1,6 +1,8 @@
 #include "sources/susie_host.h"
 
 #include "image/dib.h"
+#include "image_files.h"
+#include "resources/string_table.h"
 #include "spi_folders.h"
 #include "support/test_support.h"
 
@@ -207,6 +209,30 @@ TEST(SusieHost, BrokenBitmapsFromAPluginAreRefused)
         EXPECT_EQ(pixelAt(dib, 1, 1), 0xA0B0C0u);
     }
     EXPECT_EQ(CLoadedProbe(folder.paths[1]).State()->nSupportedCalls, 0);
+}
+
+TEST(SusieHost, PluginOutOfMemoryEndsTheSearchWithTheMessage)
+{
+    // One pixel wider than any picture a plug-in hands over: the shipped PNG
+    // plug-in answers that it has no memory for it.
+    const SpiFolder folder = MakeSpiFolder({"vlmpng", "probe"}, true);
+    CSusieHost host;
+    ASSERT_EQ(host.LoadPlugins(false, folder.strDir), 2);
+    PngImage png;
+    png.nWidth = 65536;
+    png.nHeight = 1;
+    png.nColorType = 0;  // gray
+    png.rows = {std::vector<uint8_t>(65536, 7)};
+    const QString strPath = folder.strDir + QStringLiteral("/wide.png");
+    ASSERT_TRUE(WritePng(strPath, png));
+
+    CDib dib;
+    CMessageRecorder messages;
+    EXPECT_FALSE(host.LoadImage(&dib, strPath));
+    EXPECT_TRUE(dib.IsEmpty());
+    EXPECT_EQ(messages.Texts(), std::vector<QString>{LoadStringId(IDS_OUT_OF_MEMORY)});
+    const CLoadedProbe probe(folder.paths[1]);
+    EXPECT_EQ(probe.State()->nSupportedCalls, 0);
 }
 
 // Susie's own setting, read from a configuration folder of the test's own.
