@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -343,32 +344,44 @@ TEST_F(OpenSaveTest, PicturesTooLargeForJpegAreRefusedWithOneMessage)
     EXPECT_EQ(m_doc.GetPasteCount(), 1);
 }
 
-TEST_F(OpenSaveTest, AJpegTooLargeForMemoryGetsOnlyTheMemoryMessage)
+TEST_F(OpenSaveTest, AJpegClaiming65500x65500GetsOneMessageTheRightOne)
 {
     // A real stream whose frame header claims 65500 x 65500: more pixels than a picture may hold.
-    const QString strPath = Path("huge.jpg");
     const std::unique_ptr<CDib> pSmall = MakePicture(16, 16);
     CJpegCodec codec;
     codec.SetImage(pSmall.get());
-    ASSERT_TRUE(codec.CompressToFile(strPath, JpegParams{}));
-    QByteArray bytes = readAll(strPath);
+    ASSERT_TRUE(codec.CompressToFile(Path("small.jpg"), JpegParams{}));
+    QByteArray bytes = readAll(Path("small.jpg"));
     const qsizetype nFrame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
     ASSERT_GT(nFrame, 0);
     for (int i : {5, 7}) {  // height, then width, after the marker, length and precision
         bytes[nFrame + i] = char(0xFF);
         bytes[nFrame + i + 1] = char(0xDC);
     }
-    ASSERT_TRUE(writeAll(strPath, bytes));
-
+    const struct {
+        const char* pszName;
+        qsizetype nPadding;  // bytes of scan data added before the end marker
+        QString strMessage;
+    } cases[] = {
+        // Far too short for its size: not a picture at all.
+        {"header.jpg", 0, QStringLiteral("header.jpg は読み込み可能な形式ではありません。")},
+        // Data enough for its size: it is memory that is short.
+        {"huge.jpg", 2 << 20, QStringLiteral("ﾒﾓﾘが不足しています。")},
+    };
     CSusieHost host;
     ASSERT_GT(host.LoadPlugins(false, kPluginDir), 0);
-    for (CSusieHost* pHost : {static_cast<CSusieHost*>(nullptr), &host}) {
-        SCOPED_TRACE(pHost ? "with plug-ins" : "without plug-ins");
-        m_app.m_pHost = pHost;
-        CMessageRecorder messages;
-        EXPECT_FALSE(m_doc.OnOpenDocument(strPath));
-        EXPECT_EQ(messages.Texts(), std::vector<QString>{QStringLiteral("ﾒﾓﾘが不足しています。")});
-        EXPECT_EQ(m_doc.GetEntryCount(), 0);
+    for (const auto& c : cases) {
+        QByteArray file = bytes;
+        file.insert(file.size() - 2, QByteArray(c.nPadding, '\0'));
+        ASSERT_TRUE(writeAll(Path(c.pszName), file));
+        for (CSusieHost* pHost : {static_cast<CSusieHost*>(nullptr), &host}) {
+            SCOPED_TRACE(std::string(c.pszName) + (pHost ? " with plug-ins" : " without plug-ins"));
+            m_app.m_pHost = pHost;
+            CMessageRecorder messages;
+            EXPECT_FALSE(m_doc.OnOpenDocument(Path(c.pszName)));
+            EXPECT_EQ(messages.Texts(), std::vector<QString>{c.strMessage});
+            EXPECT_EQ(m_doc.GetEntryCount(), 0);
+        }
     }
 }
 
