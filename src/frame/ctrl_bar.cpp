@@ -1,16 +1,14 @@
 #include "frame/ctrl_bar.h"
 
+#include "app/template_dialog.h"
 #include "frame/sampling_combo.h"
 #include "platform/message_box.h"
-#include "platform/mul_div.h"
 #include "resources/command_table.h"
 #include "resources/string_table.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,7 +25,7 @@ namespace {
 constexpr int kDialogWidth = 221;
 constexpr int kDialogHeight = 18;
 
-struct DlgItem {
+struct BarItem {
     const char* pszText;  // UTF-8; null for controls without text
     int x, y, cx, cy;
 };
@@ -44,7 +42,7 @@ enum EItem {
     ITEM_COUNT
 };
 
-const DlgItem kTemplate[ITEM_COUNT] = {
+const BarItem kTemplate[ITEM_COUNT] = {
     {"保存画質", 6, 5, 28, 8},
     {nullptr, 35, 2, 19, 14},  // 1001
     {"低", 60, 5, 9, 8},
@@ -55,81 +53,9 @@ const DlgItem kTemplate[ITEM_COUNT] = {
     {nullptr, 171, 2, 45, 150},  // 1039; the height is that of the dropped list
 };
 
-// The template's "ＭＳ Ｐゴシック" 9 pt: IPAPGothic, else another Japanese Gothic.
-QFont dialogFont()
+QRect itemRect(const CDialogUnits& units, const BarItem& item)
 {
-    static const QString strFamily = [] {
-        const QString strPreferred = QStringLiteral("IPAPGothic");
-        const QStringList families = QFontDatabase::families(QFontDatabase::Japanese);
-        if (families.contains(strPreferred))
-            return strPreferred;
-        for (const QString& strFamily : families) {
-            if (strFamily.contains(QLatin1String("Gothic"), Qt::CaseInsensitive)
-                || strFamily.contains(QStringLiteral("ゴシック")))
-                return strFamily;
-        }
-        return families.value(0);
-    }();
-    QFont font;
-    if (!strFamily.isEmpty())
-        font.setFamily(strFamily);
-    font.setPointSize(9);
-    return font;
-}
-
-// Dialog units to pixels: x by a quarter of the average character width,
-// y by an eighth of the character height.
-class DialogUnits {
-public:
-    explicit DialogUnits(const QFont& font)
-    {
-        const QFontMetrics fm(font);
-        // Averaged over the 52 Latin letters, rounded, as dialog base units are.
-        const int nWidth = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-        m_nBaseX = (nWidth / 26 + 1) / 2;
-        m_nBaseY = fm.height();
-    }
-    int X(int n) const { return MulDiv(n, m_nBaseX, 4); }
-    int Y(int n) const { return MulDiv(n, m_nBaseY, 8); }
-    QRect Rect(const DlgItem& item) const { return QRect(X(item.x), Y(item.y), X(item.cx), Y(item.cy)); }
-
-private:
-    int m_nBaseX = 0;
-    int m_nBaseY = 0;
-};
-
-// A decimal integer with blanks and tabs around it and an optional sign;
-// false for anything else, an empty text and numbers beyond 32 bits included.
-bool parseInteger(const QString& strText, int32_t& nValue)
-{
-    auto isBlank = [](QChar ch) { return ch == QLatin1Char(' ') || ch == QLatin1Char('\t'); };
-    qsizetype nBegin = 0;
-    qsizetype nEnd = strText.size();
-    while (nBegin < nEnd && isBlank(strText[nBegin]))
-        ++nBegin;
-    while (nEnd > nBegin && isBlank(strText[nEnd - 1]))
-        --nEnd;
-    bool bNegative = false;
-    if (nBegin < nEnd && (strText[nBegin] == QLatin1Char('+') || strText[nBegin] == QLatin1Char('-'))) {
-        bNegative = strText[nBegin] == QLatin1Char('-');
-        ++nBegin;
-    }
-    if (nBegin == nEnd)
-        return false;
-    int64_t nMagnitude = 0;
-    for (qsizetype i = nBegin; i < nEnd; ++i) {
-        const char16_t ch = strText[i].unicode();
-        if (ch < u'0' || ch > u'9')
-            return false;
-        nMagnitude = nMagnitude * 10 + (ch - u'0');
-        if (nMagnitude > int64_t(INT32_MAX) + 1)
-            return false;
-    }
-    const int64_t n = bNegative ? -nMagnitude : nMagnitude;
-    if (n > INT32_MAX)
-        return false;
-    nValue = int32_t(n);
-    return true;
+    return units.Rect(item.x, item.y, item.cx, item.cy);
 }
 
 // +1 for the keys that step the quality up, -1 for those that step it down, else 0.
@@ -171,15 +97,15 @@ CCtrlBar::CCtrlBar(CCtrlBarHost* pHost, QWidget* pParent)
 void CCtrlBar::createControls()
 {
     m_pDialog = new QWidget(this);
-    const QFont font = dialogFont();
+    const QFont font = DialogFont();
     m_pDialog->setFont(font);
-    const DialogUnits units(font);
+    const CDialogUnits units(font);
     m_pDialog->setFixedSize(units.X(kDialogWidth), units.Y(kDialogHeight));
 
     auto makeLabel = [&](EItem eItem) {
         auto* pLabel = new QLabel(QString::fromUtf8(kTemplate[eItem].pszText), m_pDialog);
         pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        pLabel->setGeometry(units.Rect(kTemplate[eItem]));
+        pLabel->setGeometry(itemRect(units, kTemplate[eItem]));
     };
     auto setPrompt = [](QWidget* pWidget, unsigned nStringId) {
         pWidget->setStatusTip(CommandPrompt(nStringId));
@@ -192,7 +118,7 @@ void CCtrlBar::createControls()
 
     m_pQualityEdit = new QLineEdit(m_pDialog);
     m_pQualityEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_pQualityEdit->setGeometry(units.Rect(kTemplate[ITEM_QUALITY_EDIT]));
+    m_pQualityEdit->setGeometry(itemRect(units, kTemplate[ITEM_QUALITY_EDIT]));
     setPrompt(m_pQualityEdit, IDC_QUALITY_EDIT);
 
     makeLabel(ITEM_LOW_LABEL);
@@ -200,11 +126,11 @@ void CCtrlBar::createControls()
     m_pScrollFrame = new QFrame(m_pDialog);
     // A 2-pixel sunken edge: it fits the 2-pixel margin around the scroll bar.
     m_pScrollFrame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    m_pScrollFrame->setGeometry(units.Rect(kTemplate[ITEM_SCROLL_FRAME]));
+    m_pScrollFrame->setGeometry(itemRect(units, kTemplate[ITEM_SCROLL_FRAME]));
     setPrompt(m_pScrollFrame, IDC_QUALITY_FRAME);
 
     m_pQualityScroll = new QScrollBar(Qt::Horizontal, m_pDialog);
-    m_pQualityScroll->setGeometry(units.Rect(kTemplate[ITEM_QUALITY_SCROLL]));
+    m_pQualityScroll->setGeometry(itemRect(units, kTemplate[ITEM_QUALITY_SCROLL]));
     m_pQualityScroll->setFocusPolicy(Qt::NoFocus);
     // Its "scroll here" would move the thumb and leave the quality behind.
     m_pQualityScroll->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -219,7 +145,7 @@ void CCtrlBar::createControls()
     m_pSamplingCombo = new QComboBox(m_pDialog);
     // Its size hint then follows the items it holds.
     m_pSamplingCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    const QRect rcCombo = units.Rect(kTemplate[ITEM_SAMPLING_COMBO]);
+    const QRect rcCombo = itemRect(units, kTemplate[ITEM_SAMPLING_COMBO]);
     // The closed list takes the height its font needs, as a drop-down list does.
     m_pSamplingCombo->setGeometry(rcCombo.x(), rcCombo.y(), rcCombo.width(), m_pSamplingCombo->sizeHint().height());
     setPrompt(m_pSamplingCombo, IDC_SAMPLING_COMBO);
@@ -364,7 +290,7 @@ void CCtrlBar::OnHScroll(int nSBCode, int nPos)
 void CCtrlBar::OnQualityTextChanged(const QString& strText)
 {
     int32_t nQuality = 0;
-    if (!parseInteger(strText, nQuality)) {
+    if (!ParseDialogInt(strText, nQuality)) {
         VlmMessageBox(IDS_PARSE_INT, MB_OK | MB_ICONEXCLAMATION);
         m_pQualityEdit->setFocus();
         m_pQualityEdit->selectAll();

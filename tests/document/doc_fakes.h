@@ -140,10 +140,16 @@ public:
         return true;
     }
     QByteArray GetDib() const override { return m_block; }
-    bool OwnsClipboard() const override { return false; }
-    void Clear() override { m_block.clear(); }
+    bool OwnsClipboard() const override { return m_bOwner; }
+    void Clear() override
+    {
+        m_block.clear();
+        ++m_nClears;
+    }
 
     QByteArray m_block;
+    bool m_bOwner = false;  // whether the program still owns what it put there
+    int m_nClears = 0;
 
 private:
     CClipboard* m_pPrevious;

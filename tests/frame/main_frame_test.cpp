@@ -71,33 +71,6 @@ protected:
     std::unique_ptr<CVellumineDoc> CreateDocument() override { return std::make_unique<CCountingDoc>(); }
 };
 
-// The clipboard for as long as it lives; it says it is ours while m_bOwner holds.
-class COwnedClipboard : public CClipboard {
-public:
-    COwnedClipboard() : m_pPrevious(CClipboard::Install(this)) {}
-    ~COwnedClipboard() override { CClipboard::Install(m_pPrevious); }
-    bool IsDibAvailable() const override { return !m_block.isEmpty(); }
-    bool SetDib(const QByteArray& packed) override
-    {
-        m_block = packed;
-        return true;
-    }
-    QByteArray GetDib() const override { return m_block; }
-    bool OwnsClipboard() const override { return m_bOwner; }
-    void Clear() override
-    {
-        m_block.clear();
-        ++m_nClears;
-    }
-
-    bool m_bOwner = true;
-    QByteArray m_block;
-    int m_nClears = 0;
-
-private:
-    CClipboard* m_pPrevious;
-};
-
 // Pixels of the picture's area in the image that differ from the picture.
 int mismatches(const QImage& shown, const CDib& dib)
 {
@@ -436,7 +409,8 @@ TEST_F(MainFrameTest, ClosingAsksToClearOnlyALargeEnoughPictureStillOurs)
     Stop();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
-        COwnedClipboard clipboard;
+        CFakeClipboard clipboard;
+        clipboard.m_bOwner = true;
         ASSERT_NO_FATAL_FAILURE(Start());
         Open("photo.bmp");
         ASSERT_TRUE(Settle());
@@ -474,7 +448,8 @@ TEST_F(MainFrameTest, CloseIsRefusedWhileAJobRuns)
 
 TEST_F(MainFrameTest, ClosingWaitsForAJobThatTheLastQuestionLetStart)
 {
-    COwnedClipboard clipboard;
+    CFakeClipboard clipboard;
+    clipboard.m_bOwner = true;
     ImageEntry* pEntry = Open("photo.bmp", 320, 240);
     ASSERT_TRUE(Settle());
     m_pApp->GetSettings().m_nClearClipboardSize = 0;
@@ -527,7 +502,8 @@ TEST_F(MainFrameTest, ExitWhileAJobRunsEndsTheJobBeforeTheFrameGoes)
 
 TEST_F(MainFrameTest, AFailedOpenKeepsTheSaveQuestionOfAPastedPicture)
 {
-    COwnedClipboard clipboard;
+    CFakeClipboard clipboard;
+    clipboard.m_bOwner = true;
     const QString strJunk = m_strDir + "/junk.bmp";
     ASSERT_TRUE(WriteFileBytes(strJunk, "not a picture"));
     const struct {
