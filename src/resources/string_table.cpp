@@ -19,6 +19,7 @@ const StringEntry kStrings[] = {
     {IDS_OPEN_FILTER, "画像ファイル (*.jpg;*.jpeg;*.bmp;*.png;*.tif)|*.jpg;*.jpeg;*.bmp;*.png;*.tif;*.gif|"},
     {IDS_PASTE_NAME, "クリップボード%d"},
     {IDS_TWAIN_NAME, "TWAIN%d"},
+    {IDS_TWAIN_DSM_NAME, "TWAIN_32.DLL"},
     {IDS_PANE_INFO, "Info"},
     {IDS_PANE_ORIGINAL, "Original"},
     {IDS_PANE_COMPRESSED, "Compressed"},

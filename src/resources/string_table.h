@@ -10,6 +10,7 @@ enum : unsigned {
     IDS_OPEN_FILTER = 132,
     IDS_PASTE_NAME = 135,
     IDS_TWAIN_NAME = 138,
+    IDS_TWAIN_DSM_NAME = 139,  // the scanner manager's library
     // The first texts of status panes 1 to 4.
     IDS_PANE_INFO = 160,
     IDS_PANE_ORIGINAL = 161,
