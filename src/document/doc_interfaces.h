@@ -45,6 +45,14 @@ public:
     // The parameters the quality bar and the progressive and grayscale
     // commands show now: what saving writes.
     virtual JpegParams GetCurrentParams() const = 0;
+
+    // While a scanner's own dialogs are up: the wait cursor over the main
+    // window only (the scanner's dialogs keep the ordinary pointer), the main
+    // window taking no input, and brought to the front afterwards. Nothing
+    // for a frame without a window.
+    virtual void ShowWaitCursor(bool /*bShow*/) {}
+    virtual void EnableMainWindow(bool /*bEnable*/) {}
+    virtual void ActivateMainWindow() {}
 };
 
 // What the document needs of the application object.

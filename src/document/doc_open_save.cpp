@@ -4,6 +4,7 @@
 
 #include "codec/jpeg_codec.h"
 #include "document/doc_interfaces.h"
+#include "document/doc_internal.h"
 #include "image/clipboard.h"
 #include "image/dib.h"
 #include "platform/message_box.h"
@@ -65,25 +66,6 @@ QString defaultSaveName(const QString& strPath, const QString& strTitle)
     return strName;
 }
 
-// A record with an empty source image; none (after the memory message) when memory runs out.
-std::unique_ptr<ImageEntry> newEntry()
-{
-    try {
-        auto pEntry = std::make_unique<ImageEntry>();
-        pEntry->m_pSrcImage = std::make_unique<CDib>();
-        return pEntry;
-    } catch (const std::bad_alloc&) {
-        ReportOutOfMemory();
-        return nullptr;
-    }
-}
-
-// The encoder reads three bytes a pixel: nothing else may enter the list.
-bool toTrueColour(CDib& image)
-{
-    return image.GetBitCount() == 24 || image.ConvertTo(24);
-}
-
 // The wait cursor for as long as it lives, when there is a screen to show it on.
 class CWaitCursor {
 public:
@@ -119,6 +101,23 @@ bool writeJpeg(CDib& image, const QString& strPath, const JpegParams& params)
 
 }  // namespace
 
+std::unique_ptr<ImageEntry> NewSourceEntry()
+{
+    try {
+        auto pEntry = std::make_unique<ImageEntry>();
+        pEntry->m_pSrcImage = std::make_unique<CDib>();
+        return pEntry;
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+        return nullptr;
+    }
+}
+
+bool ToTrueColour(CDib& image)
+{
+    return image.GetBitCount() == 24 || image.ConvertTo(24);
+}
+
 void CVellumineDoc::OnNewDocument()
 {
     m_strPathName.clear();
@@ -140,7 +139,7 @@ bool CVellumineDoc::OnOpenDocument(const QString& strPath)
         return false;
     }
 
-    std::unique_ptr<ImageEntry> pEntry = newEntry();
+    std::unique_ptr<ImageEntry> pEntry = NewSourceEntry();
     if (!pEntry)
         return false;
     CDib& image = *pEntry->m_pSrcImage;
@@ -159,7 +158,7 @@ bool CVellumineDoc::OnOpenDocument(const QString& strPath)
             VlmMessageBox(formatMessage(IDS_NOT_READABLE, fileNameOf(strPath)), MB_OK | MB_ICONEXCLAMATION);
         return false;
     }
-    if (!toTrueColour(image))
+    if (!ToTrueColour(image))
         return false;
 
     pEntry->m_strPath = strPath;
@@ -179,13 +178,13 @@ void CVellumineDoc::OnEditPaste()
 {
     if (!m_pFrame)
         return;
-    std::unique_ptr<ImageEntry> pEntry = newEntry();
+    std::unique_ptr<ImageEntry> pEntry = NewSourceEntry();
     if (!pEntry)
         return;
     pEntry->m_nSource = SOURCE_CLIPBOARD;
     pEntry->m_bModified = 1;
     CDib& image = *pEntry->m_pSrcImage;
-    if (!image.PasteFromClipboard() || !toTrueColour(image))
+    if (!image.PasteFromClipboard() || !ToTrueColour(image))
         return;  // silently: the clipboard simply held nothing usable
     pEntry->m_nFileSize = BmpFileSize32(*image.GetInfo());
     AddNamedEntry(std::move(pEntry));  // names it and uses the number up on success

@@ -369,6 +369,9 @@ void CVellumineDoc::CloseCurrent()
 
 int CVellumineDoc::CanCloseAll()
 {
+    // The scan command is still waiting for its device and will add a record.
+    if (m_bScanning)
+        return 0;
     if (m_entries.empty())
         return 1;
     if (IsAnyJobBusy())
@@ -454,6 +457,12 @@ bool CVellumineDoc::OnCommand(UINT nID)
     case ID_EDIT_PASTE:
         OnEditPaste();
         return true;
+    case ID_FILE_TWAIN_ACQUIRE:
+        OnTwainAcquire();
+        return true;
+    case ID_FILE_TWAIN_SELECT:
+        OnTwainSelect();
+        return true;
     default:
         break;
     }
@@ -490,6 +499,10 @@ bool CVellumineDoc::OnUpdateCommand(CCmdUI& cmdUI)
         return true;
     case ID_EDIT_PASTE:
         cmdUI.Enable(CanPaste());
+        return true;
+    case ID_FILE_TWAIN_ACQUIRE:
+    case ID_FILE_TWAIN_SELECT:
+        cmdUI.Enable(true);
         return true;
     default:
         break;

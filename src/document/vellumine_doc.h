@@ -52,6 +52,8 @@ public:
     CDib* GetOutputImage() const;
     int GetPasteCount() const { return m_nPasteCount; }
     int GetTwainCount() const { return m_nTwainCount; }
+    // True while a scanner's dialogs are up: nothing may close then.
+    bool IsScanning() const { return m_bScanning; }
 
     // 1 when the record was added and made current, 0 when it was destroyed.
     int AddEntry(std::unique_ptr<ImageEntry> pEntry);
@@ -121,11 +123,14 @@ private:
     void FinishJob(ImageEntry* pEntry);
     void SetReduction(int nReduction);
     void OnTool(int nIndex);
+    void OnTwainAcquire();
+    void OnTwainSelect();
 
     std::vector<std::unique_ptr<ImageEntry>> m_entries;
     int m_nCurrent = -1;
     int m_nPasteCount = 1;
     int m_nTwainCount = 1;
+    bool m_bScanning = false;
     QString m_strTempFile;
     std::unique_ptr<QTemporaryDir> m_pTempDir;
 

@@ -11,6 +11,7 @@
 #include "frame/tab_bar.h"
 #include "image/clipboard.h"
 #include "image/dib.h"
+#include "platform/main_window.h"
 #include "platform/message_box.h"
 #include "platform/mul_div.h"
 #include "resources/command_ids.h"
@@ -62,6 +63,7 @@ CMainFrame::CMainFrame(CVellumineApp& app, CVellumineDoc& doc, QWidget* pParent)
     // A coarse timer may fire a few milliseconds early.
     m_applyTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_applyTimer, &QTimer::timeout, this, &CMainFrame::ApplyCurrentParameters);
+    VlmSetMainWindow(static_cast<QWidget*>(this));
 
     m_router.SetTarget(CCommandRouter::TARGET_DOCUMENT, [this]() -> CCmdTarget* { return m_pDoc; });
     m_router.SetTarget(CCommandRouter::TARGET_FRAME, [this]() -> CCmdTarget* { return this; });
@@ -71,6 +73,8 @@ CMainFrame::CMainFrame(CVellumineApp& app, CVellumineDoc& doc, QWidget* pParent)
 CMainFrame::~CMainFrame()
 {
     m_applyTimer.stop();
+    if (VlmGetMainWindow() == static_cast<QWidget*>(this))
+        VlmSetMainWindow(nullptr);
     // The running jobs notify this frame: they end while it is whole.
     if (m_pDoc && m_pDoc->GetFrame() == static_cast<CDocFrame*>(this))
         m_pDoc->SetFrame(nullptr);
@@ -805,6 +809,25 @@ void CMainFrame::OpenDroppedFiles(const QStringList& paths)
 {
     for (const QString& strPath : paths)
         m_app.OpenDocumentFile(strPath);
+}
+
+void CMainFrame::ShowWaitCursor(bool bShow)
+{
+    if (bShow)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+void CMainFrame::EnableMainWindow(bool bEnable)
+{
+    setEnabled(bEnable);
+}
+
+void CMainFrame::ActivateMainWindow()
+{
+    raise();
+    activateWindow();
 }
 
 bool CMainFrame::QueryClose()

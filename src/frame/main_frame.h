@@ -65,6 +65,9 @@ public:
     CNotifyReceiver* GetNotifyReceiver() override { return &m_notify; }
     void NoteClipboardCopy(const CDib* pImage) override;
     JpegParams GetCurrentParams() const override;
+    void ShowWaitCursor(bool bShow) override;
+    void EnableMainWindow(bool bEnable) override;
+    void ActivateMainWindow() override;
 
     // CViewFrame
     int GetZoomFactor() const override { return m_nZoomFactor; }

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The main window's receiver: records each notice with the record's state at
@@ -54,7 +55,11 @@ public:
     CNotifyReceiver* GetNotifyReceiver() override { return &m_probe; }
     void NoteClipboardCopy(const CDib* pImage) override { m_copies.push_back(pImage); }
     JpegParams GetCurrentParams() const override { return m_currentParams; }
+    void ShowWaitCursor(bool bShow) override { note(bShow ? "wait" : "/wait"); }
+    void EnableMainWindow(bool bEnable) override { note(bEnable ? "enable" : "disable"); }
+    void ActivateMainWindow() override { note("activate"); }
     JpegParams m_currentParams;
+    std::string m_strWindowLog;  // "wait disable enable activate /wait"
 
     std::vector<ImageEntry*> m_tabs;
     int m_nSelectedTab = -1;
@@ -63,6 +68,14 @@ public:
     bool m_bZoomFixed = false;
     QPoint m_ptZoomCenter;
     CNoticeProbe m_probe;
+
+private:
+    void note(const char* psz)
+    {
+        if (!m_strWindowLog.empty())
+            m_strWindowLog += ' ';
+        m_strWindowLog += psz;
+    }
 };
 
 // The application as the document sees it: records the folders, recent files

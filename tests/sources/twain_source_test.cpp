@@ -1,6 +1,6 @@
 // The acquisition object against a scripted manager: the triplets it sends, in
 // order, and what it keeps, for every way a scan can go.
-#include "fake_dsm/fake_dsm.h"
+#include "fake_dsm/fake_dsm_client.h"
 #include "platform/global_memory.h"
 #include "platform/main_window.h"
 #include "platform/win_types.h"
@@ -14,45 +14,18 @@
 #include <string>
 #include <vector>
 
-#include <dlfcn.h>
 
 namespace {
 
-struct Step {
-    TW_UINT16 nDAT;
-    TW_UINT16 nMSG;
-    FakeDsmAnswer answer;
-};
+using Step = FakeDsmStep;
 
-FakeDsmAnswer rc(TW_UINT16 nRc)
-{
-    FakeDsmAnswer a;
-    a.rc = nRc;
-    return a;
-}
+FakeDsmAnswer rc(TW_UINT16 nRc) { return CFakeDsm::Rc(nRc); }
 
-FakeDsmAnswer notice(TW_UINT16 nMessage)
-{
-    FakeDsmAnswer a;
-    a.rc = TWRC_DSEVENT;
-    a.twMessage = nMessage;
-    return a;
-}
+FakeDsmAnswer notice(TW_UINT16 nMessage) { return CFakeDsm::Event(nMessage).answer; }
 
-FakeDsmAnswer image(int nValue)
-{
-    FakeDsmAnswer a;
-    a.rc = TWRC_XFERDONE;
-    a.image = nValue;
-    return a;
-}
+FakeDsmAnswer image(int nValue) { return CFakeDsm::Image(nValue).answer; }
 
-FakeDsmAnswer pending(TW_UINT16 nCount)
-{
-    FakeDsmAnswer a;
-    a.count = nCount;
-    return a;
-}
+FakeDsmAnswer pending(TW_UINT16 nCount) { return CFakeDsm::EndXfer(nCount).answer; }
 
 FakeDsmAnswer product(TW_UINT16 nRc, const char* pszProduct)
 {
@@ -72,46 +45,21 @@ class TwainSourceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // The same module the acquisition loads: its script and log are shared.
-        m_hFake = dlopen(VLM_FAKE_DSM_DIR "/TWAIN_32.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
-        ASSERT_NE(m_hFake, nullptr) << dlerror();
-        m_pfnReset = reinterpret_cast<FakeDsmResetProc>(dlsym(m_hFake, "FakeDsm_Reset"));
-        m_pfnPush = reinterpret_cast<FakeDsmPushProc>(dlsym(m_hFake, "FakeDsm_Push"));
-        m_pfnLog = reinterpret_cast<FakeDsmLogProc>(dlsym(m_hFake, "FakeDsm_Log"));
-        m_pfnRecord = reinterpret_cast<FakeDsmRecordProc>(dlsym(m_hFake, "FakeDsm_Record"));
-        ASSERT_TRUE(m_pfnReset && m_pfnPush && m_pfnLog && m_pfnRecord);
-        m_pfnReset();
-        CTwainSource::SetManagerFolder(QStringLiteral(VLM_FAKE_DSM_DIR));
+        ASSERT_TRUE(m_fake.IsLoaded());
         VlmSetMainWindow(reinterpret_cast<HWND>(uintptr_t(0x5150)));
     }
+    void TearDown() override { VlmSetMainWindow(nullptr); }
 
-    void TearDown() override
-    {
-        CTwainSource::SetManagerFolder(QString());
-        VlmSetMainWindow(nullptr);
-        if (m_hFake)
-            dlclose(m_hFake);
-    }
-
-    void Script(const std::vector<Step>& steps)
-    {
-        for (const Step& step : steps)
-            m_pfnPush(step.nDAT, step.nMSG, &step.answer);
-    }
-
-    std::string Log() const { return m_pfnLog(); }
-    const FakeDsmRecord& Record() const { return *m_pfnRecord(); }
+    void Script(const std::vector<Step>& steps) { m_fake.Script(steps); }
+    std::string Log() const { return m_fake.Log(); }
+    const FakeDsmRecord& Record() const { return m_fake.Record(); }
 
     static void Identify(CTwainSource& source)
     {
         source.SetIdentity("Vellumine", "Vellumine", "Vellumine Project", "Vellumine");
     }
 
-    void* m_hFake = nullptr;
-    FakeDsmResetProc m_pfnReset = nullptr;
-    FakeDsmPushProc m_pfnPush = nullptr;
-    FakeDsmLogProc m_pfnLog = nullptr;
-    FakeDsmRecordProc m_pfnRecord = nullptr;
+    CFakeDsm m_fake;
 };
 
 // The one pixel of the fake's 1x1 gray image, or -1 for no image.
@@ -178,7 +126,7 @@ TEST_F(TwainSourceTest, ScansEndAsTheSourceSaysAndKeepOnlyTheLastImage)
     };
     for (const ScanCase& c : cases) {
         SCOPED_TRACE(c.pszName);
-        m_pfnReset();
+        m_fake.Reset();
         Script(c.script);
         CTwainSource source;
         Identify(source);
@@ -266,7 +214,7 @@ TEST_F(TwainSourceTest, AcquireFailsWhereverTheManagerOrSourceRefuses)
     };
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.pszName);
-        m_pfnReset();
+        m_fake.Reset();
         Script(c.script);
         CTwainSource source;
         Identify(source);
@@ -370,7 +318,7 @@ TEST_F(TwainSourceTest, DisablingTriesThreeWays)
     };
     for (const DisableCase& c : cases) {
         SCOPED_TRACE(c.pszName);
-        m_pfnReset();
+        m_fake.Reset();
         CTwainSource source;
         Identify(source);
         ASSERT_TRUE(source.Acquire(nullptr, 8, 3));
