@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
           qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
           libpng-dev libtiff-dev libgif-dev libwebp-dev
-          fonts-ipafont-gothic xvfb xauth)
+          fonts-ipafont-gothic xvfb xauth libsane-dev libsane1)
 
 install_missing() {
     local missing=()

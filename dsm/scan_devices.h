@@ -1,0 +1,22 @@
+#pragma once
+// The scanners SANE lists, and the one the user chose last, remembered in the
+// manager's own settings file (QSettings, user scope, "Vellumine"/"vlmscan",
+// key "Device" = the SANE device name).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct ScanDevice {
+    std::string strName;  // SANE device name, e.g. "test:0"
+    std::string strVendor;
+    std::string strModel;
+    std::string strType;
+};
+
+constexpr size_t kNoDevice = size_t(-1);
+
+// sane_get_devices(false), copied: SANE's list lives only until its next call.
+std::vector<ScanDevice> ListScanDevices();
+// The remembered device when it is listed, else the first; kNoDevice for none.
+size_t DefaultScanDevice(const std::vector<ScanDevice>& devices);
+void RememberScanDevice(const std::string& strName);
