@@ -7,12 +7,12 @@
 #include "image/dib.h"
 #include "platform/main_window.h"
 #include "resources/command_ids.h"
+#include "support/sane_test_backend.h"
 #include "support/test_support.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -51,16 +51,10 @@ class ScanCommandTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        if (!g_strRoot.isEmpty())
-            return;
-        // SANE reads where its configuration is once per process.
-        g_strRoot = MakeTempDir();
-        QDir().mkpath(g_strRoot + "/sane");
+        g_strRoot = PrepareSaneTestBackend();
         QFile backends(g_strRoot + "/sane/dll.conf");
-        ASSERT_TRUE(backends.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(backends.open(QIODevice::WriteOnly | QIODevice::Truncate));
         backends.write("test\n");
-        qputenv("SANE_CONFIG_DIR", QFile::encodeName(g_strRoot + "/sane"));
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(g_strRoot + "/config"));
     }
 
     void SetUp() override

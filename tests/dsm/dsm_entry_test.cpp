@@ -4,6 +4,7 @@
 #include "image/dib.h"
 #include "platform/global_memory.h"
 #include "sources/twain.h"
+#include "support/sane_test_backend.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -32,13 +33,6 @@
 #include <map>
 #include <ostream>
 #include <string>
-
-// SANE's test backend never frees its reading thread's buffers. It is kept
-// loaded (below) so that this names it and nothing of ours.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libsane-test.so\n";
-}
 
 namespace {
 
@@ -115,15 +109,9 @@ protected:
     {
         if (g_pEntry)
             return;
-        // Both are read once per process, by SANE and by QSettings.
-        const QString strRoot = MakeTempDir();
+        const QString strRoot = PrepareSaneTestBackend();
         g_strSaneDir = strRoot + "/sane";
-        QDir().mkpath(g_strSaneDir);
-        qputenv("SANE_CONFIG_DIR", g_strSaneDir.toLocal8Bit());
-        qputenv("XDG_CONFIG_HOME", (strRoot + "/config").toLocal8Bit());
         g_strSettingsFile = strRoot + "/config/Vellumine/vlmscan.ini";
-        // Kept loaded past each sane_exit so that leak reports can name it.
-        dlopen(VLM_SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
 
         const QByteArray path = (QCoreApplication::applicationDirPath() + "/TWAIN_32.so").toLocal8Bit();
         void* pModule = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);

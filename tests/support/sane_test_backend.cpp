@@ -1,0 +1,30 @@
+#include "support/sane_test_backend.h"
+
+#include "support/test_support.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <dlfcn.h>
+
+// SANE's test backend never frees its reading thread's buffers. It is kept
+// loaded (below) so that this names it and nothing of ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libsane-test.so\n";
+}
+
+QString PrepareSaneTestBackend()
+{
+    static QString s_strRoot;
+    if (!s_strRoot.isEmpty())
+        return s_strRoot;
+    s_strRoot = MakeTempDir();
+    QDir().mkpath(s_strRoot + "/sane");
+    QDir().mkpath(s_strRoot + "/config");
+    qputenv("SANE_CONFIG_DIR", QFile::encodeName(s_strRoot + "/sane"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(s_strRoot + "/config"));
+    // Kept loaded past each sane_exit so that leak reports can name it.
+    dlopen(VLM_SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
+    return s_strRoot;
+}
