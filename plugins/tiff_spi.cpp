@@ -106,7 +106,33 @@ void copyBand(const uint32_t* pRaster, uint32_t nTop, uint32_t nRows, CPackedDib
 // more than this, and a file that fails early touches little of the picture.
 constexpr size_t kBandPixels = size_t(1) << 22;
 
-int readTiff(TIFF* pTiff, CPackedDib& dib)
+// Whether nFileSize bytes can hold the picture the header claims. No coding
+// the library reads turns one byte into more than 4096 (deflate 1032, LZW
+// about 2730, JPEG far less); fax codings spend at least a bit per row, and a
+// blank row of 4096 pixels costs a byte. The first megabyte is free: headers
+// and small pictures are never refused.
+bool canFill(TIFF* pTiff, uint32_t nWidth, uint32_t nHeight, uint64_t nFileSize)
+{
+    uint16_t nCompression = COMPRESSION_NONE;
+    uint16_t nBits = 1;
+    uint16_t nSamples = 1;
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_BITSPERSAMPLE, &nBits);
+    TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &nSamples);
+    constexpr uint64_t kFree = uint64_t(1) << 20;
+    const uint64_t nPixels = uint64_t(nWidth) * nHeight;
+    switch (nCompression) {
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4:
+    case COMPRESSION_CCITTRLEW:
+        return nPixels <= kFree + 32768 * nFileSize;
+    default:
+        return nPixels * nBits * nSamples / 8 <= kFree + 4096 * nFileSize;
+    }
+}
+
+int readTiff(TIFF* pTiff, uint64_t nFileSize, CPackedDib& dib)
 {
     char szMessage[1024];
     TIFFRGBAImage image;
@@ -115,6 +141,10 @@ int readTiff(TIFF* pTiff, CPackedDib& dib)
     image.req_orientation = ORIENTATION_BOTLEFT;
     const uint32_t nWidth = image.width;
     const uint32_t nHeight = image.height;
+    if (!canFill(pTiff, nWidth, nHeight, nFileSize)) {
+        TIFFRGBAImageEnd(&image);
+        return SPI_BROKEN_DATA;
+    }
     int nResult = SPI_NO_MEMORY;
     const uint32_t nBand = uint32_t(std::max<size_t>(1, std::min<size_t>(nHeight, kBandPixels / std::max(nWidth, 1u))));
     // Create has bounded both sides, so the band fits.
@@ -154,7 +184,7 @@ int decodeTiff(const uint8_t* pData, size_t nSize, CPackedDib& dib)
     TIFFOpenOptionsFree(pOptions);
     if (!pTiff)
         return SPI_BROKEN_DATA;
-    const int nResult = readTiff(pTiff, dib);
+    const int nResult = readTiff(pTiff, nSize, dib);
     TIFFClose(pTiff);
     return nResult;
 }

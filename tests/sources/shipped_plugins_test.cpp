@@ -568,11 +568,23 @@ TEST_F(ShippedPlugins, RefuseWhatTheyCannotRead)
     // 25 megapixels of white canvas around one pixel: no data pays for it.
     const QString strBlankGif = NewPath("gif");
     ASSERT_TRUE(WriteGif(strBlankGif, GifImage{5000, 5000, 0, 0, 1, 1, false, -1, {{0, 0, 0}, {1, 1, 1}}, {0}}));
-    for (const QString& strPath : {strHugePng, strHugeGif, strBlankGif}) {
+    // Found by fuzzing: 152 bytes of uncompressed TIFF claiming 44296 x 25856.
+    const QString strHugeTiff = NewPath("tif");
+    {
+        QFile file(strHugeTiff);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromBase64(
+            "SUkqAB4AAACAAAIiIZkQqmY+ohMwEIAql2zG67oCCgAApAMAAQAAAAUAAAABAQMAAQAAAABlAAAAAAAAAQAAAAgAAADFAQMAAQEAAAUAAAAG"
+            "AQMAAQAAAAEAAAARAQQAAgAAAAEAAABZAQMAAQAAAAIAAAAXAQMAAgAAAA6GAAAAAQMAAQAAAAitAAAAAAAAAQAAAAAAAAA="));
+    }
+    for (const QString& strPath : {strHugePng, strHugeGif, strBlankGif, strHugeTiff}) {
         SCOPED_TRACE(strPath.toStdString());
         CDib dib;
         CMessageRecorder messages;
+        CLargestAllocation allocations;
         EXPECT_FALSE(s_pHost->LoadImage(&dib, strPath));
+        // Refused before the picture is allocated: a few hundred bytes cost little.
+        EXPECT_LT(allocations.Largest(), size_t(200) << 20);
         // Broken, not too large: the files cannot hold what they claim.
         EXPECT_TRUE(messages.Texts().empty());
     }

@@ -120,3 +120,72 @@ CUnprivilegedUser::~CUnprivilegedUser()
     if (setresuid(0, 0, 0) != 0 || setresgid(0, 0, 0) != 0)
         std::abort();  // the rest of the suite would run as nobody
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#  define VLM_WATCH_ALLOCATIONS 1
+#elif defined(__has_feature)
+#  if __has_feature(address_sanitizer)
+#    define VLM_WATCH_ALLOCATIONS 1
+#  endif
+#endif
+
+#ifdef VLM_WATCH_ALLOCATIONS
+#  include <sanitizer/allocator_interface.h>
+
+#  include <atomic>
+
+namespace {
+
+std::atomic<bool> g_bWatching{false};
+std::atomic<size_t> g_nLargest{0};
+
+void onMalloc(const volatile void*, size_t nSize)
+{
+    if (!g_bWatching.load(std::memory_order_relaxed))
+        return;
+    size_t nSeen = g_nLargest.load(std::memory_order_relaxed);
+    while (nSize > nSeen && !g_nLargest.compare_exchange_weak(nSeen, nSize, std::memory_order_relaxed)) {
+    }
+}
+
+void onFree(const volatile void*) {}
+
+}  // namespace
+
+CLargestAllocation::CLargestAllocation()
+{
+    // Hooks cannot be taken back: install them once and arm them here.
+    static const bool s_bInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree) != 0;
+    (void)s_bInstalled;
+    g_nLargest = 0;
+    g_bWatching = true;
+}
+
+CLargestAllocation::~CLargestAllocation()
+{
+    g_bWatching = false;
+}
+
+bool CLargestAllocation::IsWatching()
+{
+    return true;
+}
+
+size_t CLargestAllocation::Largest() const
+{
+    return g_nLargest.load();
+}
+#else
+CLargestAllocation::CLargestAllocation() = default;
+CLargestAllocation::~CLargestAllocation() = default;
+
+bool CLargestAllocation::IsWatching()
+{
+    return false;
+}
+
+size_t CLargestAllocation::Largest() const
+{
+    return 0;
+}
+#endif

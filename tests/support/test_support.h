@@ -85,3 +85,17 @@ private:
     bool m_bRoot = false;
     bool m_bChanged = false;
 };
+
+// The largest single allocation any thread made while it lived, for tests
+// that a small input costs little memory. Only the sanitizer builds (which CI
+// runs) can watch allocations: elsewhere IsWatching() is false and Largest() 0.
+class CLargestAllocation {
+public:
+    CLargestAllocation();
+    ~CLargestAllocation();
+    CLargestAllocation(const CLargestAllocation&) = delete;
+    CLargestAllocation& operator=(const CLargestAllocation&) = delete;
+
+    static bool IsWatching();
+    size_t Largest() const;
+};
