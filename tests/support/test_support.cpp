@@ -130,9 +130,11 @@ CUnprivilegedUser::~CUnprivilegedUser()
 #endif
 
 #ifdef VLM_WATCH_ALLOCATIONS
-#  include <sanitizer/allocator_interface.h>
-
 #  include <atomic>
+
+// The sanitizer runtime's allocation hooks (its header is not installed everywhere).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*pfnMalloc)(const volatile void*, size_t),
+                                                        void (*pfnFree)(const volatile void*));
 
 namespace {
 
