@@ -89,6 +89,8 @@ CScanDialog::CScanDialog(SANE_Handle hDevice, QWidget* pParent)
     m_pStatus->setObjectName(QStringLiteral("statusLabel"));
     m_pStatus->setWordWrap(true);
     m_pStatus->setText(QStringLiteral("設定を選んで「スキャン」を押してください。"));
+    // The first prompt on one line; longer reports wrap.
+    m_pStatus->setMinimumWidth(m_pStatus->fontMetrics().horizontalAdvance(m_pStatus->text()));
     m_pScan->setObjectName(QStringLiteral("scanButton"));
     m_pScan->setDefault(true);
     m_pCancel->setObjectName(QStringLiteral("cancelButton"));
