@@ -149,30 +149,31 @@ TEST_F(TwainSourceTest, PresentsItsIdentityAndAsksForNativeTransfer)
     Identify(source);
     ASSERT_TRUE(source.Acquire(nullptr, 8, 3));
     const FakeDsmRecord& rec = Record();
+    // Fields of packed records are compared as values: they may sit unaligned.
     const TW_IDENTITY& app = rec.appAtOpen;
-    EXPECT_EQ(app.Id, 0u);
-    EXPECT_EQ(app.Version.MajorNum, 1);
-    EXPECT_EQ(app.Version.MinorNum, 5);
-    EXPECT_EQ(app.Version.Language, 13);
-    EXPECT_EQ(app.Version.Country, 1);
+    EXPECT_EQ(+app.Id, 0u);
+    EXPECT_EQ(+app.Version.MajorNum, 1);
+    EXPECT_EQ(+app.Version.MinorNum, 5);
+    EXPECT_EQ(+app.Version.Language, 13);
+    EXPECT_EQ(+app.Version.Country, 1);
     EXPECT_STREQ(app.Version.Info, "Vellumine");
-    EXPECT_EQ(app.ProtocolMajor, 1);
-    EXPECT_EQ(app.ProtocolMinor, 5);
-    EXPECT_EQ(app.SupportedGroups, 3u);
+    EXPECT_EQ(+app.ProtocolMajor, 1);
+    EXPECT_EQ(+app.ProtocolMinor, 5);
+    EXPECT_EQ(+app.SupportedGroups, 3u);
     EXPECT_STREQ(app.Manufacturer, "Vellumine Project");
     EXPECT_STREQ(app.ProductFamily, "Vellumine");
     EXPECT_STREQ(app.ProductName, "Vellumine");
     EXPECT_EQ(rec.parentAtOpen, reinterpret_cast<void*>(uintptr_t(0x5150)));
 
-    EXPECT_EQ(rec.capability.Cap, 0x0103);
-    EXPECT_EQ(rec.capability.ConType, 5);
+    EXPECT_EQ(+rec.capability.Cap, 0x0103);
+    EXPECT_EQ(+rec.capability.ConType, 5);
     EXPECT_EQ(rec.nContainerSize, 6u);
-    EXPECT_EQ(rec.container.ItemType, 4);
-    EXPECT_EQ(rec.container.Item, 0u);
+    EXPECT_EQ(+rec.container.ItemType, 4);
+    EXPECT_EQ(+rec.container.Item, 0u);
 
-    EXPECT_EQ(rec.ui.ShowUI, 8);
-    EXPECT_EQ(rec.ui.ModalUI, 0);
-    EXPECT_EQ(rec.ui.hParent, reinterpret_cast<void*>(uintptr_t(0x5150)));
+    EXPECT_EQ(+rec.ui.ShowUI, 8);
+    EXPECT_EQ(+rec.ui.ModalUI, 0);
+    EXPECT_EQ(+rec.ui.hParent, reinterpret_cast<void*>(uintptr_t(0x5150)));
     source.RunModalLoop();
 }
 
