@@ -60,6 +60,17 @@ int decodeOverWhite(const uint8_t* pData, size_t nSize, uint32_t nWidth, uint32_
     return bOk ? SPI_SUCCESS : SPI_BROKEN_DATA;
 }
 
+// Lossy and lossless coding alike spend next to nothing on a uniform area, so
+// a few dozen bytes may claim 16384 x 16384 pixels. Beyond 4 megapixels, each
+// further 4096 pixels must come with a byte of data, or the picture is refused
+// before it is allocated.
+constexpr uint64_t kFreePixels = uint64_t(1) << 22;
+
+bool canFill(uint64_t nPixels, size_t nBytes)
+{
+    return nPixels <= kFreePixels + 4096 * uint64_t(nBytes);
+}
+
 // The canvas beyond the first frame is white that no data pays for: at most
 // 16 megapixels of it, checked before it is allocated and painted.
 constexpr uint64_t kMaxBlankPixels = uint64_t(1) << 24;
@@ -77,7 +88,9 @@ int decodeFirstFrame(const uint8_t* pData, size_t nSize, CPackedDib& dib)
         const uint32_t nWidth = WebPDemuxGetI(pDemux, WEBP_FF_CANVAS_WIDTH);
         const uint32_t nHeight = WebPDemuxGetI(pDemux, WEBP_FF_CANVAS_HEIGHT);
         // The demuxer keeps every frame within the canvas.
-        if (uint64_t(nWidth) * nHeight - uint64_t(frame.width) * uint64_t(frame.height) > kMaxBlankPixels) {
+        const uint64_t nFramePixels = uint64_t(frame.width) * uint64_t(frame.height);
+        if (uint64_t(nWidth) * nHeight - nFramePixels > kMaxBlankPixels ||
+            !canFill(nFramePixels, frame.fragment.size)) {
             nResult = SPI_BROKEN_DATA;
         } else if (!dib.Create(nWidth, nHeight, 24)) {
             nResult = SPI_NO_MEMORY;
@@ -103,6 +116,8 @@ int decodeWebp(const uint8_t* pData, size_t nSize, CPackedDib& dib)
         return SPI_BROKEN_DATA;
     const uint32_t nWidth = uint32_t(features.width);
     const uint32_t nHeight = uint32_t(features.height);
+    if (!canFill(uint64_t(nWidth) * nHeight, nSize))
+        return SPI_BROKEN_DATA;
     if (!dib.Create(nWidth, nHeight, 24))
         return SPI_NO_MEMORY;
     if (features.has_alpha)

@@ -577,7 +577,15 @@ TEST_F(ShippedPlugins, RefuseWhatTheyCannotRead)
             "SUkqAB4AAACAAAIiIZkQqmY+ohMwEIAql2zG67oCCgAApAMAAQAAAAUAAAABAQMAAQAAAABlAAAAAAAAAQAAAAgAAADFAQMAAQEAAAUAAAAG"
             "AQMAAQAAAAEAAAARAQQAAgAAAAEAAABZAQMAAQAAAAIAAAAXAQMAAgAAAA6GAAAAAQMAAQAAAAitAAAAAAAAAQAAAAAAAAA="));
     }
-    for (const QString& strPath : {strHugePng, strHugeGif, strBlankGif, strHugeTiff}) {
+    // Found by fuzzing: 72 bytes of lossless WebP claiming 15874 x 16384.
+    const QString strHugeWebp = NewPath("webp");
+    {
+        QFile file(strHugeWebp);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromBase64(
+            "UklGRkAAAABXRUJQVlA4TDQAAAAvAf7/D5mM6H9oClH48vc/JGYuttk7VOUPM8mz/xMgEEgWi36xuLy/vbC5YczCcMKwuWEA"));
+    }
+    for (const QString& strPath : {strHugePng, strHugeGif, strBlankGif, strHugeTiff, strHugeWebp}) {
         SCOPED_TRACE(strPath.toStdString());
         CDib dib;
         CMessageRecorder messages;
