@@ -2,7 +2,10 @@
 # fuzz/check_small.sh [target...]
 # Replays every input of under 1 KB in the fuzz corpora (build-fuzz/corpus and
 # the seeds) with the promise made for them: no single allocation of 200 MB or
-# more, no input taking a second. Run after fuzz/run.sh has built the targets.
+# more, no input taking a second. The targets run instrumented for coverage
+# and the sanitizers, about four times slower than the program (an 11-megapixel
+# TIFF: 0.51 s in the program, 2.17 s here), so a second is checked as four.
+# Run after fuzz/run.sh has built the targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -20,7 +23,7 @@ for target in "${TARGETS[@]}"; do
     done
     count=$(find "$SMALL/$target" -type f | wc -l)
     if ASAN_OPTIONS=allocator_may_return_null=1 build-fuzz/bin/"$target" "$SMALL/$target" -runs=0 \
-        -malloc_limit_mb=200 -rss_limit_mb=2048 -timeout=1 \
+        -malloc_limit_mb=200 -rss_limit_mb=2048 -timeout=4 \
         -artifact_prefix=build-fuzz/findings/"$target"-small- >"$SMALL/$target.log" 2>&1; then
         echo "$target: $count inputs under 1 KB, clean"
     else

@@ -108,9 +108,10 @@ constexpr size_t kBandPixels = size_t(1) << 22;
 
 // Whether nFileSize bytes can hold the picture the header claims. No coding
 // the library reads turns one byte into more than 4096 (deflate 1032, LZW
-// about 2730, JPEG far less); fax codings spend at least a bit per row, and a
-// blank row of 4096 pixels costs a byte. The first megabyte is free: headers
-// and small pictures are never refused.
+// about 2730, JPEG far less); fax codings spend at least a bit per row. Each
+// byte may also stand for no more than 16384 pixels: a blank fax page of
+// 300 dpi still opens, while a few hundred bytes never cost a second of
+// decoding. A small allowance covers headers and small pictures.
 bool canFill(TIFF* pTiff, uint32_t nWidth, uint32_t nHeight, uint64_t nFileSize)
 {
     uint16_t nCompression = COMPRESSION_NONE;
@@ -119,16 +120,17 @@ bool canFill(TIFF* pTiff, uint32_t nWidth, uint32_t nHeight, uint64_t nFileSize)
     TIFFGetFieldDefaulted(pTiff, TIFFTAG_COMPRESSION, &nCompression);
     TIFFGetFieldDefaulted(pTiff, TIFFTAG_BITSPERSAMPLE, &nBits);
     TIFFGetFieldDefaulted(pTiff, TIFFTAG_SAMPLESPERPIXEL, &nSamples);
-    constexpr uint64_t kFree = uint64_t(1) << 20;
     const uint64_t nPixels = uint64_t(nWidth) * nHeight;
+    if (nPixels > (uint64_t(1) << 18) + 16384 * nFileSize)
+        return false;
     switch (nCompression) {
     case COMPRESSION_CCITTRLE:
     case COMPRESSION_CCITTFAX3:
     case COMPRESSION_CCITTFAX4:
     case COMPRESSION_CCITTRLEW:
-        return nPixels <= kFree + 32768 * nFileSize;
+        return true;
     default:
-        return nPixels * nBits * nSamples / 8 <= kFree + 4096 * nFileSize;
+        return nPixels * nBits * nSamples / 8 <= (uint64_t(1) << 16) + 4096 * nFileSize;
     }
 }
 

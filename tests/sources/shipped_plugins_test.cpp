@@ -577,6 +577,17 @@ TEST_F(ShippedPlugins, RefuseWhatTheyCannotRead)
             "SUkqAB4AAACAAAIiIZkQqmY+ohMwEIAql2zG67oCCgAApAMAAQAAAAUAAAABAQMAAQAAAABlAAAAAAAAAQAAAAgAAADFAQMAAQEAAAUAAAAG"
             "AQMAAQAAAAEAAAARAQQAAgAAAAEAAABZAQMAAQAAAAIAAAAXAQMAAgAAAA6GAAAAAQMAAQAAAAitAAAAAAAAAQAAAAAAAAA="));
     }
+    // Found by fuzzing: 164 bytes of bilevel TIFF claiming 194 x 57122, half a
+    // second of decoding in the program.
+    const QString strLongTiff = NewPath("tif");
+    {
+        QFile file(strLongTiff);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromBase64(
+            "SUkqAB4AAACAQAIiIZkQqmY7ohMwEIAql2zG67oCCgAAAQMAAQAAAMIAAAABAQMAAQAAACLf//9/9QIiITAQqmY7ohMwEAMAAQAAAAUAAAAG"
+            "AQMAAQAAAAEAAAARAQQAAgAAAJwAAAAVAQMAAQAAAAEAAAAWAQMAAQAAAAIAAAAXAQMAAgAAAA4CCAAcAQMAAQAAAAEAAAAAAAAACAAAABYA"
+            "AAA="));
+    }
     // Found by fuzzing: 72 bytes of lossless WebP claiming 15874 x 16384.
     const QString strHugeWebp = NewPath("webp");
     {
@@ -585,7 +596,7 @@ TEST_F(ShippedPlugins, RefuseWhatTheyCannotRead)
         file.write(QByteArray::fromBase64(
             "UklGRkAAAABXRUJQVlA4TDQAAAAvAf7/D5mM6H9oClH48vc/JGYuttk7VOUPM8mz/xMgEEgWi36xuLy/vbC5YczCcMKwuWEA"));
     }
-    for (const QString& strPath : {strHugePng, strHugeGif, strBlankGif, strHugeTiff, strHugeWebp}) {
+    for (const QString& strPath : {strHugePng, strHugeGif, strBlankGif, strHugeTiff, strLongTiff, strHugeWebp}) {
         SCOPED_TRACE(strPath.toStdString());
         CDib dib;
         CMessageRecorder messages;
