@@ -88,8 +88,7 @@ protected:
         m_poll.start();
     }
 
-    // In the scanner's dialog: scan, then wait in the toolkit's events until
-    // the scan has ended one way or the other.
+    // Presses "スキャン" in the scanner's dialog.
     static void Scan(QWidget* pDialog)
     {
         auto* pScan = pDialog->findChild<QPushButton*>("scanButton");
@@ -98,6 +97,7 @@ protected:
         pScan->click();
     }
 
+    // Runs the toolkit's events until the dialog's status line says strPart.
     static void WaitForStatus(QWidget* pDialog, const QString& strPart)
     {
         auto* pStatus = pDialog->findChild<QLabel*>("statusLabel");

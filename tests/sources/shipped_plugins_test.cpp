@@ -60,6 +60,15 @@ uint32_t colorAt(const CDib& dib, int x, int y)
     return ::testing::AssertionSuccess();
 }
 
+// A file of the given bytes: inputs found by fuzzing, pictures cut short.
+QString writeBytes(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return strPath;
+}
+
 uint32_t gray(unsigned v)
 {
     return v << 16 | v << 8 | v;
@@ -546,11 +555,7 @@ TEST_F(ShippedPlugins, RefuseWhatTheyCannotRead)
         ASSERT_TRUE(s_pHost->LoadImage(&dib, strPath)) << strFormat;
         for (qsizetype nKeep : {qsizetype(16), data.size() / 2, data.size() - 20}) {
             SCOPED_TRACE(strFormat + " cut to " + std::to_string(nKeep));
-            const QString strCut = NewPath("cut");
-            QFile cut(strCut);
-            ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
-            cut.write(data.left(nKeep));
-            cut.close();
+            const QString strCut = writeBytes(NewPath("cut"), data.left(nKeep));
             EXPECT_FALSE(s_pHost->LoadImage(&dib, strCut));
             EXPECT_EQ(dib.GetWidth(), 40);
         }
@@ -569,33 +574,18 @@ TEST_F(ShippedPlugins, RefuseWhatTheyCannotRead)
     const QString strBlankGif = NewPath("gif");
     ASSERT_TRUE(WriteGif(strBlankGif, GifImage{5000, 5000, 0, 0, 1, 1, false, -1, {{0, 0, 0}, {1, 1, 1}}, {0}}));
     // Found by fuzzing: 152 bytes of uncompressed TIFF claiming 44296 x 25856.
-    const QString strHugeTiff = NewPath("tif");
-    {
-        QFile file(strHugeTiff);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromBase64(
+    const QString strHugeTiff = writeBytes(NewPath("tif"), QByteArray::fromBase64(
             "SUkqAB4AAACAAAIiIZkQqmY+ohMwEIAql2zG67oCCgAApAMAAQAAAAUAAAABAQMAAQAAAABlAAAAAAAAAQAAAAgAAADFAQMAAQEAAAUAAAAG"
             "AQMAAQAAAAEAAAARAQQAAgAAAAEAAABZAQMAAQAAAAIAAAAXAQMAAgAAAA6GAAAAAQMAAQAAAAitAAAAAAAAAQAAAAAAAAA="));
-    }
     // Found by fuzzing: 164 bytes of bilevel TIFF claiming 194 x 57122, half a
     // second of decoding in the program.
-    const QString strLongTiff = NewPath("tif");
-    {
-        QFile file(strLongTiff);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromBase64(
+    const QString strLongTiff = writeBytes(NewPath("tif"), QByteArray::fromBase64(
             "SUkqAB4AAACAQAIiIZkQqmY7ohMwEIAql2zG67oCCgAAAQMAAQAAAMIAAAABAQMAAQAAACLf//9/9QIiITAQqmY7ohMwEAMAAQAAAAUAAAAG"
             "AQMAAQAAAAEAAAARAQQAAgAAAJwAAAAVAQMAAQAAAAEAAAAWAQMAAQAAAAIAAAAXAQMAAgAAAA4CCAAcAQMAAQAAAAEAAAAAAAAACAAAABYA"
             "AAA="));
-    }
     // Found by fuzzing: 72 bytes of lossless WebP claiming 15874 x 16384.
-    const QString strHugeWebp = NewPath("webp");
-    {
-        QFile file(strHugeWebp);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QByteArray::fromBase64(
+    const QString strHugeWebp = writeBytes(NewPath("webp"), QByteArray::fromBase64(
             "UklGRkAAAABXRUJQVlA4TDQAAAAvAf7/D5mM6H9oClH48vc/JGYuttk7VOUPM8mz/xMgEEgWi36xuLy/vbC5YczCcMKwuWEA"));
-    }
     for (const QString& strPath : {strHugePng, strHugeGif, strBlankGif, strHugeTiff, strLongTiff, strHugeWebp}) {
         SCOPED_TRACE(strPath.toStdString());
         CDib dib;

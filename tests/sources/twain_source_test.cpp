@@ -21,12 +21,6 @@ using Step = FakeDsmStep;
 
 FakeDsmAnswer rc(TW_UINT16 nRc) { return CFakeDsm::Rc(nRc); }
 
-FakeDsmAnswer notice(TW_UINT16 nMessage) { return CFakeDsm::Event(nMessage).answer; }
-
-FakeDsmAnswer image(int nValue) { return CFakeDsm::Image(nValue).answer; }
-
-FakeDsmAnswer pending(TW_UINT16 nCount) { return CFakeDsm::EndXfer(nCount).answer; }
-
 FakeDsmAnswer product(TW_UINT16 nRc, const char* pszProduct)
 {
     FakeDsmAnswer a;
@@ -37,7 +31,6 @@ FakeDsmAnswer product(TW_UINT16 nRc, const char* pszProduct)
 
 Step event(FakeDsmAnswer a) { return {DAT_EVENT, MSG_PROCESSEVENT, a}; }
 Step get(FakeDsmAnswer a) { return {DAT_IMAGENATIVEXFER, MSG_GET, a}; }
-Step endXfer(FakeDsmAnswer a) { return {DAT_PENDINGXFERS, MSG_ENDXFER, a}; }
 Step enable(FakeDsmAnswer a) { return {DAT_USERINTERFACE, MSG_ENABLEDS, a}; }
 Step disable(FakeDsmAnswer a) { return {DAT_USERINTERFACE, MSG_DISABLEDS, a}; }
 
@@ -82,45 +75,45 @@ struct ScanCase {
 TEST_F(TwainSourceTest, ScansEndAsTheSourceSaysAndKeepOnlyTheLastImage)
 {
     const ScanCase cases[] = {
-        {"cancelled", 3, {event(notice(MSG_CLOSEDSREQ))}, "EVENT DISABLEDS CLOSEDS CLOSEDSM", -1},
+        {"cancelled", 3, {CFakeDsm::Event(MSG_CLOSEDSREQ)}, "EVENT DISABLEDS CLOSEDS CLOSEDSM", -1},
         {"one image",
          3,
-         {event(notice(MSG_XFERREADY)), get(image(11)), endXfer(pending(0))},
+         {CFakeDsm::Event(MSG_XFERREADY), CFakeDsm::Image(11), CFakeDsm::EndXfer(0)},
          "EVENT GET ENDXFER DISABLEDS CLOSEDS CLOSEDSM",
          11},
         {"two pending",
          3,
-         {event(notice(MSG_XFERREADY)), get(image(11)), endXfer(pending(1)), get(image(22)), endXfer(pending(0))},
+         {CFakeDsm::Event(MSG_XFERREADY), CFakeDsm::Image(11), CFakeDsm::EndXfer(1), CFakeDsm::Image(22), CFakeDsm::EndXfer(0)},
          "EVENT GET ENDXFER GET ENDXFER DISABLEDS CLOSEDS CLOSEDSM",
          22},
         {"an unknown number pending",
          3,
-         {event(notice(MSG_XFERREADY)), get(image(11)), endXfer(pending(0xFFFF)), get(image(22)),
-          endXfer(pending(0))},
+         {CFakeDsm::Event(MSG_XFERREADY), CFakeDsm::Image(11), CFakeDsm::EndXfer(0xFFFF), CFakeDsm::Image(22),
+          CFakeDsm::EndXfer(0)},
          "EVENT GET ENDXFER GET ENDXFER DISABLEDS CLOSEDS CLOSEDSM",
          22},
         {"done, then cancelled",
          3,
-         {event(notice(MSG_XFERREADY)), get(image(11)), endXfer(pending(1)), get(rc(TWRC_CANCEL)),
-          endXfer(pending(0))},
+         {CFakeDsm::Event(MSG_XFERREADY), CFakeDsm::Image(11), CFakeDsm::EndXfer(1), get(rc(TWRC_CANCEL)),
+          CFakeDsm::EndXfer(0)},
          "EVENT GET ENDXFER GET ENDXFER DISABLEDS CLOSEDS CLOSEDSM",
          -1},
         {"done, then failed",
          3,
-         {event(notice(MSG_XFERREADY)), get(image(11)), endXfer(pending(1)), get(rc(TWRC_FAILURE)),
-          endXfer(pending(0))},
+         {CFakeDsm::Event(MSG_XFERREADY), CFakeDsm::Image(11), CFakeDsm::EndXfer(1), get(rc(TWRC_FAILURE)),
+          CFakeDsm::EndXfer(0)},
          "EVENT GET ENDXFER GET ENDXFER DISABLEDS CLOSEDS CLOSEDSM",
          -1},
         // A handle below 32 is no image: nothing closes until the user does.
         {"an error value as the image",
          3,
-         {event(notice(MSG_XFERREADY)), get([] { FakeDsmAnswer a = rc(TWRC_XFERDONE); a.handle = 5; return a; }()),
-          endXfer(pending(0)), event(notice(MSG_CLOSEDSREQ))},
+         {CFakeDsm::Event(MSG_XFERREADY), get([] { FakeDsmAnswer a = rc(TWRC_XFERDONE); a.handle = 5; return a; }()),
+          CFakeDsm::EndXfer(0), CFakeDsm::Event(MSG_CLOSEDSREQ)},
          "EVENT GET ENDXFER EVENT DISABLEDS CLOSEDS CLOSEDSM",
          -1},
         {"ready while no transfer was asked for",
          0,
-         {event(notice(MSG_XFERREADY)), event(notice(MSG_CLOSEDSREQ))},
+         {CFakeDsm::Event(MSG_XFERREADY), CFakeDsm::Event(MSG_CLOSEDSREQ)},
          "EVENT EVENT DISABLEDS CLOSEDS CLOSEDSM",
          -1},
     };
@@ -144,7 +137,7 @@ TEST_F(TwainSourceTest, ScansEndAsTheSourceSaysAndKeepOnlyTheLastImage)
 
 TEST_F(TwainSourceTest, PresentsItsIdentityAndAsksForNativeTransfer)
 {
-    Script({event(notice(MSG_CLOSEDSREQ))});
+    Script({CFakeDsm::Event(MSG_CLOSEDSREQ)});
     CTwainSource source;
     Identify(source);
     ASSERT_TRUE(source.Acquire(nullptr, 8, 3));
@@ -347,7 +340,7 @@ TEST_F(TwainSourceTest, NothingIsSentToASourceThatIsNotThere)
 
 TEST_F(TwainSourceTest, AnEventTheSourceTakesIsReportedAsConsumed)
 {
-    Script({event(notice(MSG_NULL)), event(rc(TWRC_NOTDSEVENT))});
+    Script({CFakeDsm::Event(MSG_NULL), event(rc(TWRC_NOTDSEVENT))});
     CTwainSource source;
     Identify(source);
     ASSERT_TRUE(source.Acquire(nullptr, 8, 3));
