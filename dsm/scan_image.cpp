@@ -96,9 +96,9 @@ ScanError CScanImage::BeginFrame(const SANE_Parameters& p)
         if (p.lines > 0) {
             if (headerBytes(m_nBitCount) + uint64_t(m_nStride) * uint64_t(p.lines) > m_nMaxBlockBytes)
                 return ScanError::TooLarge;
+            // The rows grow as lines arrive: a device that announces much
+            // and sends little costs little.
             m_nPictureLines = uint64_t(p.lines);
-            if (ScanError e = GrowRows(m_nPictureLines); e != ScanError::None)
-                return e;
         }
     } else {
         // Only the remaining colours of a three-pass picture may follow.
@@ -134,9 +134,11 @@ ScanError CScanImage::GrowRows(uint64_t nLines)
     const size_t nBytes = size_t(nLines * m_nStride);
     try {
         if (m_rows.capacity() < nBytes) {
-            // Unknown lengths grow in steps, never past the limit.
+            // In steps, never past the announced height or the limit.
+            const uint64_t nCap =
+                m_nAnnouncedLines > 0 ? uint64_t(m_nAnnouncedLines) * m_nStride : nLimit / m_nStride * m_nStride;
             const uint64_t nStep = std::max<uint64_t>({nBytes, uint64_t(m_rows.capacity()) * 2, kRowGrowthStep});
-            m_rows.reserve(size_t(std::min(nStep, nLimit)));
+            m_rows.reserve(size_t(std::min(nStep, nCap)));
         }
         m_rows.resize(nBytes);  // new rows are zeroed: their padding stays 0
     } catch (const std::bad_alloc&) {
@@ -173,13 +175,11 @@ ScanError CScanImage::Append(const uint8_t* pData, size_t nSize)
             continue;
 
         m_nLinePos = 0;
-        if (m_nAnnouncedLines < 0) {
-            if (m_nChannelsDone == 0) {
-                if (ScanError e = GrowRows(m_nLinesDone + 1); e != ScanError::None)
-                    return e;
-            } else if (m_nLinesDone >= m_nPictureLines) {
-                return ScanError::FramesDisagree;  // a later colour longer than the first
-            }
+        if (m_nChannelsDone == 0) {
+            if (ScanError e = GrowRows(m_nLinesDone + 1); e != ScanError::None)
+                return e;
+        } else if (m_nLinesDone >= m_nPictureLines) {
+            return ScanError::FramesDisagree;  // a later colour longer than the first
         }
         ConvertLine();
         ++m_nLinesDone;

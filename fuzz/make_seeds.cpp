@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <png.h>
+#include <sane/sane.h>
 #include <tiffio.h>
 
 #include <cstdio>
@@ -263,6 +264,31 @@ void pluginSeeds()
     take("fuzz_spi_webp", "animation.webp", WriteWebpAnimation(strTemp, 7, 5, {bgra, second}));
 }
 
+// Frames for the scanner's picture builder, laid out as fuzz_scan_image reads them.
+void scanSeeds()
+{
+    const auto frame = [](uint8_t nFormat, uint8_t nDepth, uint16_t nWidth, int16_t nLines, uint16_t nBytesPerLine,
+                          uint16_t nData) {
+        Bytes b = {nFormat, 1, nDepth, 7, uint8_t(nWidth), uint8_t(nWidth >> 8), uint8_t(nLines),
+                   uint8_t(uint16_t(nLines) >> 8), uint8_t(nBytesPerLine), uint8_t(nBytesPerLine >> 8), 0, 0,
+                   uint8_t(nData), uint8_t(nData >> 8)};
+        for (uint16_t i = 0; i < nData; ++i)
+            b.push_back(uint8_t(i * 37));
+        return b;
+    };
+    writeSeed("fuzz_scan_image", "gray8.bin", frame(SANE_FRAME_GRAY, 8, 5, 3, 6, 18));
+    writeSeed("fuzz_scan_image", "lineart.bin", frame(SANE_FRAME_GRAY, 1, 13, 2, 2, 4));
+    writeSeed("fuzz_scan_image", "rgb16.bin", frame(SANE_FRAME_RGB, 16, 3, 2, 18, 36));
+    writeSeed("fuzz_scan_image", "unknown_length.bin", frame(SANE_FRAME_GRAY, 8, 4, -1, 4, 14));
+    Bytes threePass;
+    for (uint8_t nFormat : {SANE_FRAME_RED, SANE_FRAME_GREEN, SANE_FRAME_BLUE}) {
+        Bytes b = frame(nFormat, 8, 3, 2, 3, 6);
+        b[1] = nFormat == SANE_FRAME_BLUE;
+        threePass.insert(threePass.end(), b.begin(), b.end());
+    }
+    writeSeed("fuzz_scan_image", "three_pass.bin", threePass);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -276,5 +302,6 @@ int main(int argc, char** argv)
     jpegSeeds();
     iniSeeds();
     pluginSeeds();
+    scanSeeds();
     return 0;
 }

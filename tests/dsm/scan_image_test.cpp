@@ -358,3 +358,22 @@ TEST(ScanImageTest, UnknownLengthStopsAtTheLimit)
     CScanImage tooMany(100, 40 + 1024 + 12 * 100);
     EXPECT_EQ(tooMany.BeginFrame({SANE_FRAME_GRAY, SANE_TRUE, 10, 10, 101, 8}), ScanError::TooLarge);
 }
+
+namespace {
+
+// Found by fuzzing: the rows were allocated and zeroed for every announced
+// line before any arrived. They now grow with the lines that come.
+TEST(ScanImageTest, ADeviceThatAnnouncesMuchAndSendsLittleCostsLittle)
+{
+    CLargestAllocation allocations;
+    CScanImage image(300);
+    // bytes_per_line, pixels_per_line, lines, depth: 900 MB of 8-bit gray announced.
+    const SANE_Parameters huge{SANE_FRAME_GRAY, SANE_TRUE, 30000, 30000, 30000, 8};
+    ASSERT_EQ(image.BeginFrame(huge), ScanError::None);
+    const std::vector<uint8_t> line(30000, 0x80);
+    ASSERT_EQ(image.Append(line.data(), line.size()), ScanError::None);
+    EXPECT_EQ(image.EndFrame(), ScanError::EndedEarly);
+    EXPECT_LT(allocations.Largest(), size_t(200) << 20);
+}
+
+}  // namespace
