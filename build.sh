@@ -5,13 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
-          qt6-base-dev qt6-translations-l10n libjpeg62-turbo-dev
+          qt6-base-dev qt6-svg-dev qt6-translations-l10n libjpeg62-turbo-dev
           libpng-dev libtiff-dev libgif-dev libwebp-dev
           fonts-ipafont-gothic xvfb xauth libsane-dev libsane1)
+# What the tests check the installed launcher and metadata with.
+TEST_PACKAGES=(desktop-file-utils appstream)
 
-install_missing() {
+install_missing() { # packages...
     local missing=()
-    for p in "${PACKAGES[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
@@ -31,15 +33,15 @@ configure_build() { # dir, extra cmake args...
 case "${1:-}" in
 run)
     shift
-    install_missing
+    install_missing "${PACKAGES[@]}"
     configure_build build
     exec build/bin/vellmn "$@"
     ;;
 test)
-    install_missing
+    install_missing "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"
     # Everything here reads bytes from outside: the tests run under the
-    # sanitizers, and the program and the benchmark are built with them.
-    configure_build build-asan -DVELLMN_SANITIZE=ON
+    # sanitizers, and the program is built with them. Warnings are errors here.
+    configure_build build-asan -DVELLMN_SANITIZE=ON -DVELLMN_WERROR=ON -DVELLMN_BUILD_BENCH=OFF
     # The scanner tests (label "sane") get a second try: see tests/CMakeLists.txt.
     (cd build-asan && ctest --output-on-failure -j2 -LE sane &&
         ctest --output-on-failure -j2 -L sane --repeat until-pass:2)

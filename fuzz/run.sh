@@ -15,7 +15,7 @@ TARGETS=("$@")
                                      fuzz_jpeg_file fuzz_ini fuzz_susie_host fuzz_spi_png fuzz_spi_tiff
                                      fuzz_spi_gif fuzz_spi_webp fuzz_scan_image)
 
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLMN_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLMN_FUZZ=ON -DVELLMN_WERROR=ON \
     -DVELLMN_BUILD_APP=OFF -DVELLMN_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j2 >/dev/null
 

@@ -1,4 +1,5 @@
 #include "app/gui_message_box.h"
+#include "app/program_options.h"
 #include "app/vellumine_app.h"
 #include "frame/main_frame.h"
 #include "resources/icons.h"
@@ -6,13 +7,29 @@
 #include <QApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTextStream>
 #include <QTranslator>
+
 
 int main(int argc, char* argv[])
 {
+    // The check shows no window, so it needs no display.
+    if (argc > 1 && qstrcmp(argv[1], "--check") == 0)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Vellumine"));
+    QApplication::setApplicationVersion(QStringLiteral(VLM_VERSION));
+    // Ties the windows to the installed launcher and its icon.
+    QApplication::setDesktopFileName(QStringLiteral(VLM_APP_ID));
     QApplication::setWindowIcon(LoadIconResource(IDI_MAINFRAME));
+
+    const QStringList arguments = QApplication::arguments().mid(1);
+    if (const ProgramOption option = ParseProgramOption(arguments); option != ProgramOption::None) {
+        QTextStream out(stdout);
+        return RunProgramOption(option, arguments, out);
+    }
+
     // Standard buttons and file dialogs in Japanese, when Qt's translation is installed.
     QTranslator qtTranslator;
     if (qtTranslator.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
@@ -22,6 +39,6 @@ int main(int argc, char* argv[])
 
     CVellumineApp theApp;
     theApp.SetFrameFactory(&CMainFrame::Make);
-    theApp.InitInstance(QApplication::arguments().mid(1));
+    theApp.InitInstance(arguments);
     return theApp.ExitInstance(QApplication::exec());
 }

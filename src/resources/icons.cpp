@@ -258,22 +258,30 @@ void drawAppIcon(QPainter& p, int nSize)
     p.drawPath(tile);
 
     const QRectF photo = bSmall ? QRectF(24, 32, 208, 160) : QRectF(28, 40, 200, 150);
-    if (bSmall) {
-        drawLandscape(p, photo);
-    } else {
+    drawLandscape(p, photo);
+    if (!bSmall) {
+        // The right half as compression blocks of 25 units, large enough to
+        // read at 32 pixels: flat squares of the picture's mean colours, so
+        // the icon stays a vector drawing.
         QImage sharp = newCanvas(200, 150);
         {
             QPainter pi(&sharp);
             pi.setRenderHint(QPainter::Antialiasing);
             drawLandscape(pi, QRectF(0, 0, 200, 150));
         }
-        // Blocks of 25 units, large enough to read at 32 pixels.
         const QImage coarse = sharp.scaled(8, 6, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        p.drawImage(photo, sharp);
         const QRectF right(photo.center().x(), photo.top(), photo.width() / 2, photo.height());
+        const qreal rBlock = photo.width() / 8;
         p.save();
-        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        p.drawImage(right, coarse, QRectF(4, 0, 4, 6));
+        p.setClipRect(right);
+        p.setPen(Qt::NoPen);
+        // Each square reaches a unit into the next, so no seam shows between them.
+        for (int y = 0; y < 6; ++y) {
+            for (int x = 4; x < 8; ++x) {
+                p.setBrush(coarse.pixelColor(x, y));
+                p.drawRect(QRectF(photo.left() + x * rBlock, photo.top() + y * rBlock, rBlock + 1, rBlock + 1));
+            }
+        }
         p.restore();
         p.setPen(QPen(kPaper, 4));
         p.drawLine(right.topLeft(), right.bottomLeft());
@@ -294,6 +302,17 @@ void drawAppIcon(QPainter& p, int nSize)
         p.drawArc(QRectF(ptLens.x() - 36, ptLens.y() - 36, 72, 72), 100 * 16, 70 * 16);
     }
 }
+
+}  // namespace
+
+void PaintAppIcon(QPainter& p, int nSize)
+{
+    p.save();
+    drawAppIcon(p, nSize);
+    p.restore();
+}
+
+namespace {
 
 QImage drawStrip(const std::initializer_list<Painter>& painters, qreal rScale)
 {
@@ -394,8 +413,7 @@ QIcon LoadIconResource(UINT nId)
         QImage image = newCanvas(nSize, nSize);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        drawAppIcon(p, nSize);
+        PaintAppIcon(p, nSize);
         p.end();
         icon.addPixmap(QPixmap::fromImage(image));
     }

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QList>
 
+class QPainter;
+
 enum : UINT {
     IDI_MAINFRAME = 128,    // application icon
     IDB_TOOLBAR_16 = 128,   // the toolbar's eight buttons in 16 colours
@@ -24,6 +26,10 @@ QImage LoadBitmapResource(UINT nId, qreal rScale = 1);
 // The pictures of bitmap nId as icons, each drawn for 1, 1.25, 1.5 and 2
 // device pixels a pixel.
 QList<QIcon> LoadIconStrip(UINT nId);
+
+// The application icon on an nSize-pixel square from the painter's origin,
+// as vectors: also what the installed icons are made from.
+void PaintAppIcon(QPainter& p, int nSize);
 
 // Icon nId in 16, 24, 32, 48, 64, 128 and 256 pixels; a null icon when none.
 QIcon LoadIconResource(UINT nId);

@@ -23,6 +23,8 @@ public:
     // Meant to run once per host: modules already loaded stay.
     int LoadPlugins(bool bUseSusieFolder, const QString& strFolder);
     void UnloadPlugins();
+    // How many import filters are loaded.
+    int GetPluginCount() const { return int(m_modules.size()); }
     // True if a plug-in read the file into pImage. The first plug-in whose
     // GetPicture succeeds decides, even if its bitmap is then refused; one that
     // runs out of memory ends the search with the memory message.

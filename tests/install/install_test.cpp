@@ -1,0 +1,148 @@
+// The installed tree: `cmake --install` into a temporary prefix, then the
+// installed program started through its link in bin/.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+const QString kAppId = QStringLiteral(VLM_APP_ID);
+
+struct RunResult {
+    int nExitCode = -1;
+    QString strOut;
+};
+
+RunResult run(const QString& strProgram, const QStringList& arguments,
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(strProgram, arguments);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+class InstallTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_pPrefix = std::make_unique<QTemporaryDir>();
+        const RunResult result = run(QStringLiteral(VLM_CMAKE_COMMAND),
+                                     {QStringLiteral("--install"), QStringLiteral(VLM_BUILD_DIR),
+                                      QStringLiteral("--prefix"), s_pPrefix->path()});
+        s_bInstalled = result.nExitCode == 0;
+    }
+    static void TearDownTestSuite() { s_pPrefix.reset(); }
+
+    void SetUp() override { ASSERT_TRUE(s_bInstalled) << "cmake --install failed"; }
+
+    static QString installed(const QString& strPath) { return s_pPrefix->filePath(strPath); }
+    static QString packageDir() { return installed(QStringLiteral(VLM_INSTALL_PKGDIR)); }
+
+    // The installed program as a user starts it: no display named, no test
+    // settings; the sanitizers' leak report (when built with them) is off.
+    static RunResult check(const QStringList& files)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        return run(installed(QStringLiteral("bin/vellmn")), QStringList{QStringLiteral("--check")} + files, env);
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_pPrefix;
+    static inline bool s_bInstalled = false;
+};
+
+TEST_F(InstallTest, BinHoldsARelativeLinkToTheProgramBesideItsPluginsAndHelp)
+{
+    const QFileInfo link(installed(QStringLiteral("bin/vellmn")));
+    ASSERT_TRUE(link.isSymLink());
+    // Relative, so the tree can move (a package's scratch root, DESTDIR).
+    const std::filesystem::path target = std::filesystem::read_symlink(link.filePath().toStdString());
+    EXPECT_TRUE(target.is_relative()) << target;
+    EXPECT_EQ(link.canonicalFilePath(), QFileInfo(packageDir() + QStringLiteral("/vellmn")).canonicalFilePath());
+    for (const char* pszFile : {"vlmpng.spi", "vlmtiff.spi", "vlmgif.spi", "vlmwebp.spi", "TWAIN_32.so", "vellmn.htm"})
+        EXPECT_TRUE(QFileInfo::exists(packageDir() + QLatin1Char('/') + QLatin1String(pszFile))) << pszFile;
+}
+
+TEST_F(InstallTest, InstalledProgramOpensAPngThroughItsPluginsAndFindsItsHelpPage)
+{
+    QTemporaryDir files;
+    const QString strPng = files.filePath(QStringLiteral("photo.png"));
+    QImage picture(5, 3, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 120, 240));
+    ASSERT_TRUE(picture.save(strPng));
+
+    const RunResult result = check({strPng});
+    EXPECT_EQ(result.nExitCode, 0) << result.strOut.toStdString();
+    const QString strPackageDir = QFileInfo(packageDir()).canonicalFilePath();
+    EXPECT_TRUE(result.strOut.contains(QStringLiteral("ヘルプ: %1/vellmn.htm\n").arg(strPackageDir)))
+        << result.strOut.toStdString();
+    EXPECT_TRUE(result.strOut.contains(QStringLiteral("(4 個)"))) << result.strOut.toStdString();
+    EXPECT_TRUE(result.strOut.contains(strPng + QStringLiteral(": 5 x 3\n"))) << result.strOut.toStdString();
+    // Its settings file is its own folder's, which is writable here; the check writes none.
+    EXPECT_TRUE(result.strOut.contains(QStringLiteral("設定ファイル: %1/vellmn.ini\n").arg(strPackageDir)));
+    EXPECT_FALSE(QFileInfo::exists(strPackageDir + QStringLiteral("/vellmn.ini")));
+}
+
+TEST_F(InstallTest, CheckFailsForAFileThatDoesNotOpen)
+{
+    QTemporaryDir files;
+    const QString strText = files.filePath(QStringLiteral("notes.png"));
+    QFile file(strText);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a picture\n");
+    file.close();
+
+    const RunResult result = check({strText});
+    EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_TRUE(result.strOut.contains(strText + QStringLiteral(": 開けません\n"))) << result.strOut.toStdString();
+}
+
+TEST_F(InstallTest, IconsAtEverySizeAndAsVectors)
+{
+    for (const int nSize : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QImage icon(installed(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(nSize).arg(kAppId)));
+        EXPECT_EQ(icon.size(), QSize(nSize, nSize)) << nSize;
+        // Drawn on a transparent square: the corners stay clear, the middle is opaque.
+        EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << nSize;
+        EXPECT_EQ(qAlpha(icon.pixel(nSize / 2, nSize / 2)), 255) << nSize;
+    }
+    QFile svg(installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId)));
+    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
+    const QByteArray text = svg.readAll();
+    EXPECT_TRUE(text.contains("<svg"));
+    // No picture embedded in the vector icon.
+    EXPECT_FALSE(text.contains("<image"));
+}
+
+// The desktop's own validators, when the machine has them (./build.sh test installs them).
+TEST_F(InstallTest, LauncherAndMetadataPassTheirValidators)
+{
+    const QString strDesktop = installed(QStringLiteral("share/applications/%1.desktop").arg(kAppId));
+    const QString strMetainfo = installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId));
+    ASSERT_TRUE(QFileInfo::exists(strDesktop));
+    ASSERT_TRUE(QFileInfo::exists(strMetainfo));
+    const QString strDesktopValidate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString strAppstreamcli = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    if (strDesktopValidate.isEmpty() || strAppstreamcli.isEmpty())
+        GTEST_SKIP() << "desktop-file-validate or appstreamcli is not installed";
+    EXPECT_EQ(run(strDesktopValidate, {strDesktop}).nExitCode, 0);
+    EXPECT_EQ(run(strAppstreamcli, {QStringLiteral("validate"), QStringLiteral("--no-net"), strMetainfo}).nExitCode, 0);
+}
+
+}  // namespace
