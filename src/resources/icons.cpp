@@ -71,20 +71,28 @@ void drawLandscape(QPainter& p, const QRectF& rc, bool bGray = false)
         const int nGray = qGray(c.rgb());
         return QColor(nGray, nGray, nGray);
     };
+    // Cut to rc by geometry rather than by a clip, which an SVG made from
+    // this drawing would not keep.
+    QPainterPath frame;
+    frame.addRect(rc);
+    auto fillInside = [&](const QPainterPath& shape, const QColor& colour) {
+        p.setBrush(tone(colour));
+        p.drawPath(shape.intersected(frame));
+    };
     p.save();
-    p.setClipRect(rc);
     p.setPen(Qt::NoPen);
     p.fillRect(rc, tone(kSky));
     const qreal w = rc.width();
     const qreal h = rc.height();
-    p.setBrush(tone(kSun));
-    p.drawEllipse(QPointF(rc.left() + w * 0.74, rc.top() + h * 0.28), w * 0.14, w * 0.14);
-    p.setBrush(tone(kHillFar));
-    p.drawPolygon(QPolygonF({QPointF(rc.left() + w * 0.30, rc.bottom()), QPointF(rc.left() + w * 0.68, rc.top() + h * 0.42),
-                             QPointF(rc.right() + w * 0.10, rc.bottom())}));
-    p.setBrush(tone(kHill));
-    p.drawPolygon(QPolygonF({QPointF(rc.left() - w * 0.10, rc.bottom()), QPointF(rc.left() + w * 0.30, rc.top() + h * 0.30),
-                             QPointF(rc.left() + w * 0.70, rc.bottom())}));
+    QPainterPath sun;
+    sun.addEllipse(QPointF(rc.left() + w * 0.74, rc.top() + h * 0.28), w * 0.14, w * 0.14);
+    fillInside(sun, kSun);
+    fillInside(polygonPath({QPointF(rc.left() + w * 0.30, rc.bottom()), QPointF(rc.left() + w * 0.68, rc.top() + h * 0.42),
+                            QPointF(rc.right() + w * 0.10, rc.bottom())}),
+               kHillFar);
+    fillInside(polygonPath({QPointF(rc.left() - w * 0.10, rc.bottom()), QPointF(rc.left() + w * 0.30, rc.top() + h * 0.30),
+                            QPointF(rc.left() + w * 0.70, rc.bottom())}),
+               kHill);
     p.restore();
 }
 
@@ -273,13 +281,13 @@ void drawAppIcon(QPainter& p, int nSize)
         const QRectF right(photo.center().x(), photo.top(), photo.width() / 2, photo.height());
         const qreal rBlock = photo.width() / 8;
         p.save();
-        p.setClipRect(right);
         p.setPen(Qt::NoPen);
         // Each square reaches a unit into the next, so no seam shows between them.
         for (int y = 0; y < 6; ++y) {
             for (int x = 4; x < 8; ++x) {
                 p.setBrush(coarse.pixelColor(x, y));
-                p.drawRect(QRectF(photo.left() + x * rBlock, photo.top() + y * rBlock, rBlock + 1, rBlock + 1));
+                p.drawRect(QRectF(photo.left() + x * rBlock, photo.top() + y * rBlock, rBlock + 1, rBlock + 1)
+                               .intersected(right));
             }
         }
         p.restore();

@@ -6,10 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -77,6 +81,9 @@ TEST_F(InstallTest, BinHoldsARelativeLinkToTheProgramBesideItsPluginsAndHelp)
     EXPECT_EQ(link.canonicalFilePath(), QFileInfo(packageDir() + QStringLiteral("/vellmn")).canonicalFilePath());
     for (const char* pszFile : {"vlmpng.spi", "vlmtiff.spi", "vlmgif.spi", "vlmwebp.spi", "TWAIN_32.so", "vellmn.htm"})
         EXPECT_TRUE(QFileInfo::exists(packageDir() + QLatin1Char('/') + QLatin1String(pszFile))) << pszFile;
+    const RunResult version = run(link.filePath(), {QStringLiteral("--version")});
+    EXPECT_EQ(version.nExitCode, 0);
+    EXPECT_EQ(version.strOut, QStringLiteral("Vellumine " VLM_VERSION "\n"));
 }
 
 TEST_F(InstallTest, InstalledProgramOpensAPngThroughItsPluginsAndFindsItsHelpPage)
@@ -122,12 +129,29 @@ TEST_F(InstallTest, IconsAtEverySizeAndAsVectors)
         EXPECT_EQ(qAlpha(icon.pixel(0, 0)), 0) << nSize;
         EXPECT_EQ(qAlpha(icon.pixel(nSize / 2, nSize / 2)), 255) << nSize;
     }
-    QFile svg(installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId)));
-    ASSERT_TRUE(svg.open(QIODevice::ReadOnly));
-    const QByteArray text = svg.readAll();
-    EXPECT_TRUE(text.contains("<svg"));
-    // No picture embedded in the vector icon.
-    EXPECT_FALSE(text.contains("<image"));
+    // The vector icon is the same picture: rendered at 256 pixels it matches
+    // the 256-pixel PNG but for anti-aliasing along the edges.
+    const QString strSvg = installed(QStringLiteral("share/icons/hicolor/scalable/apps/%1.svg").arg(kAppId));
+    QSvgRenderer svg(strSvg);
+    ASSERT_TRUE(svg.isValid());
+    QImage rendered(256, 256, QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(Qt::transparent);
+    QPainter painter(&rendered);
+    svg.render(&painter);
+    painter.end();
+    const QImage png = QImage(installed(QStringLiteral("share/icons/hicolor/256x256/apps/%1.png").arg(kAppId)))
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    int nDiffering = 0;
+    for (int y = 0; y < 256; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const QRgb a = rendered.pixel(x, y);
+            const QRgb b = png.pixel(x, y);
+            const int nDiff = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                        std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            nDiffering += nDiff > 48 ? 1 : 0;
+        }
+    }
+    EXPECT_LT(nDiffering, 100) << nDiffering << " pixels differ";
 }
 
 // The desktop's own validators, when the machine has them (./build.sh test installs them).
