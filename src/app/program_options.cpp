@@ -60,6 +60,12 @@ int runCheck(const QStringList& files, QTextStream& out)
 
     CVellumineDoc* pDoc = app.GetDocument();
     for (const QString& strFile : files) {
+        // A folder would open the open dialog, which nobody could answer here.
+        if (QFileInfo(strFile).isDir()) {
+            bOk = false;
+            out << strFile << ": フォルダです\n";
+            continue;
+        }
         const int nBefore = pDoc->GetEntryCount();
         app.OpenCommandLineFiles({strFile});
         if (pDoc->GetEntryCount() > nBefore) {

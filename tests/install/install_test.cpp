@@ -106,7 +106,7 @@ TEST_F(InstallTest, InstalledProgramOpensAPngThroughItsPluginsAndFindsItsHelpPag
     EXPECT_FALSE(QFileInfo::exists(strPackageDir + QStringLiteral("/vellmn.ini")));
 }
 
-TEST_F(InstallTest, CheckFailsForAFileThatDoesNotOpen)
+TEST_F(InstallTest, CheckFailsForAFileThatDoesNotOpenAndForAFolder)
 {
     QTemporaryDir files;
     const QString strText = files.filePath(QStringLiteral("notes.png"));
@@ -115,9 +115,11 @@ TEST_F(InstallTest, CheckFailsForAFileThatDoesNotOpen)
     file.write("not a picture\n");
     file.close();
 
-    const RunResult result = check({strText});
+    // A folder would open the open dialog: the check says so instead of waiting for an answer.
+    const RunResult result = check({strText, files.path()});
     EXPECT_EQ(result.nExitCode, 1);
     EXPECT_TRUE(result.strOut.contains(strText + QStringLiteral(": 開けません\n"))) << result.strOut.toStdString();
+    EXPECT_TRUE(result.strOut.contains(files.path() + QStringLiteral(": フォルダです\n"))) << result.strOut.toStdString();
 }
 
 TEST_F(InstallTest, IconsAtEverySizeAndAsVectors)
