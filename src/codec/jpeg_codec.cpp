@@ -186,21 +186,31 @@ void CJpegCodec::SetImage(CDib* pImage)
 {
     m_pImage = pImage;
     m_hWndNotify = nullptr;
+    m_pNotifyGate = nullptr;
     m_nNotifyMsg = 0;
     m_nProgressSteps = 0;
+    m_bReuseImageMemory = false;
 }
 
 void CJpegCodec::SetNotify(CNotifyReceiver* hWndNotify, UINT nNotifyMsg, UINT nProgressSteps, LPARAM lNotifyParam)
 {
     m_hWndNotify = hWndNotify;
+    m_pNotifyGate = nullptr;
     m_nNotifyMsg = nNotifyMsg;
     m_nProgressSteps = nProgressSteps;
     m_lNotifyParam = lNotifyParam;
 }
 
+void CJpegCodec::SetNotify(CNoticeGate* pGate, UINT nNotifyMsg, UINT nProgressSteps, LPARAM lNotifyParam)
+{
+    SetNotify(static_cast<CNotifyReceiver*>(nullptr), nNotifyMsg, nProgressSteps, lNotifyParam);
+    m_pNotifyGate = pGate;
+}
+
 void CJpegCodec::Progress::Begin(const CJpegCodec& codec, UINT nHeight)
 {
     hWnd = codec.m_hWndNotify;
+    pGate = codec.m_pNotifyGate;
     nMsg = codec.m_nNotifyMsg;
     lParam = codec.m_lNotifyParam;
     nTotal = nHeight;
@@ -210,11 +220,15 @@ void CJpegCodec::Progress::Begin(const CJpegCodec& codec, UINT nHeight)
 
 void CJpegCodec::Progress::Step(UINT nRowsDone)
 {
-    if (!hWnd)
+    if (!hWnd && !pGate)
         return;
     const UINT nPrevious = nCounter++;
     if (nPrevious > nInterval) {
-        SendNotify(hWnd, nMsg, (WPARAM(nTotal & 0xFFFF) << 16) | WPARAM(nRowsDone & 0xFFFF), lParam);
+        const WPARAM wParam = (WPARAM(nTotal & 0xFFFF) << 16) | WPARAM(nRowsDone & 0xFFFF);
+        if (pGate)
+            pGate->Send(nMsg, wParam, lParam);
+        else
+            SendNotify(hWnd, nMsg, wParam, lParam);
         nCounter = 0;
     }
 }
@@ -290,7 +304,10 @@ bool CJpegCodec::Decode(CFile& file, bool bSwap)
     bih.biBitCount = 24;
     bih.biCompression = BI_RGB;
     job.nStride = CDib::RowStride(cinfo.output_width, 24);
-    PixelBlock pixels = AllocPixelBlock(job.nStride * cinfo.output_height);
+    const uint64_t nBytes = job.nStride * cinfo.output_height;
+    PixelBlock pixels = m_bReuseImageMemory ? m_pImage->ReleasePixels(nBytes) : PixelBlock();
+    if (!pixels)
+        pixels = AllocPixelBlock(nBytes);
     if (!pixels) {
         job.Destroy();  // give back the library's memory before the message
         ReportOutOfMemory();

@@ -19,6 +19,7 @@ constexpr size_t kJpegMemoryLimit = size_t(1) << 31;
 void SetJpegMemoryLimitForTesting(size_t nBytes);
 
 class CFile;
+class CNoticeGate;
 class CNotifyReceiver;
 struct jpeg_compress_struct;
 struct jpeg_decompress_struct;
@@ -29,6 +30,12 @@ public:
 
     void SetImage(CDib* pImage);
     void SetNotify(CNotifyReceiver* hWndNotify, UINT nNotifyMsg, UINT nProgressSteps, LPARAM lNotifyParam);
+    // The same notices through a gate that may hold them back.
+    void SetNotify(CNoticeGate* pGate, UINT nNotifyMsg, UINT nProgressSteps, LPARAM lNotifyParam);
+    // Decode writes into the image's own pixel memory when it is exactly the
+    // size needed (pages already mapped cost nothing to write); the image is
+    // then lost if decoding fails. Off by default; SetImage turns it off.
+    void SetReuseImageMemory(bool bReuse) { m_bReuseImageMemory = bReuse; }
 
     // JPEG first, then the image's own bitmap reader.
     bool LoadFile(const QString& strPath);
@@ -48,6 +55,7 @@ public:
     // Progress rule shared by both passes; public for the codec's helpers.
     struct Progress {
         CNotifyReceiver* hWnd = nullptr;
+        CNoticeGate* pGate = nullptr;
         UINT nMsg = 0;
         LPARAM lParam = 0;
         UINT nTotal = 0;
@@ -60,6 +68,8 @@ public:
 private:
     CDib* m_pImage = nullptr;
     CNotifyReceiver* m_hWndNotify = nullptr;
+    CNoticeGate* m_pNotifyGate = nullptr;
+    bool m_bReuseImageMemory = false;
     UINT m_nNotifyMsg = 0;
     UINT m_nProgressSteps = 0;
     LPARAM m_lNotifyParam = 0;

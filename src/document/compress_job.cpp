@@ -5,10 +5,14 @@
 #include "image/dib.h"
 #include "platform/file.h"
 #include "platform/mem_file.h"
+#include "platform/notify.h"
+#include "platform/stream_pipe.h"
 
 #include <QCoreApplication>
 
 #include <new>
+#include <system_error>
+#include <thread>
 
 #ifdef Q_OS_LINUX
 #include <pthread.h>
@@ -29,11 +33,12 @@ CCompressJob::CDoneEvent::CDoneEvent(CCompressJob* pJob, ImageEntry* pEntry)
 CCompressJob::CDoneEvent::~CDoneEvent() = default;
 
 CCompressJob::CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, CNotifyReceiver* pNotify,
-                           QObject* pResultTarget)
+                           QObject* pResultTarget, std::unique_ptr<CDib> pRecycled)
     : m_pEntry(pEntry),
       m_pSource(pEntry->m_pSrcImage.get()),
       m_params(pEntry->m_params),
       m_pFile(std::move(pFile)),
+      m_pRecycled(std::move(pRecycled)),
       m_pNotify(pNotify),
       m_pResultTarget(pResultTarget),
       m_pDone(std::make_unique<CDoneEvent>(this, pEntry))
@@ -42,54 +47,141 @@ CCompressJob::CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, 
 
 CCompressJob::~CCompressJob() = default;
 
+#ifdef Q_OS_LINUX
+namespace {
+
+// What QThread does for IdlePriority, and back: Qt keeps SCHED_IDLE when it
+// raises an idle thread, so leave that policy first. Without CAP_SYS_NICE the
+// kernel may refuse; the thread then finishes at idle priority.
+void setIdlePolicy(uint64_t nHandle, bool bIdle)
+{
+    const auto handle = pthread_t(nHandle);
+    int nPolicy = 0;
+    sched_param param{};
+    if (pthread_getschedparam(handle, &nPolicy, &param) != 0 || (nPolicy == SCHED_IDLE) == bIdle)
+        return;
+    param.sched_priority = 0;
+    pthread_setschedparam(handle, bIdle ? SCHED_IDLE : SCHED_OTHER, &param);
+}
+
+}  // namespace
+#endif
+
 void CCompressJob::SetJobPriority(Priority nPriority)
 {
     if (!isRunning())
         return;
 #ifdef Q_OS_LINUX
-    // Qt keeps SCHED_IDLE when it raises an idle thread, so leave that policy
-    // first. Without CAP_SYS_NICE the kernel may refuse; the job then finishes
-    // at idle priority.
-    if (nPriority != IdlePriority) {
+    {
         std::lock_guard lock(m_handleMutex);
-        if (m_nNativeHandle) {
-            const auto handle = pthread_t(m_nNativeHandle);
-            int nPolicy = 0;
-            sched_param param{};
-            if (pthread_getschedparam(handle, &nPolicy, &param) == 0 && nPolicy == SCHED_IDLE) {
-                param.sched_priority = 0;
-                pthread_setschedparam(handle, SCHED_OTHER, &param);
-            }
-        }
+        m_nPriority = nPriority;
+        if (nPriority != IdlePriority && m_nNativeHandle)
+            setIdlePolicy(m_nNativeHandle, false);
+        if (m_nDecoderHandle)
+            setIdlePolicy(m_nDecoderHandle, nPriority == IdlePriority);
     }
 #endif
     setPriority(nPriority);
 }
 
-bool CCompressJob::CompressAndDecode(CDib* pResult)
+void CCompressJob::EnterDecodingThread()
 {
-    // Both passes swap, exactly as saving does: the stream is the file that
-    // saving would write, and the picture is what that file decodes to.
-    const LPARAM lRecord = reinterpret_cast<LPARAM>(m_pEntry);
+#ifdef Q_OS_LINUX
+    std::lock_guard lock(m_handleMutex);
+    m_nDecoderHandle = uint64_t(pthread_self());
+    setIdlePolicy(m_nDecoderHandle, m_nPriority == IdlePriority);
+#endif
+}
+
+void CCompressJob::LeaveDecodingThread()
+{
+#ifdef Q_OS_LINUX
+    std::lock_guard lock(m_handleMutex);
+    m_nDecoderHandle = 0;
+#endif
+}
+
+// Both passes swap, exactly as saving does: the stream is the file that saving
+// would write, and the picture is what that file decodes to.
+bool CCompressJob::Compress(CFile& file)
+{
     try {
-        m_pEntry->m_nState = JOB_COMPRESSING;
         CJpegCodec encoder;
         encoder.SetImage(m_pSource);
-        encoder.SetNotify(m_pNotify, WM_COMPRESSNOTIFY, kJobProgressSteps, lRecord);
-        if (!encoder.Compress(*m_pFile, m_params, true))
-            return false;
-
-        m_pEntry->m_nState = JOB_DECODING;
-        CJpegCodec decoder;
-        decoder.SetImage(pResult);
-        decoder.SetNotify(m_pNotify, WM_COMPRESSNOTIFY, kJobProgressSteps, lRecord);
-        m_pFile->SeekToBegin();
-        return decoder.Decode(*m_pFile, true);
+        encoder.SetNotify(m_pNotify, WM_COMPRESSNOTIFY, kJobProgressSteps, reinterpret_cast<LPARAM>(m_pEntry));
+        return encoder.Compress(file, m_params, true);
     } catch (const CFileException&) {
         return false;  // the memory file could not grow
     } catch (const std::bad_alloc&) {
         return false;
     }
+}
+
+bool CCompressJob::Decode(CFile& file, CDib* pResult, CNoticeGate* pGate)
+{
+    try {
+        CJpegCodec decoder;
+        decoder.SetImage(pResult);
+        decoder.SetReuseImageMemory(true);
+        const LPARAM lRecord = reinterpret_cast<LPARAM>(m_pEntry);
+        if (pGate)
+            decoder.SetNotify(pGate, WM_COMPRESSNOTIFY, kJobProgressSteps, lRecord);
+        else
+            decoder.SetNotify(m_pNotify, WM_COMPRESSNOTIFY, kJobProgressSteps, lRecord);
+        return decoder.Decode(file, true);
+    } catch (const CFileException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool CCompressJob::CompressWhileDecoding(CDib* pResult, bool& bStarted)
+{
+    CStreamPipe pipe(*m_pFile);
+    // The decoder's notices wait until the encoder's are all out: the progress
+    // bar reads the record's state to tell the passes apart.
+    CNoticeGate gate(m_pNotify);
+    bool bDecoded = false;
+    m_pEntry->m_nState = JOB_COMPRESSING;
+    std::thread decoding;
+    try {
+        decoding = std::thread([&] {
+            EnterDecodingThread();
+            bDecoded = Decode(pipe.Reader(), pResult, &gate);
+            LeaveDecodingThread();
+        });
+    } catch (const std::system_error&) {
+        bStarted = false;
+        return false;
+    }
+    bStarted = true;
+    const bool bCompressed = Compress(pipe.Writer());
+    pipe.Finish();
+    if (bCompressed) {
+        m_pEntry->m_nState = JOB_DECODING;
+        gate.Open();
+    }
+    // A failed stream ends the decoder at once; its picture is thrown away.
+    decoding.join();
+    return bCompressed && bDecoded;
+}
+
+bool CCompressJob::CompressAndDecode(CDib* pResult)
+{
+    if (!m_params.progressive) {
+        bool bStarted = false;
+        const bool bOk = CompressWhileDecoding(pResult, bStarted);
+        if (bStarted)
+            return bOk;
+        m_pFile->Empty();  // no second thread: the serial path below
+    }
+    m_pEntry->m_nState = JOB_COMPRESSING;
+    if (!Compress(*m_pFile))
+        return false;
+    m_pEntry->m_nState = JOB_DECODING;
+    m_pFile->SeekToBegin();
+    return Decode(*m_pFile, pResult, nullptr);
 }
 
 void CCompressJob::run()
@@ -101,7 +193,7 @@ void CCompressJob::run()
     }
 #endif
     CDoneEvent& done = *m_pDone;
-    done.m_pImage.reset(new (std::nothrow) CDib);
+    done.m_pImage = m_pRecycled ? std::move(m_pRecycled) : std::unique_ptr<CDib>(new (std::nothrow) CDib);
     if (!done.m_pImage) {
         done.m_nOutcome = NoMemory;
     } else if (CompressAndDecode(done.m_pImage.get())) {
@@ -112,7 +204,8 @@ void CCompressJob::run()
         done.m_nOutcome = Failed;
         done.m_pImage.reset();
     }
-    m_pFile.reset();
+    m_pFile->Empty();
+    done.m_pFile = std::move(m_pFile);
 #ifdef Q_OS_LINUX
     {
         std::lock_guard lock(m_handleMutex);

@@ -3,6 +3,8 @@
 // a memory file and that stream is decoded into a new image. The worker writes
 // only the record's m_nState; everything else goes back in a CDoneEvent posted
 // to the result target, which installs it on its own thread.
+// A sequential stream is decoded on a second thread while it is written; a
+// progressive one only once it is whole, since its decoder needs every scan.
 #include "codec/jpeg_params.h"
 #include "platform/win_types.h"
 
@@ -16,6 +18,8 @@
 
 class CDib;
 class CMemFile;
+class CFile;
+class CNoticeGate;
 class CNotifyReceiver;
 class ImageEntry;
 
@@ -40,6 +44,7 @@ public:
         Outcome m_nOutcome = Failed;
         std::unique_ptr<CDib> m_pImage;  // the decoded picture when Done
         DWORD m_nCompressedSize = 0;
+        std::unique_ptr<CMemFile> m_pFile;  // the work file, emptied, for the next job
         // Set by the worker as it posts; the receiver reads it first. Qt's queue
         // orders the two already, but this edge is one that race checkers see.
         std::atomic<bool> m_bPosted{false};
@@ -47,12 +52,13 @@ public:
 
     // Takes what the worker needs now: the record's source image and a copy of
     // its parameters. The record stays alive and its source unchanged while
-    // the job runs; pResultTarget outlives the thread.
+    // the job runs; pResultTarget outlives the thread. pRecycled, when given,
+    // is a picture nobody shows any more: the result is decoded into its memory.
     CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, CNotifyReceiver* pNotify,
-                 QObject* pResultTarget);
+                 QObject* pResultTarget, std::unique_ptr<CDib> pRecycled = nullptr);
     ~CCompressJob() override;
 
-    // Lowers or raises the worker while it runs; nothing otherwise.
+    // Lowers or raises the worker's threads while they run; nothing otherwise.
     void SetJobPriority(Priority nPriority);
     // True once run() has returned. QThread::wait already orders that; this
     // edge is one that race checkers see.
@@ -63,19 +69,30 @@ protected:
 
 private:
     bool CompressAndDecode(CDib* pResult);
+    // The sequential path: decoding follows the stream on a second thread.
+    // False with bStarted false when no second thread could be made.
+    bool CompressWhileDecoding(CDib* pResult, bool& bStarted);
+    bool Compress(CFile& file);
+    bool Decode(CFile& file, CDib* pResult, CNoticeGate* pGate);
+    void EnterDecodingThread();
+    void LeaveDecodingThread();
 
     ImageEntry* m_pEntry;
     CDib* m_pSource;
     JpegParams m_params;
     std::unique_ptr<CMemFile> m_pFile;
+    std::unique_ptr<CDib> m_pRecycled;
     CNotifyReceiver* m_pNotify;
     QObject* m_pResultTarget;
     std::unique_ptr<CDoneEvent> m_pDone;  // made up front: posting it never allocates
     std::atomic<bool> m_bEnded{false};
 
 #ifdef Q_OS_LINUX
-    // The worker's own handle while run() lasts, for SetJobPriority.
+    // The worker's own handle while run() lasts, and the decoding thread's
+    // while it lasts, for SetJobPriority.
     std::mutex m_handleMutex;
     uint64_t m_nNativeHandle = 0;
+    uint64_t m_nDecoderHandle = 0;
+    Priority m_nPriority = NormalPriority;  // the last one set, for the decoding thread as it starts
 #endif
 };

@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
 #include <new>
 
 namespace {
@@ -233,6 +235,8 @@ void CVellumineDoc::SetTitle(const QString& strTitle)
 
 std::unique_ptr<CMemFile> CVellumineDoc::CreateWorkFile() const
 {
+    if (m_pSpareFile)
+        return std::move(m_pSpareFile);
     return std::make_unique<CMemFile>(kJobFileGrowBytes);
 }
 
@@ -255,7 +259,7 @@ int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified
 
     CCompressJob* pJob = nullptr;
     try {
-        pJob = new CCompressJob(pEntry, CreateWorkFile(), NotifyReceiver(), this);
+        pJob = new CCompressJob(pEntry, CreateWorkFile(), NotifyReceiver(), this, std::move(m_pSpareOutput));
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -303,9 +307,12 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
     // the job's deleteLater runs and the retry timer may start the next job.
     if (done.m_nOutcome == CCompressJob::Done) {
         // Here, on the user-interface thread, no paint can see the old image go.
-        pEntry->m_pOutImage = std::move(done.m_pImage);
+        m_pSpareOutput = std::exchange(pEntry->m_pOutImage, std::move(done.m_pImage));
         pEntry->m_nCompressedSize = done.m_nCompressedSize;
     }
+    // Only our own kind of work file comes back: a test's failing one stays its own.
+    if (done.m_pFile && typeid(*done.m_pFile) == typeid(CMemFile))
+        m_pSpareFile = std::move(done.m_pFile);
     // A failed job keeps the previous output and size, and m_params keep the
     // failed values.
     FinishJob(pEntry);
@@ -362,6 +369,7 @@ void CVellumineDoc::CloseCurrent()
     m_nCurrent = -1;
     int nNext = m_pFrame ? m_pFrame->RemoveFileTab(nIndex) : nIndex;
     pClosed.reset();
+    m_pSpareOutput.reset();  // may be the size of the closed picture alone
     if (nNext >= GetEntryCount())
         nNext = GetEntryCount() - 1;
     SetCurrent(nNext);
@@ -417,6 +425,8 @@ void CVellumineDoc::CloseAll()
         m_pFrame->RemoveFileTab(-1);
     m_nCurrent = -1;
     m_entries.clear();
+    m_pSpareOutput.reset();
+    m_pSpareFile.reset();
     SetCurrent(-1);
 }
 

@@ -108,7 +108,8 @@ protected:
     virtual bool DoSave(const QString& strPath, bool bReplace);
     virtual bool CanPaste() const;
     virtual void OnEditPaste();
-    // The job's working memory; tests replace it to make growth fail.
+    // The job's working memory, the last job's when there is one; tests
+    // replace it to make growth fail.
     virtual std::unique_ptr<CMemFile> CreateWorkFile() const;
 
     bool event(QEvent* pEvent) override;
@@ -127,6 +128,11 @@ private:
     void OnTwainSelect();
 
     std::vector<std::unique_ptr<ImageEntry>> m_entries;
+    // Memory the next job may write into: the output a finished job replaced
+    // (shown by no view any more) and the last job's work file. A picture of
+    // the same size then costs no fresh pages.
+    std::unique_ptr<CDib> m_pSpareOutput;
+    mutable std::unique_ptr<CMemFile> m_pSpareFile;
     int m_nCurrent = -1;
     int m_nPasteCount = 1;
     int m_nTwainCount = 1;

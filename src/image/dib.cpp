@@ -103,6 +103,15 @@ bool CDib::Attach(const BITMAPINFOHEADER& bih, PixelBlock pixels)
     return true;
 }
 
+PixelBlock CDib::ReleasePixels(uint64_t nBytes)
+{
+    if (!m_hBitmap || m_pBits != m_hBitmap.get() || GetImageSize() != nBytes)
+        return {};
+    PixelBlock pixels = std::move(m_hBitmap);
+    Adopt(nullptr, nullptr);
+    return pixels;
+}
+
 uint8_t* CDib::GetPixelAddress(int x, int y) const
 {
     if (!m_pInfo || x < 0 || y < 0 || x >= m_pInfo->biWidth || y >= m_pInfo->biHeight)

@@ -64,6 +64,9 @@ public:
     bool Attach(const BITMAPINFOHEADER& bih, PixelBlock pixels);
 
     bool ConvertTo(int nBitCount);
+    // Hands over the pixel memory when the rows fill exactly nBytes from its
+    // start, leaving the picture empty; null and the picture unchanged otherwise.
+    PixelBlock ReleasePixels(uint64_t nBytes);
 
     uint8_t* GetPixelAddress(int x, int y) const;
     bool Draw(QPainter& dc, int x, int y) const;

@@ -17,6 +17,9 @@ public:
     uint64_t GetLength() const override { return m_nFileSize; }
 
     const uint8_t* GetBuffer() const { return m_lpBuffer; }
+    // Length and position 0, the memory kept: the next stream written here
+    // finds its pages mapped already.
+    void Empty() { m_nFileSize = m_nPosition = 0; }
 
 protected:
     // Overridable so that tests can make growth fail.

@@ -49,3 +49,26 @@ void PostNotify(CNotifyReceiver* pReceiver, UINT nMsg, WPARAM wParam, LPARAM lPa
     if (pReceiver)
         QCoreApplication::postEvent(pReceiver, new CNotifyEvent(nMsg, wParam, lParam));
 }
+
+CNoticeGate::CNoticeGate(CNotifyReceiver* pReceiver) : m_pReceiver(pReceiver)
+{
+    m_held.reserve(64);
+}
+
+void CNoticeGate::Send(UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_bOpen)
+        SendNotify(m_pReceiver, nMsg, wParam, lParam);
+    else if (m_held.size() < m_held.capacity())  // past that, a progress step is not missed
+        m_held.push_back({nMsg, wParam, lParam});
+}
+
+void CNoticeGate::Open()
+{
+    std::lock_guard lock(m_mutex);
+    m_bOpen = true;
+    for (const Held& held : m_held)
+        SendNotify(m_pReceiver, held.nMsg, held.wParam, held.lParam);
+    m_held.clear();
+}

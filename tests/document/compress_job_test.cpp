@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 #include <cstring>
 
 #include <sched.h>
@@ -131,25 +135,49 @@ TEST_F(JobTest, ProgressIsSentAndCompletionPostedWhenFinal)
     EXPECT_EQ(m_frame.m_probe.Completions(pA), 1);
 }
 
+// Noise compresses badly: a stream that grows over several steps of the work file.
+std::unique_ptr<CDib> makeNoise(int nWidth, int nHeight)
+{
+    return MakePicture24(nWidth, nHeight, [](int x, int y) {
+        uint32_t n = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+        n = (n ^ (n >> 13)) * 1274126177u;
+        return QRgb(n ^ (n >> 16));
+    });
+}
+
+// A sequential stream is decoded while it is written, a progressive one after:
+// either way the preview is the saved file and what it decodes to.
 TEST(CompressJob, PreviewIsTheFileThatSavingWrites)
 {
     struct Case {
-        const char* pszName;
+        std::string strName;
         JpegParams params;
+        int nWidth;
+        int nHeight;
+        bool bNoise = false;
     };
-    const Case cases[] = {
-        {"default 2x2", {85, 2, 2, 0, 0}},
-        {"1x1 progressive", {50, 1, 1, 1, 0}},
-        {"2x1 quality 100", {100, 2, 1, 0, 0}},
-        {"grayscale", {70, 2, 2, 0, 1}},
-    };
+    std::vector<Case> cases;
+    for (const SamplingMode& mode : kSamplingModes)
+        cases.push_back({mode.szName, {85, mode.wHorizontal, mode.wVertical, 0, 0}, 37, 29});
+    cases.push_back({"1x1 progressive", {50, 1, 1, 1, 0}, 37, 29});
+    cases.push_back({"2x1 quality 100", {100, 2, 1, 0, 0}, 37, 29});
+    cases.push_back({"grayscale", {70, 2, 2, 0, 1}, 37, 29});
+    cases.push_back({"grayscale progressive", {70, 2, 2, 1, 1}, 37, 29});
+    for (const QSize size : {QSize(1, 1), QSize(17, 1), QSize(1, 17), QSize(4095, 3)})
+        cases.push_back({"size " + std::to_string(size.width()) + "x" + std::to_string(size.height()),
+                         {85, 2, 2, 0, 0}, size.width(), size.height()});
+    cases.push_back({"several steps of the work file", {100, 1, 1, 0, 0}, 1200, 900, true});
+    cases.push_back({"several steps, progressive", {100, 1, 1, 1, 0}, 1200, 900, true});
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.pszName);
+        SCOPED_TRACE(c.strName);
         CFakeFrame frame;
         CTestDoc doc;
         doc.SetFrame(&frame);
         doc.SetDefaultParams(c.params);
-        ASSERT_EQ(doc.AddEntry(MakeEntry("A", 37, 29)), 1);
+        std::unique_ptr<ImageEntry> pEntry = MakeEntry("A", c.nWidth, c.nHeight);
+        if (c.bNoise)
+            pEntry->m_pSrcImage = makeNoise(c.nWidth, c.nHeight);
+        ASSERT_EQ(doc.AddEntry(std::move(pEntry)), 1);
         ASSERT_TRUE(WaitForJobs(doc));
         ImageEntry* pA = doc.GetCurrentEntry();
         ASSERT_TRUE(pA->m_pOutImage);
@@ -157,19 +185,64 @@ TEST(CompressJob, PreviewIsTheFileThatSavingWrites)
         SavedFile saved;
         saveLikeTheSaveCommand(*pA->m_pSrcImage, c.params, saved);
         EXPECT_EQ(qint64(pA->m_nCompressedSize), saved.nLength);
+        if (c.bNoise) {
+            EXPECT_GT(saved.nLength, 3 * qint64(kJobFileGrowBytes));
+        }
         const CDib& out = *pA->m_pOutImage;
-        ASSERT_EQ(out.GetWidth(), 37);
-        ASSERT_EQ(out.GetHeight(), 29);
+        ASSERT_EQ(out.GetWidth(), c.nWidth);
+        ASSERT_EQ(out.GetHeight(), c.nHeight);
         ASSERT_EQ(out.GetBitCount(), 24);
         ASSERT_EQ(saved.decoded.GetImageSize(), out.GetImageSize());
         EXPECT_EQ(std::memcmp(saved.decoded.GetBits(), out.GetBits(), size_t(out.GetImageSize())), 0);
-        if (!c.params.grayscale) {
+        if (!c.params.grayscale && !c.bNoise && c.nWidth > 8 && c.nHeight > 8) {
             // True colours: the blue corner stays blue (stored blue, green, red).
             const uint8_t* pPixel = out.GetPixelAddress(4, 4);
             EXPECT_GT(pPixel[0], 200);
             EXPECT_LT(pPixel[2], 60);
         }
     }
+}
+
+// The next job decodes into the memory of the output two jobs back, never into
+// the one shown; a picture of another size gets memory of its own.
+TEST(CompressJob, OutputMemoryIsReusedOnceNoLongerShown)
+{
+    CFakeFrame frame;
+    CTestDoc doc;
+    doc.SetFrame(&frame);
+    ASSERT_EQ(doc.AddEntry(MakeEntry("A", 64, 48)), 1);
+    ASSERT_TRUE(WaitForJobs(doc));
+    ImageEntry* pA = doc.GetCurrentEntry();
+    JpegParams params = pA->m_params;
+    const uint8_t* pFirst = pA->m_pOutImage->GetBits();
+
+    params.quality = 40;
+    ASSERT_EQ(doc.StartCompression(params, false), 1);
+    ASSERT_TRUE(WaitForJobs(doc));
+    const uint8_t* pSecond = pA->m_pOutImage->GetBits();
+    EXPECT_NE(pSecond, pFirst);
+
+    std::vector<uint8_t> shown(pSecond, pSecond + pA->m_pOutImage->GetImageSize());
+    params.quality = 60;
+    ASSERT_EQ(doc.StartCompression(params, false), 1);
+    // While the job runs the shown output stays as it is.
+    EXPECT_EQ(pA->m_pOutImage->GetBits(), pSecond);
+    EXPECT_EQ(std::memcmp(pSecond, shown.data(), shown.size()), 0);
+    ASSERT_TRUE(WaitForJobs(doc));
+    EXPECT_EQ(pA->m_pOutImage->GetBits(), pFirst);
+
+    SavedFile saved;
+    saveLikeTheSaveCommand(*pA->m_pSrcImage, params, saved);
+    EXPECT_EQ(std::memcmp(saved.decoded.GetBits(), pA->m_pOutImage->GetBits(), size_t(saved.decoded.GetImageSize())), 0);
+
+    // Another size: the spare does not fit, and the output is still exact.
+    ASSERT_EQ(doc.AddEntry(MakeEntry("B", 33, 21)), 1);
+    ASSERT_TRUE(WaitForJobs(doc));
+    ImageEntry* pB = doc.GetCurrentEntry();
+    SavedFile savedB;
+    saveLikeTheSaveCommand(*pB->m_pSrcImage, pB->m_params, savedB);
+    ASSERT_EQ(pB->m_pOutImage->GetImageSize(), savedB.decoded.GetImageSize());
+    EXPECT_EQ(std::memcmp(savedB.decoded.GetBits(), pB->m_pOutImage->GetBits(), size_t(savedB.decoded.GetImageSize())), 0);
 }
 
 TEST_F(JobTest, BusyFromCreationUntilTheResultIsTaken)
@@ -256,6 +329,41 @@ TEST_F(JobTest, FailedJobKeepsThePreviousOutputAndIsIdleBeforeItsMessage)
     EXPECT_EQ(m_doc.StartCompression(params, true), 0);
 }
 
+// The encoder fails with part of the stream decoded already: the decoder
+// ends, nothing half-made is shown, and the decoding pass never reports.
+TEST_F(JobTest, EncoderFailingMidStreamEndsTheDecoderCleanly)
+{
+    std::unique_ptr<ImageEntry> pEntry = MakeEntry("A", 900, 700);
+    pEntry->m_pSrcImage = makeNoise(900, 700);
+    ASSERT_EQ(m_doc.AddEntry(std::move(pEntry)), 1);
+    ASSERT_TRUE(WaitForJobs(m_doc));
+    ImageEntry* pA = m_doc.GetCurrentEntry();
+    const CDib* pOldOutput = pA->m_pOutImage.get();
+    ASSERT_TRUE(pOldOutput);
+    const std::vector<uint8_t> oldPixels(pOldOutput->GetBits(), pOldOutput->GetBits() + pOldOutput->GetImageSize());
+    const DWORD nOldSize = pA->m_nCompressedSize;
+
+    CMessageRecorder recorder(IDOK);
+    m_doc.m_bWorkFileFails = true;
+    m_doc.m_nWorkFileLimit = kJobFileGrowBytes;  // one step of the well over a megabyte it needs
+    const size_t nNoticesBefore = m_frame.m_probe.m_notices.size();
+    JpegParams params = pA->m_params;
+    params.quality = 100;
+    params.horizontal = params.vertical = 1;
+    ASSERT_EQ(m_doc.StartCompression(params, true), 1);
+    ASSERT_TRUE(WaitForJobs(m_doc));
+
+    EXPECT_EQ(recorder.Texts(), std::vector<QString>{kWorkFileError});
+    EXPECT_EQ(pA->m_pOutImage.get(), pOldOutput);
+    EXPECT_EQ(std::memcmp(pOldOutput->GetBits(), oldPixels.data(), oldPixels.size()), 0);
+    EXPECT_EQ(pA->m_nCompressedSize, nOldSize);
+    EXPECT_FALSE(pA->IsBusy());
+    const auto& notices = m_frame.m_probe.m_notices;
+    for (size_t i = nNoticesBefore; i < notices.size(); ++i)
+        EXPECT_NE(notices[i].nState, JOB_DECODING) << i;
+    EXPECT_EQ(notices.back().wParam, 0u);
+}
+
 TEST_F(JobTest, FailedFirstJobIsTriedAgain)
 {
     CMessageRecorder recorder;
@@ -292,11 +400,21 @@ TEST_F(JobTest, HiddenRecordsJobRunsAtIdlePriority)
         if (bSwitched || n.pEntry != pB || n.wParam == 0)
             return;
         bSwitched = true;
-        idle.push_back(idleThreads());
+        const int nBefore = idleThreads();
+        idle.push_back(nBefore);
+        // Both threads of the job: the decoding one may still be on its way in,
+        // and takes the job's priority as it enters; it cannot end before the
+        // stream does, which waits for this notice.
+        auto settled = [&](int nExpected) {
+            const QDeadlineTimer deadline(10000);
+            while (idleThreads() != nExpected && !deadline.hasExpired())
+                QThread::msleep(1);
+            return idleThreads();
+        };
         m_doc.SetCurrent(0);
-        idle.push_back(idleThreads());
+        idle.push_back(settled(nBefore + 2));
         m_doc.SetCurrent(1);
-        idle.push_back(idleThreads());
+        idle.push_back(geteuid() == 0 ? settled(nBefore) : idleThreads());
         m_doc.SetCurrent(0);
         nStatusCalls = m_frame.m_status.size();
         nHints = m_view.m_hints.size();
@@ -307,7 +425,7 @@ TEST_F(JobTest, HiddenRecordsJobRunsAtIdlePriority)
 
     ASSERT_TRUE(bSwitched);
     ASSERT_EQ(idle.size(), 3u);
-    EXPECT_EQ(idle[1], idle[0] + 1) << "hidden: the worker runs at idle priority";
+    EXPECT_EQ(idle[1], idle[0] + 2) << "hidden: both of the job's threads run at idle priority";
     // Only a privileged process may leave idle priority again.
     if (geteuid() == 0) {
         EXPECT_EQ(idle[2], idle[0]) << "shown again: back to normal";

@@ -71,10 +71,16 @@ namespace {
 
 class CNoGrowthFile : public CMemFile {
 public:
-    using CMemFile::CMemFile;
+    CNoGrowthFile(unsigned nGrowBytes, size_t nLimit) : CMemFile(nGrowBytes), m_nLimit(nLimit) {}
 
 protected:
-    uint8_t* Realloc(uint8_t*, size_t) override { return nullptr; }
+    uint8_t* Realloc(uint8_t* lpMem, size_t nBytes) override
+    {
+        return nBytes <= m_nLimit ? CMemFile::Realloc(lpMem, nBytes) : nullptr;
+    }
+
+private:
+    size_t m_nLimit;
 };
 
 }  // namespace
@@ -82,7 +88,7 @@ protected:
 std::unique_ptr<CMemFile> CTestDoc::CreateWorkFile() const
 {
     if (m_bWorkFileFails)
-        return std::make_unique<CNoGrowthFile>(kJobFileGrowBytes);
+        return std::make_unique<CNoGrowthFile>(kJobFileGrowBytes, m_nWorkFileLimit);
     return CVellumineDoc::CreateWorkFile();
 }
 

@@ -137,6 +137,7 @@ public:
 
     bool m_bSaveSucceeds = true;
     bool m_bWorkFileFails = false;
+    size_t m_nWorkFileLimit = 0;  // with m_bWorkFileFails: the bytes it can hold
     std::vector<QString> m_savePaths;
     std::vector<QString> m_savedNames;  // the current record's name at each save
 };

@@ -310,9 +310,12 @@ TEST_F(ShippedPlugins, Tiff)
         c.image.nBitsPerSample = 16;
         c.image.nPhotometric = PHOTOMETRIC_MINISBLACK;
         for (uint16_t v : {0, 0x12 * 257, 0x80 * 257, 0xFFFF}) {
+            // In the machine's byte order; byte by byte, since g++ 12 at -O3
+            // takes a two-byte range insert for an overflow.
             uint8_t b[2];
             std::memcpy(b, &v, 2);
-            c.image.data.insert(c.image.data.end(), b, b + 2);
+            c.image.data.push_back(b[0]);
+            c.image.data.push_back(b[1]);
         }
         cases.push_back(c);
     }
