@@ -133,20 +133,35 @@ int main(int argc, char** argv)
         }
     }
 
-    // A whole job as the user waits for it, on the largest picture.
-    const Picture& largest = pictures.back();
-    CJobBench job(*largest.pDib, paramSets[0]);
-    BenchCase jobCase;
-    jobCase.strLabel = "job " + largest.strLabel + " " + paramsLabel(paramSets[0]);
-    jobCase.strOursName = "job";
-    jobCase.ours = [&] { job.Run(); };
-    jobCase.baseline = [&] {
-        const CDib& dib = *largest.pDib;
-        RawRoundTrip(dib.GetBits(), dib.GetWidth(), dib.GetHeight(), paramSets[0]);
+    // Whole jobs as the user waits for them, each against the library's serial
+    // round trip (compress, then decode) of the same picture.
+    const struct {
+        size_t nPicture;  // from the end: 0 the largest
+        JpegParams params;
+    } jobCases[] = {
+        {0, paramSets[0]}, {0, paramSets[1]}, {1, paramSets[4]}, {0, paramSets[2]},
     };
-    runCase(jobCase);
+    for (const auto& jc : jobCases) {
+        if (jc.nPicture >= pictures.size())
+            continue;
+        const Picture& picture = pictures[pictures.size() - 1 - jc.nPicture];
+        const std::string strLabel = "job " + picture.strLabel + " " + paramsLabel(jc.params);
+        if (strLabel.rfind(g_strOnly, 0) != 0 && g_strOnly.rfind(strLabel, 0) != 0)
+            continue;
+        CJobBench job(*picture.pDib, jc.params);
+        BenchCase jobCase;
+        jobCase.strLabel = strLabel;
+        jobCase.strOursName = "job";
+        jobCase.ours = [&] { job.Run(); };
+        jobCase.baseline = [&] {
+            const CDib& dib = *picture.pDib;
+            RawRoundTrip(dib.GetBits(), dib.GetWidth(), dib.GetHeight(), jc.params);
+        };
+        runCase(jobCase);
+    }
 
     // The real main window takes a first job to set up.
+    const Picture& largest = pictures.back();
     if (groupWanted("latency"))
         RunLatencyBench(*largest.pDib, largest.strLabel, runCase);
 

@@ -71,8 +71,10 @@ CJobBench::~CJobBench()
 
 void CJobBench::Run()
 {
-    // Without an output the same parameters start a job again.
-    m_pImpl->doc.GetCurrentEntry()->m_pOutImage.reset();
+    // As a user's change does: the shown output stays until the new one
+    // replaces it (and so lends its memory to the job after). Other recorded
+    // parameters let the same ones start a job again.
+    m_pImpl->doc.GetCurrentEntry()->m_params.quality = 0;
     if (m_pImpl->doc.StartCompression(m_pImpl->params, false) != 1) {
         std::fprintf(stderr, "job bench: no job started\n");
         std::exit(1);
