@@ -169,13 +169,12 @@ bool CCompressJob::CompressWhileDecoding(CDib* pResult, bool& bStarted)
 
 bool CCompressJob::CompressAndDecode(CDib* pResult)
 {
-    if (!m_params.progressive) {
-        bool bStarted = false;
-        const bool bOk = CompressWhileDecoding(pResult, bStarted);
-        if (bStarted)
-            return bOk;
-        m_pFile->Empty();  // no second thread: the serial path below
-    }
+    bool bStarted = false;
+    const bool bOk = CompressWhileDecoding(pResult, bStarted);
+    if (bStarted)
+        return bOk;
+    // No second thread: one pass after the other.
+    m_pFile->Empty();
     m_pEntry->m_nState = JOB_COMPRESSING;
     if (!Compress(*m_pFile))
         return false;

@@ -3,8 +3,8 @@
 // a memory file and that stream is decoded into a new image. The worker writes
 // only the record's m_nState; everything else goes back in a CDoneEvent posted
 // to the result target, which installs it on its own thread.
-// A sequential stream is decoded on a second thread while it is written; a
-// progressive one only once it is whole, since its decoder needs every scan.
+// The stream is decoded on a second thread while it is written. A progressive
+// stream's scans are taken in as they come; its rows follow the last scan.
 #include "codec/jpeg_params.h"
 #include "platform/win_types.h"
 
@@ -69,8 +69,8 @@ protected:
 
 private:
     bool CompressAndDecode(CDib* pResult);
-    // The sequential path: decoding follows the stream on a second thread.
-    // False with bStarted false when no second thread could be made.
+    // Decoding follows the stream on a second thread. False with bStarted
+    // false when no second thread could be made.
     bool CompressWhileDecoding(CDib* pResult, bool& bStarted);
     bool Compress(CFile& file);
     bool Decode(CFile& file, CDib* pResult, CNoticeGate* pGate);
