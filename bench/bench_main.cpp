@@ -28,12 +28,11 @@ struct Picture {
 
 std::string paramsLabel(const JpegParams& p)
 {
-    std::string s = "q" + std::to_string(p.quality) + " " + std::to_string(p.horizontal) + "x" + std::to_string(p.vertical);
-    if (p.progressive)
-        s += " prog";
-    if (p.grayscale)
-        s += " gray";
-    return s;
+    // Formatted at once: g++ 12 at -O3 takes the string concatenations for overlapping copies.
+    char szLabel[64];
+    std::snprintf(szLabel, sizeof szLabel, "q%d %dx%d%s%s", int(p.quality), int(p.horizontal), int(p.vertical),
+                  p.progressive ? " prog" : "", p.grayscale ? " gray" : "");
+    return szLabel;
 }
 
 // The job's path: compress into a growing memory file, decode into a new image.

@@ -311,7 +311,7 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
         pEntry->m_nCompressedSize = done.m_nCompressedSize;
     }
     // Only our own kind of work file comes back: a test's failing one stays its own.
-    if (done.m_pFile && typeid(*done.m_pFile) == typeid(CMemFile))
+    if (const CMemFile* pFile = done.m_pFile.get(); pFile && typeid(*pFile) == typeid(CMemFile))
         m_pSpareFile = std::move(done.m_pFile);
     // A failed job keeps the previous output and size, and m_params keep the
     // failed values.
