@@ -13,8 +13,8 @@
 
 int main(int argc, char* argv[])
 {
-    // The check shows no window, so it needs no display.
-    if (argc > 1 && qstrcmp(argv[1], "--check") == 0)
+    // The options show no window, so they need no display.
+    if (argc > 1 && ParseProgramOption({QString::fromLocal8Bit(argv[1])}) != ProgramOption::None)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);

@@ -55,16 +55,23 @@ protected:
     static QString installed(const QString& strPath) { return s_pPrefix->filePath(strPath); }
     static QString packageDir() { return installed(QStringLiteral(VLM_INSTALL_PKGDIR)); }
 
-    // The installed program as a user starts it: no display named, no test
-    // settings; the sanitizers' leak report (when built with them) is off.
-    static RunResult check(const QStringList& files)
+    // As a user starts the installed program, even on a machine without a
+    // display: no display named, no test settings; the sanitizers' leak report
+    // (when built with them) is off.
+    static QProcessEnvironment userEnvironment()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        return run(installed(QStringLiteral("bin/vellmn")), QStringList{QStringLiteral("--check")} + files, env);
+        return env;
+    }
+
+    static RunResult check(const QStringList& files)
+    {
+        return run(installed(QStringLiteral("bin/vellmn")), QStringList{QStringLiteral("--check")} + files,
+                   userEnvironment());
     }
 
     static inline std::unique_ptr<QTemporaryDir> s_pPrefix;
@@ -81,7 +88,7 @@ TEST_F(InstallTest, BinHoldsARelativeLinkToTheProgramBesideItsPluginsAndHelp)
     EXPECT_EQ(link.canonicalFilePath(), QFileInfo(packageDir() + QStringLiteral("/vellmn")).canonicalFilePath());
     for (const char* pszFile : {"vlmpng.spi", "vlmtiff.spi", "vlmgif.spi", "vlmwebp.spi", "TWAIN_32.so", "vellmn.htm"})
         EXPECT_TRUE(QFileInfo::exists(packageDir() + QLatin1Char('/') + QLatin1String(pszFile))) << pszFile;
-    const RunResult version = run(link.filePath(), {QStringLiteral("--version")});
+    const RunResult version = run(link.filePath(), {QStringLiteral("--version")}, userEnvironment());
     EXPECT_EQ(version.nExitCode, 0);
     EXPECT_EQ(version.strOut, QStringLiteral("Vellumine " VLM_VERSION "\n"));
 }
