@@ -1,0 +1,250 @@
+#include "metrics/ssim.h"
+
+#include "codec/jpeg_codec.h"
+#include "platform/mem_file.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Repeatable pseudo-random bits for pixel (x, y).
+uint32_t hash(uint32_t x, uint32_t y, uint32_t seed)
+{
+    const uint32_t h = (x * 73856093u ^ y * 19349663u ^ seed * 83492791u) * 2654435761u;
+    return h ^ h >> 15;
+}
+
+int clamp8(double v)
+{
+    return std::clamp(int(std::lround(v)), 0, 255);
+}
+
+using PixelFn = std::function<QRgb(int x, int y)>;
+
+std::unique_ptr<CDib> picture(int nWidth, int nHeight, const PixelFn& pixel)
+{
+    std::unique_ptr<CDib> dib = MakePicture24(nWidth, nHeight, pixel);
+    EXPECT_FALSE(dib->IsEmpty());
+    return dib;
+}
+
+QRgb grey(int v)
+{
+    return qRgb(v, v, v);
+}
+
+std::unique_ptr<CDib> flat(int nWidth, int nHeight, int v)
+{
+    return picture(nWidth, nHeight, [v](int, int) { return grey(v); });
+}
+
+int noise(int x, int y, uint32_t seed)
+{
+    return int(hash(uint32_t(x), uint32_t(y), seed) >> 8 & 0xFF);
+}
+
+// Smooth colour waves, pixel grain, sharp-edged blocks: enough of each for
+// JPEG to lose something at every quality.
+QRgb photoLike(int x, int y)
+{
+    const double grain = int(hash(uint32_t(x), uint32_t(y), 0) % 31) - 15;
+    double r = 128 + 60 * std::sin(x * 0.07) + 30 * std::cos(y * 0.11) + grain;
+    double g = 110 + 50 * std::cos(x * 0.05 + y * 0.03) + grain;
+    double b = 120 + 70 * std::sin(y * 0.09 + 1) + grain;
+    if ((x / 23 + y / 19) % 5 == 0) {
+        r = 255 - r;
+        g = 255 - g;
+    }
+    return qRgb(clamp8(r), clamp8(g), clamp8(b));
+}
+
+// The picture after a round trip through our own codec. Its figures hold for
+// the decoder's output as built; should that change, regenerate them.
+std::unique_ptr<CDib> jpegRoundTrip(CDib& source, int nQuality)
+{
+    JpegParams params;
+    params.quality = nQuality;
+    CMemFile file;
+    CJpegCodec codec;
+    codec.SetImage(&source);
+    EXPECT_TRUE(codec.Compress(file, params, true));
+    file.SeekToBegin();
+    auto decoded = std::make_unique<CDib>();
+    codec.SetImage(decoded.get());
+    EXPECT_TRUE(codec.Decode(file, true));
+    return decoded;
+}
+
+struct Pair {
+    std::unique_ptr<CDib> source;
+    std::unique_ptr<CDib> result;
+};
+
+struct SsimCase {
+    const char* szName;
+    std::function<Pair()> make;
+    double expected;  // from tests/metrics/ssim_reference.py over the dumped luma
+};
+
+Pair photoAndJpeg(int nQuality)
+{
+    Pair pair{picture(160, 120, photoLike), nullptr};
+    pair.result = jpegRoundTrip(*pair.source, nQuality);
+    return pair;
+}
+
+std::vector<SsimCase> ssimCases()
+{
+    return {
+        {"constant_100_vs_140", [] { return Pair{flat(16, 16, 100), flat(16, 16, 140)}; }, 0.9459578178813928},
+        {"gradient_shifted_2px", [] {
+             const auto wave = [](int x, int y) { return grey(clamp8(x * 2 + y + 40 * std::sin(x * 0.3))); };
+             return Pair{picture(80, 60, wave), picture(80, 60, [&](int x, int y) { return wave(x + 2, y); })};
+         }, 0.7660088243160034},
+        {"noise_plus_noise", [] {
+             return Pair{picture(64, 64, [](int x, int y) { return grey(noise(x, y, 1)); }),
+                         picture(64, 64, [](int x, int y) { return grey(clamp8(noise(x, y, 1) + noise(x, y, 2) / 8 - 16)); })};
+         }, 0.9915276597554723},
+        {"inverted_photo", [] {
+             return Pair{picture(48, 40, photoLike), picture(48, 40, [](int x, int y) {
+                             const QRgb c = photoLike(x, y);
+                             return qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c));
+                         })};
+         }, -0.46212891547949464},
+        {"photo_jpeg_q30", [] { return photoAndJpeg(30); }, 0.6360873726964192},
+        {"photo_jpeg_q90", [] { return photoAndJpeg(90); }, 0.9417230357153646},
+        {"odd_37x29", [] {
+             return Pair{picture(37, 29, photoLike), picture(37, 29, [](int x, int y) {
+                             const QRgb c = photoLike(x, y);
+                             const int d = noise(x, y, 3) % 21 - 10;
+                             return qRgb(clamp8(qRed(c) + d), qGreen(c), clamp8(qBlue(c) - d));
+                         })};
+         }, 0.9946230128711879},
+        {"smallest_11x11", [] {
+             return Pair{picture(11, 11, [](int x, int y) { return grey(noise(x, y, 4)); }),
+                         picture(11, 11, [](int x, int y) { return grey(noise(x, y, 4) / 2 + noise(x, y, 5) / 2); })};
+         }, 0.6022380757713491},
+    };
+}
+
+// Our figures are computed in doubles as the reference's are; they differ by
+// summation order alone, some 1e-13 at most on these sizes.
+constexpr double kTolerance = 1e-9;
+
+TEST(Ssim, MatchesReferenceFigures)
+{
+    for (const SsimCase& c : ssimCases()) {
+        SCOPED_TRACE(c.szName);
+        const Pair pair = c.make();
+        const std::optional<double> ssim = ComputeSsim(*pair.source, *pair.result);
+        ASSERT_TRUE(ssim.has_value());
+        EXPECT_NEAR(*ssim, c.expected, kTolerance);
+    }
+}
+
+// As in the reference: not merely close.
+TEST(Ssim, IdenticalPicturesScoreExactlyOne)
+{
+    const std::unique_ptr<CDib> a = picture(53, 31, photoLike), b = picture(53, 31, photoLike);
+    EXPECT_EQ(ComputeSsim(*a, *b), 1.0);
+    EXPECT_EQ(ComputeSsim(*a, *a), 1.0);
+    EXPECT_EQ(ComputeSsim(*flat(24, 16, 128), *flat(24, 16, 128)), 1.0);
+}
+
+TEST(Ssim, RefusesWhatItCannotScore)
+{
+    struct Sizes {
+        const char* szName;
+        int nSourceWidth, nSourceHeight, nResultWidth, nResultHeight;
+    };
+    const Sizes table[] = {
+        {"10x10 below the window", 10, 10, 10, 10},
+        {"narrow", 10, 40, 10, 40},
+        {"short", 40, 10, 40, 10},
+        {"widths differ", 40, 30, 41, 30},
+        {"heights differ", 40, 30, 40, 31},
+    };
+    for (const Sizes& s : table) {
+        SCOPED_TRACE(s.szName);
+        const auto a = picture(s.nSourceWidth, s.nSourceHeight, photoLike);
+        const auto b = picture(s.nResultWidth, s.nResultHeight, photoLike);
+        EXPECT_FALSE(ComputeSsim(*a, *b).has_value());
+    }
+    const CDib empty;
+    EXPECT_FALSE(ComputeSsim(empty, empty).has_value());
+}
+
+TEST(Ssim, StopsWhenCancelled)
+{
+    const auto a = picture(64, 64, photoLike), b = picture(64, 64, [](int x, int y) { return grey(noise(x, y, 6)); });
+    std::atomic<bool> bCancel{true};
+    EXPECT_FALSE(ComputeSsim(*a, *b, &bCancel).has_value());
+    bCancel = false;
+    EXPECT_TRUE(ComputeSsim(*a, *b, &bCancel).has_value());
+}
+
+// A few rows' worth of doubles, never a plane of the picture's size.
+TEST(Ssim, WorkingMemoryIsRowBands)
+{
+    if (!CLargestAllocation::IsWatching())
+        GTEST_SKIP() << "allocations are watched in sanitizer builds only";
+    const auto a = picture(1500, 1000, photoLike), b = picture(1500, 1000, [](int x, int y) { return photoLike(y, x); });
+    CLargestAllocation largest;
+    ASSERT_TRUE(ComputeSsim(*a, *b).has_value());
+    EXPECT_LT(largest.Largest(), 1500u * 1000u * sizeof(double) / 10);
+}
+
+TEST(Ssim, LumaIsBt601OfTopDownRows)
+{
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(10, 20, 30)};
+    const auto dib = picture(4, 2, [&](int x, int y) { return y == 0 ? colours[x] : grey(0); });
+    double luma[4];
+    ComputeLumaRow(*dib, 0, luma);
+    EXPECT_DOUBLE_EQ(luma[0], 0.299 * 255);
+    EXPECT_DOUBLE_EQ(luma[1], 0.587 * 255);
+    EXPECT_DOUBLE_EQ(luma[2], 0.114 * 255);
+    EXPECT_DOUBLE_EQ(luma[3], 0.299 * 10 + 0.587 * 20 + 0.114 * 30);
+    ComputeLumaRow(*dib, 1, luma);
+    EXPECT_EQ(luma[0], 0.0);
+}
+
+// Writes each case's luma planes, top row first, as raw doubles for
+// ssim_reference.py. Run with --gtest_also_run_disabled_tests and
+// VLM_SSIM_DUMP_DIR set to an existing folder.
+TEST(Ssim, DISABLED_DumpLumaPlanes)
+{
+    const QString strDir = qEnvironmentVariable("VLM_SSIM_DUMP_DIR");
+    ASSERT_FALSE(strDir.isEmpty());
+    QFile list(strDir + "/cases.txt");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const SsimCase& c : ssimCases()) {
+        const Pair pair = c.make();
+        const int nWidth = pair.source->GetWidth(), nHeight = pair.source->GetHeight();
+        list.write(QString("%1 %2 %3\n").arg(c.szName).arg(nWidth).arg(nHeight).toUtf8());
+        const CDib* sides[] = {pair.source.get(), pair.result.get()};
+        for (int i = 0; i < 2; ++i) {
+            QFile plane(strDir + QString("/%1.%2.f64").arg(c.szName).arg(i));
+            ASSERT_TRUE(plane.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            std::vector<double> row(static_cast<size_t>(nWidth));
+            for (int y = 0; y < nHeight; ++y) {
+                ComputeLumaRow(*sides[i], y, row.data());
+                plane.write(reinterpret_cast<const char*>(row.data()), qint64(row.size() * sizeof(double)));
+            }
+        }
+    }
+}
+
+}  // namespace
