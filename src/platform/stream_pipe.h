@@ -25,34 +25,36 @@ public:
     void Finish();
 
 private:
-    class CWriter : public CFile {
+    // What both ends share: the pipe, and nothing to open, flush or close.
+    class CEnd : public CFile {
     public:
-        explicit CWriter(CStreamPipe& pipe) : m_pipe(pipe) {}
+        explicit CEnd(CStreamPipe& pipe) : m_pipe(pipe) {}
         bool Open(const QString&, unsigned, CFileException* = nullptr) override { return false; }
-        unsigned Read(void*, unsigned) override { return 0; }
-        void Write(const void* pBuf, unsigned nCount) override;
         void Flush() override {}
         void Close() override {}
-        uint64_t Seek(int64_t, SeekPosition) override;
-        uint64_t GetLength() const override;
 
-    private:
+    protected:
         CStreamPipe& m_pipe;
     };
 
-    class CReader : public CFile {
+    class CWriter : public CEnd {
     public:
-        explicit CReader(CStreamPipe& pipe) : m_pipe(pipe) {}
-        bool Open(const QString&, unsigned, CFileException* = nullptr) override { return false; }
+        using CEnd::CEnd;
+        unsigned Read(void*, unsigned) override { return 0; }
+        void Write(const void* pBuf, unsigned nCount) override;
+        uint64_t Seek(int64_t, SeekPosition) override;
+        uint64_t GetLength() const override;
+    };
+
+    class CReader : public CEnd {
+    public:
+        using CEnd::CEnd;
         unsigned Read(void* pBuf, unsigned nCount) override;
         void Write(const void*, unsigned) override { ThrowError(CFileException::accessDenied); }
-        void Flush() override {}
-        void Close() override {}
         uint64_t Seek(int64_t, SeekPosition) override;
         uint64_t GetLength() const override;
 
     private:
-        CStreamPipe& m_pipe;
         size_t m_nPosition = 0;
     };
 
