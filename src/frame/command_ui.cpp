@@ -18,6 +18,7 @@
 #include <QToolButton>
 
 #include <span>
+#include <utility>
 
 CCommandUI::CCommandUI(CCommandRouter& router, QWidget* pWindow)
     : QObject(pWindow),
@@ -127,18 +128,21 @@ QToolBar* CCommandUI::CreateToolBar(QWidget* pParent)
 {
     auto* pBar = new QToolBar(pParent);
     pBar->setIconSize(QSize(kButtonImageSize, kButtonImageSize));
-    const QList<QIcon> icons = LoadIconStrip(IDB_TOOLBAR_256);
-    int nImage = 0;
-    for (UINT nID : LoadToolBarResource(IDR_TOOLBAR_MAINFRAME)) {
-        if (nID == ID_SEPARATOR) {
-            pBar->addSeparator();
-            continue;
+    for (const auto& [nBar, nPictures] : {std::pair<UINT, UINT>{IDR_TOOLBAR_MAINFRAME, IDB_TOOLBAR_256},
+                                          std::pair<UINT, UINT>{IDR_TOOLBAR_EXTRA, IDB_TOOLBAR_EXTRA}}) {
+        const QList<QIcon> icons = LoadIconStrip(nPictures);
+        int nImage = 0;
+        for (UINT nID : LoadToolBarResource(nBar)) {
+            if (nID == ID_SEPARATOR) {
+                pBar->addSeparator();
+                continue;
+            }
+            QAction* pAction = GetAction(nID);
+            if (!pAction)
+                continue;
+            pAction->setIcon(icons.value(nImage++));
+            pBar->addAction(pAction);
         }
-        QAction* pAction = GetAction(nID);
-        if (!pAction)
-            continue;
-        pAction->setIcon(icons.value(nImage++));
-        pBar->addAction(pAction);
     }
     if (QToolButton* pButton = GetDropDownButton(pBar))
         pButton->setPopupMode(QToolButton::MenuButtonPopup);

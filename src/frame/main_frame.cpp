@@ -652,7 +652,7 @@ bool CMainFrame::OnCommand(UINT nID)
             DestroyProgressBar();
         return true;
     default:
-        return false;
+        return m_diffMode.OnCommand(nID);
     }
 }
 
@@ -706,7 +706,7 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& cmdUI)
         cmdUI.SetCheck(statusBar()->isHidden() ? 0 : 1);
         break;
     default:
-        return false;
+        return m_diffMode.OnUpdateCommand(cmdUI);
     }
     return true;
 }

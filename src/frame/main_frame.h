@@ -9,6 +9,7 @@
 #include "document/vellumine_doc.h"
 #include "frame/command_router.h"
 #include "frame/ctrl_bar.h"
+#include "frame/difference_mode.h"
 #include "frame/file_tab_ctrl.h"
 #include "platform/cmd_target.h"
 #include "platform/notify.h"
@@ -59,6 +60,7 @@ public:
     void SelectFileTab(int nIndex) override;
     void ShowEntryStatus(ImageEntry* pEntry, bool bSwitching) override;
     bool IsZoomFixed() const override { return m_bZoomFixed != 0; }
+    DiffView GetDiffView() const override { return m_diffMode.GetView(); }
     void SetZoomFixed(bool bFixed) override { m_bZoomFixed = bFixed ? 1 : 0; }
     QPoint GetZoomCenter() const override { return m_ptZoomCenter; }
     void SetZoomCenter(const QPoint& ptCenter) override { m_ptZoomCenter = ptCenter; }
@@ -196,4 +198,5 @@ private:
     QHash<QString, QMenu*> m_contextMenus;  // by "menu id/popup"
     QTimer m_applyTimer;
     CNotifyTarget m_notify;
+    CDifferenceMode m_diffMode{[this] { InvalidateCompressedViews(); }};
 };

@@ -33,6 +33,8 @@ const AccelEntry kMainAccel[] = {
     {kCtrlShift, Qt::Key_Tab, ID_WINDOW_PREV},
     {kNone, Qt::Key_W, ID_VIEW_SOURCE},
     {kNone, Qt::Key_Z, ID_VIEW_ZOOM},
+    {kNone, Qt::Key_D, ID_VIEW_DIFFERENCE},
+    {kShift, Qt::Key_D, ID_DIFF_NEXT_SCALE},
 };
 
 }  // namespace

@@ -68,4 +68,12 @@ enum : UINT {
     // Keyboard focus around the panes and bars (Tab, Shift+Tab)
     ID_NEXT_FOCUS = 32808,
     ID_PREV_FOCUS = 32809,
+
+    // What the compression changed, in place of the result (View menu, D, Shift+D)
+    ID_VIEW_DIFFERENCE = 33040,
+    ID_DIFF_TIMES_1 = 33041,
+    ID_DIFF_TIMES_4 = 33042,
+    ID_DIFF_TIMES_16 = 33043,
+    ID_DIFF_FALSE_COLOUR = 33044,
+    ID_DIFF_NEXT_SCALE = 33045,
 };

@@ -65,6 +65,12 @@ const CommandDef kCommands[] = {
     cmd(ID_ZOOM_8, "x&8", MARK_RADIO_ZOOM),
     range(ID_FOLDER_MRU_FIRST, ID_FOLDER_MRU_LAST, "最近開いたフォルダ"),
     range(ID_TOOL_FIRST, ID_TOOL_LAST, nullptr),
+    cmd(ID_VIEW_DIFFERENCE, "差分表示(&D)\tD", MARK_CHECK),
+    cmd(ID_DIFF_TIMES_1, "x&1", MARK_RADIO_DIFF),
+    cmd(ID_DIFF_TIMES_4, "x&4", MARK_RADIO_DIFF),
+    cmd(ID_DIFF_TIMES_16, "x1&6", MARK_RADIO_DIFF),
+    cmd(ID_DIFF_FALSE_COLOUR, "擬似カラー(&C)", MARK_RADIO_DIFF),
+    cmd(ID_DIFF_NEXT_SCALE, "次の強調(&N)\tShift+D"),
     cmd(ID_NEXT_FOCUS, "Next Focus"),
     cmd(ID_PREV_FOCUS, "Prev Focus"),
 };

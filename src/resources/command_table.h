@@ -15,6 +15,7 @@ enum CmdMark : int {
     MARK_RADIO_SPLIT,
     MARK_RADIO_REDUCE,
     MARK_RADIO_ZOOM,
+    MARK_RADIO_DIFF,
 };
 
 // Every id with a command, in table order; ranges written out.

@@ -1,5 +1,7 @@
 #include "resources/icons.h"
 
+#include "metrics/difference.h"
+
 #include <QPainter>
 #include <QtMath>
 #include <QPainterPath>
@@ -225,6 +227,20 @@ void drawGrayscale(QPainter& p)
     drawFrameAround(p, rc);
 }
 
+// Dark where nothing changed, blocks of false colour where the compression did.
+void drawDifference(QPainter& p)
+{
+    const QRectF rc(1, 3, 14, 10);
+    p.fillRect(rc, QColor(0x12, 0x14, 0x1c));
+    const struct {
+        qreal x, y;
+        int nMagnitude;
+    } blocks[] = {{2, 4, 32}, {5, 4, 8}, {8, 7, 16}, {11, 4, 4}, {2, 9, 4}, {5, 7, 64}, {11, 9, 32}, {8, 10, 8}};
+    for (const auto& block : blocks)
+        p.fillRect(QRectF(block.x, block.y, 3, 3), QColor::fromRgb(FalseColour(block.nMagnitude)));
+    drawFrameAround(p, rc);
+}
+
 // --- tab icons: index 0 file, 1 clipboard, 2 scanner ---
 
 void drawFileTab(QPainter& p)
@@ -388,6 +404,8 @@ QImage LoadBitmapResource(UINT nId, qreal rScale)
         return toSixteenColours(toolbarBitmap(1));
     case IDB_TOOLBAR_256:
         return toolbarBitmap(rScale);
+    case IDB_TOOLBAR_EXTRA:
+        return drawStrip({drawDifference}, rScale);
     case IDB_TAB_ICONS:
         return drawStrip({drawFileTab, drawClipboardTab, drawScannerTab}, rScale);
     default:

@@ -88,6 +88,12 @@ const StringEntry kStrings[] = {
     {ID_ZOOM_2, "2倍拡大表示\nx2"},
     {ID_ZOOM_4, "4倍拡大表示\nx4"},
     {ID_ZOOM_8, "8倍拡大表示\nx8"},
+    {ID_VIEW_DIFFERENCE, "圧縮で変わった所を結果の代わりに表示\n差分表示 (D)"},
+    {ID_DIFF_TIMES_1, "差分をそのままの大きさで表示\n差分 x1"},
+    {ID_DIFF_TIMES_4, "差分を4倍に強調して表示\n差分 x4"},
+    {ID_DIFF_TIMES_16, "差分を16倍に強調して表示\n差分 x16"},
+    {ID_DIFF_FALSE_COLOUR, "誤差の大きさを色で表示\n擬似カラー"},
+    {ID_DIFF_NEXT_SCALE, "差分の強調を x1, x4, x16, 擬似カラーの順に切り替え\n次の強調 (Shift+D)"},
     {ID_ZOOM_16, "16倍\nx16"},
 };
 

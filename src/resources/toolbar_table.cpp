@@ -18,11 +18,18 @@ const UINT kMainToolBar[] = {
     ID_OPTION_GRAYSCALE,
 };
 
+const UINT kExtraToolBar[] = {
+    ID_SEPARATOR,
+    ID_VIEW_DIFFERENCE,
+};
+
 }  // namespace
 
 std::span<const UINT> LoadToolBarResource(UINT nId)
 {
     if (nId == IDR_TOOLBAR_MAINFRAME)
         return kMainToolBar;
+    if (nId == IDR_TOOLBAR_EXTRA)
+        return kExtraToolBar;
     return {};
 }

@@ -7,6 +7,7 @@
 
 enum : UINT {
     IDR_TOOLBAR_MAINFRAME = 128,
+    IDR_TOOLBAR_EXTRA = 241,  // our own buttons, after the others; pictures IDB_TOOLBAR_EXTRA
     ID_SEPARATOR = 0,
 };
 

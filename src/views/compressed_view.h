@@ -1,7 +1,8 @@
 #pragma once
 // The current record's output image, the picture decoded from its last
 // finished job, at the source view's reduction and scroll position. Sizes and
-// behaviour are the source view's; only the picture differs.
+// behaviour are the source view's; only the picture differs. In the frame's
+// difference view it shows what the compression changed instead.
 #include "views/vellumine_view.h"
 
 class CCompressedView : public CVellumineView {

@@ -1,8 +1,12 @@
 #include "views/compressed_zoom_view.h"
 
 #include "document/vellumine_doc.h"
+#include "views/view_frame.h"
 
 QRect CCompressedZoomView::OnDraw(QPainter& dc, const QRect& rcExposed)
 {
-    return DrawZoomed(dc, rcExposed, GetDocument() ? GetDocument()->GetOutputImage() : nullptr);
+    const CVellumineDoc* pDoc = GetDocument();
+    DisplayCache().SetDifference(pDoc ? pDoc->GetSourceImage() : nullptr,
+                                 GetFrame() ? GetFrame()->GetDiffView() : DiffView::Off);
+    return DrawZoomed(dc, rcExposed, pDoc ? pDoc->GetOutputImage() : nullptr);
 }

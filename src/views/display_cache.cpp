@@ -121,6 +121,7 @@ void CDisplayCache::Clear()
     m_pDib = nullptr;
     m_pBits = nullptr;
     m_nWidth = m_nHeight = m_nBitCount = m_nReduction = 0;
+    m_pDiffBits = nullptr;
     m_sizeShown = QSize();
     m_nTilesX = 0;
     m_slots.clear();
@@ -132,12 +133,27 @@ void CDisplayCache::Clear()
     m_lastWhole = ViewKey();
 }
 
+void CDisplayCache::SetDifference(const CDib* pSource, DiffView view)
+{
+    if (view == DiffView::Off)
+        pSource = nullptr;
+    if (!pSource)
+        view = DiffView::Off;
+    if (pSource == m_pDiffSource && view == m_diffView)
+        return;
+    Clear();
+    m_pDiffSource = pSource;
+    m_diffView = view;
+}
+
 void CDisplayCache::Select(const CDib& dib, int nReduction)
 {
     if (&dib == m_pDib && dib.GetBits() == m_pBits && dib.GetWidth() == m_nWidth && dib.GetHeight() == m_nHeight &&
-        dib.GetBitCount() == m_nBitCount && nReduction == m_nReduction)
+        dib.GetBitCount() == m_nBitCount && nReduction == m_nReduction &&
+        (!m_pDiffSource || m_pDiffSource->GetBits() == m_pDiffBits))
         return;
     Clear();
+    m_pDiffBits = m_pDiffSource ? m_pDiffSource->GetBits() : nullptr;
     m_pDib = &dib;
     m_pBits = dib.GetBits();
     m_nWidth = dib.GetWidth();
@@ -157,7 +173,13 @@ QRect CDisplayCache::TileRect(int tx, int ty) const
 
 bool CDisplayCache::MakeTile(const CDib& dib, const QRect& rcTile, QImage& image) const
 {
+    if (m_pDiffSource && MakeDifferenceTile(*m_pDiffSource, dib, m_nReduction, rcTile, m_diffView, image))
+        return true;
     image = QImage(rcTile.size(), QImage::Format_RGB32);
+    if (!image.isNull() && m_pDiffSource) {
+        image.fill(Qt::black);  // pictures that cannot be compared differ nowhere visible
+        return true;
+    }
     if (image.isNull())
         return false;
     QPainter dc(&image);
@@ -218,6 +240,10 @@ void CDisplayCache::DrawTiles(QPainter& dc, const CDib& dib, const QPoint& ptOri
                 continue;
             }
             // No memory for the tile: straight from the picture, as slowly as that is.
+            if (m_pDiffSource) {
+                dc.fillRect(rcPart.translated(ptOrigin), Qt::black);
+                continue;
+            }
             dc.save();
             dc.setClipRect(rcPart.translated(ptOrigin), Qt::IntersectClip);
             if (m_nReduction == 1) {
@@ -370,6 +396,10 @@ QRect CDisplayCache::PaintZoomed(QPainter& dc, const CDib& dib, const QRect& rcS
     ++m_nClock;
     if (!DrawMagnified(dc, dib, rcPicture, rcCovered.topLeft(), nFactor, rcWanted)) {
         // Out of memory for tiles: straight from the picture, as slowly as that is.
+        if (m_pDiffSource) {
+            dc.fillRect(rcWanted, Qt::black);
+            return rcCovered;
+        }
         dc.save();
         dc.setClipRect(rcWanted, Qt::IntersectClip);
         SetStretchBltMode(dc, COLORONCOLOR);

@@ -13,6 +13,8 @@
 // The cache holds no reference to the picture: the view drops it (Clear)
 // whenever the picture may have been replaced, and the cache also starts
 // again when it is handed a different picture, pixel block or size.
+#include "metrics/difference.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -42,6 +44,10 @@ public:
     explicit CDisplayCache(size_t nBudgetBytes);
 
     void Clear();
+    // From now on the tiles show the difference of the painted picture
+    // against pSource (see MakeDifferenceTile); none or DiffView::Off shows
+    // the picture itself. Starts again when either changes.
+    void SetDifference(const CDib* pSource, DiffView view);
 
     // Draws the picture reduced to 1/nReduction (area averaging) with its top
     // left corner at ptOrigin, as far as it lies in rcExposed, for a view
@@ -93,6 +99,10 @@ private:
     int m_nHeight = 0;
     int m_nBitCount = 0;
     int m_nReduction = 0;
+    // The difference shown instead, and the source's pixels it was made from.
+    const CDib* m_pDiffSource = nullptr;
+    DiffView m_diffView = DiffView::Off;
+    const uint8_t* m_pDiffBits = nullptr;
 
     QSize m_sizeShown;  // the picture's size at the reduction
     int m_nTilesX = 0;

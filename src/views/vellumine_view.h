@@ -53,6 +53,8 @@ protected:
     virtual QRect OnDraw(QPainter& dc, const QRect& rcExposed);
     QRect DrawImage(QPainter& dc, const QRect& rcExposed, const CDib* pImage);
     CVellumineDoc* GetDocument() const { return m_pDoc; }
+    CViewFrame* GetFrame() const { return m_pFrame; }
+    CDisplayCache& DisplayCache() { return m_cache; }
 
     void paintEvent(QPaintEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;

@@ -2,6 +2,7 @@
 // What the image views need of the main frame. The frame keeps the magnifier
 // state that all four views share; the views read and set it here. Everything
 // is called on the user-interface thread.
+#include "metrics/difference.h"
 #include "platform/win_types.h"
 
 #include <QPoint>
@@ -28,6 +29,8 @@ public:
     virtual QPoint GetZoomCenter() const = 0;
     virtual void SetZoomCenter(const QPoint& ptCenter) = 0;
     virtual bool IsZoomFixed() const = 0;
+    // What the compressed views show instead of the result, Off for the result itself.
+    virtual DiffView GetDiffView() const { return DiffView::Off; }
 
     // One step of StepZoomValue; then the read-out and both zoom views.
     virtual void StepZoomFactor(bool bUp) = 0;

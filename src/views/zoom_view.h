@@ -34,6 +34,7 @@ protected:
     QRect DrawZoomed(QPainter& dc, const QRect& rcExposed, const CDib* pImage);
     CVellumineDoc* GetDocument() const { return m_pDoc; }
     CViewFrame* GetFrame() const { return m_pFrame; }
+    CDisplayCache& DisplayCache() { return m_cache; }
 
     void paintEvent(QPaintEvent* pEvent) override;
     void focusInEvent(QFocusEvent* pEvent) override;

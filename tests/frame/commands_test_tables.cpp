@@ -90,6 +90,9 @@ std::vector<UINT> listedIds()
         ids.push_back(n);
     for (UINT n = 32848; n <= 32857; ++n)
         ids.push_back(n);
+    // Our own: the difference view and its scales.
+    for (UINT n = 33040; n <= 33045; ++n)
+        ids.push_back(n);
     return ids;
 }
 
@@ -219,7 +222,8 @@ TEST_F(CommandsTest, MenuBarInOrderWithSeparators)
     const QStringList expected = {
         str("ファイル(&F): 57601 57602 32812 | 57604 | 32805 32806 | 57616 | 57665"),
         str("編集(&E): 57634 32804 57637 | 32819 32783"),
-        str("表示(&V): 59392 59393 59396 | 32801 32802 | 32773 32782 | [分割方向(S): 32780 32781] 32772 32774 | 32800"),
+        str("表示(&V): 59392 59393 59396 | 32801 32802 | 32773 32782 | [分割方向(S): 32780 32781] 32772 32774 | 32800 "
+            "| 33040 [差分の強調(&E): 33041 33042 33043 33044 | 33045]"),
         str("ツール(&T): 32807 | 32810 | 32811"),
         str("ヘルプ(&H): 57670 57664"),
     };
@@ -289,7 +293,7 @@ TEST_F(CommandsTest, ToolBarButtonsPicturesAndDropDown)
         EXPECT_FALSE(pictures.contains(picture)) << "two buttons share a picture";
         pictures << picture;
     }
-    EXPECT_EQ(buttons.join(QLatin1Char(' ')), QStringLiteral("57601 57604 | 57634 57637 | 32773 32782 | 32819 32783"));
+    EXPECT_EQ(buttons.join(QLatin1Char(' ')), QStringLiteral("57601 57604 | 57634 57637 | 32773 32782 | 32819 32783 | 33040"));
 
     QToolButton* pOpen = m_pUI->GetDropDownButton(pBar);
     ASSERT_NE(pOpen, nullptr);
@@ -342,6 +346,9 @@ const KeyCase kKeyCases[] = {
     {"Ctrl+Shift+Tab", Qt::Key_Backtab, kCtrlShift, 32802},
     {"W", Qt::Key_W, Qt::NoModifier, 32782},
     {"Z", Qt::Key_Z, Qt::NoModifier, 32773},
+    {"D difference view", Qt::Key_D, Qt::NoModifier, 33040},
+    {"Shift+D next scale", Qt::Key_D, kShift, 33045},
+    {"Ctrl+D", Qt::Key_D, kCtrl, 0},
     {"Ctrl+W", Qt::Key_W, kCtrl, 0},
     {"Ctrl+Z", Qt::Key_Z, kCtrl, 0},
     {"Shift+Z", Qt::Key_Z, kShift, 0},

@@ -384,6 +384,41 @@ TEST_F(MainFrameTest, WAndZAloneToggleThePanes)
     }
 }
 
+TEST_F(MainFrameTest, DAndShiftDShowTheDifferenceAndStepItsScale)
+{
+    const QString strPath = WritePicture("photo.bmp", 64, 48);
+    ASSERT_NE(m_pApp->OpenDocumentFile(strPath), nullptr);
+    ASSERT_TRUE(Settle());
+    ImageEntry* pEntry = m_pDoc->GetCurrentEntry();
+    QWidget* pCompressed = m_pFrame->GetSplitter()->GetMainView(1);
+    auto checked = [&](UINT nID) { return m_pFrame->GetRouter().QueryState(nID).m_nCheck; };
+    EXPECT_EQ(m_pFrame->GetDiffView(), DiffView::Off);
+    EXPECT_EQ(checked(ID_DIFF_TIMES_4), 1);
+
+    m_pFrame->GetSourceView()->setFocus();
+    Press(Qt::Key_D, Qt::NoModifier);
+    EXPECT_EQ(m_pFrame->GetDiffView(), DiffView::Times4);
+    EXPECT_EQ(checked(ID_VIEW_DIFFERENCE), 1);
+    EXPECT_GT(mismatches(pCompressed, *pEntry->m_pOutImage), 0);
+    const struct {
+        DiffView view;
+        UINT nRadio;
+    } steps[] = {{DiffView::Times16, ID_DIFF_TIMES_16}, {DiffView::FalseColour, ID_DIFF_FALSE_COLOUR},
+                 {DiffView::Times1, ID_DIFF_TIMES_1}};
+    for (const auto& step : steps) {
+        Press(Qt::Key_D, Qt::ShiftModifier);
+        EXPECT_EQ(m_pFrame->GetDiffView(), step.view);
+        EXPECT_EQ(checked(step.nRadio), 1);
+    }
+    // Off keeps the scale; choosing one from the menu shows it again.
+    Press(Qt::Key_D, Qt::NoModifier);
+    EXPECT_EQ(m_pFrame->GetDiffView(), DiffView::Off);
+    EXPECT_EQ(checked(ID_DIFF_TIMES_1), 1);
+    EXPECT_EQ(mismatches(pCompressed, *pEntry->m_pOutImage), 0);
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_DIFF_TIMES_16));
+    EXPECT_EQ(m_pFrame->GetDiffView(), DiffView::Times16);
+}
+
 TEST_F(MainFrameTest, ClosingAsksToClearOnlyALargeEnoughPictureStillOurs)
 {
     // 64 x 48 at 24 bits: 40 + 192 x 48 = 9256 bytes, just over 9 KB.

@@ -43,8 +43,10 @@ public:
     void ShowContextMenu(const QString& strName, const QPoint& ptGlobal) override;
     void FocusSourceView() override;
     QWidget* GetFocusView() const override { return m_pViews[0]; }
+    DiffView GetDiffView() const override { return m_diffView; }
 
     int m_nZoomFactor = 2;
+    DiffView m_diffView = DiffView::Off;
     CVellumineView* m_pViews[2] = {};
     CZoomView* m_pZoomViews[2] = {};
 

@@ -1,6 +1,7 @@
 #include "views/view_fakes.h"
 
 #include "image/dib_draw.h"
+#include "support/test_support.h"
 #include "views/zoom_rects.h"
 #include "resources/command_ids.h"
 
@@ -227,6 +228,57 @@ TEST_F(ViewPaintTest, ZoomBlocksAreExactForEveryFactorExposureAndDevice)
         });
         EXPECT_EQ(nBad, 0);
     }
+}
+
+// The difference view scrolls, reduces and magnifies as the result does; its
+// pixels are the amplified differences, computed here from both pictures.
+TEST_F(ViewPaintTest, DifferenceViewsShowTheDifferenceAtEveryReductionAndZoom)
+{
+    ImageEntry* pEntry = m_w.Open(MakePattern(700, 500));
+    const CDib& src = *pEntry->m_pSrcImage;
+    const CDib* pOut = m_w.m_doc.GetOutputImage();
+    ASSERT_NE(pOut, nullptr);
+    auto differencePicture = [&](int nFactor) {
+        return MakePicture24(src.GetWidth(), src.GetHeight(), [&](int x, int y) {
+            const QRgb s = PixelOf(src, x, y), r = PixelOf(*pOut, x, y);
+            auto channel = [&](int a, int b) { return std::min(255, std::abs(a - b) * nFactor); };
+            return qRgb(channel(qRed(s), qRed(r)), channel(qGreen(s), qGreen(r)), channel(qBlue(s), qBlue(r)));
+        });
+    };
+    for (DiffView view : {DiffView::Times1, DiffView::Times4, DiffView::Times16}) {
+        SCOPED_TRACE(int(view));
+        m_w.m_frame.m_diffView = view;
+        const std::unique_ptr<CDib> pDiff = differencePicture(DiffFactor(view));
+        for (int nReduction : {1, 2, 4, 8}) {
+            SCOPED_TRACE(nReduction);
+            ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1 + UINT(std::countr_zero(unsigned(nReduction)))));
+            const QImage reduced = Reduced(*pDiff, nReduction);
+            m_w.m_pCompressed->ScrollToPosition({190, 75});
+            const QPoint ptScroll = m_w.m_pCompressed->GetScrollPosition();
+            const QImage shown = CViewWindow::Grab(m_w.m_pCompressed);
+            EXPECT_EQ(Mismatches(shown, [&](int x, int y) {
+                const QPoint pt(x + ptScroll.x(), y + ptScroll.y());
+                return reduced.rect().contains(pt) ? reduced.pixel(pt) : Window();
+            }), 0);
+        }
+        for (int nFactor : {1, 3, 8}) {
+            SCOPED_TRACE(nFactor);
+            m_w.m_frame.m_nZoomFactor = nFactor;
+            m_w.m_frame.m_ptZoomCenter = {301, 177};
+            QRect rcDest = m_w.m_pCompressedZoom->rect();
+            QRect rcSrc;
+            ComputeZoomRects(rcDest, rcSrc, src.GetWidth(), src.GetHeight(), nFactor, m_w.m_frame.m_ptZoomCenter);
+            const QImage shown = CViewWindow::Grab(m_w.m_pCompressedZoom);
+            EXPECT_EQ(Mismatches(shown, [&](int x, int y) {
+                return PixelOf(*pDiff, rcSrc.left() + x / nFactor, rcSrc.top() + y / nFactor);
+            }), 0);
+        }
+    }
+    // Off again: the result itself, with nothing left of the difference.
+    m_w.m_frame.m_diffView = DiffView::Off;
+    ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1));
+    m_w.m_pCompressed->ScrollToPosition({0, 0});
+    EXPECT_EQ(Mismatches(CViewWindow::Grab(m_w.m_pCompressed), [&](int x, int y) { return PixelOf(*pOut, x, y); }), 0);
 }
 
 TEST_F(ViewPaintTest, ZoomOfASmallPictureFillsTheStripsBesideIt)
