@@ -152,7 +152,8 @@ public:
         : m_source(source), m_result(result), m_nInner(size_t(source.GetWidth()) - 2 * kSsimRadius),
           m_w(gaussianWeights()),
           m_nStride(roundUpToLanes(std::min(kStrip, m_nInner) + 2 * kSsimRadius)),
-          m_ring(kSsimWindow * kQuantityCount * m_nStride), m_column(kQuantityCount * m_nStride)
+          m_ring(kSsimWindow * kQuantityCount * m_nStride), m_column(kQuantityCount * m_nStride),
+          m_window(kQuantityCount * m_nStride)
     {
     }
 
@@ -216,30 +217,31 @@ private:
         }
     }
 
-    // Sum of SSIM over the strip's windows on the row filtered down last.
+    // Sum of SSIM over the strip's windows on the row filtered down last. One
+    // quantity at a time across, then the formula: a loop doing all four at once
+    // runs out of registers.
     double filterAcross(size_t nOut)
     {
-        const double* ma = &m_column[kMeanA * m_nStride];
-        const double* mb = &m_column[kMeanB * m_nStride];
-        const double* squares = &m_column[kSquares * m_nStride];
-        const double* product = &m_column[kProduct * m_nStride];
+        const Weights w = m_w;
+        for (size_t q = 0; q < kQuantityCount; ++q) {
+            const double* src = &m_column[q * m_nStride];
+            double* out = &m_window[q * m_nStride];
+            for (size_t x = 0; x < nOut; x += kLanes)
+                storeAt(out + x, weigh<Lanes>(w, [&](int k) { return loadAt<Lanes>(src + x + size_t(k)); }));
+        }
+        const double* ma = &m_window[kMeanA * m_nStride];
+        const double* mb = &m_window[kMeanB * m_nStride];
+        const double* squares = &m_window[kSquares * m_nStride];
+        const double* product = &m_window[kProduct * m_nStride];
         Lanes sums = {0, 0};
         size_t x = 0;
         for (; x + kLanes <= nOut; x += kLanes)
-            sums += windowSsim(across<Lanes>(ma, x), across<Lanes>(mb, x), across<Lanes>(squares, x),
-                               across<Lanes>(product, x));
+            sums += windowSsim(loadAt<Lanes>(ma + x), loadAt<Lanes>(mb + x), loadAt<Lanes>(squares + x),
+                               loadAt<Lanes>(product + x));
         double sum = sums[0] + sums[1];
         for (; x < nOut; ++x)
-            sum += windowSsim(across<double>(ma, x), across<double>(mb, x), across<double>(squares, x),
-                              across<double>(product, x));
+            sum += windowSsim(ma[x], mb[x], squares[x], product[x]);
         return sum;
-    }
-
-    // The window across the row at output x, whose taps are src[x] to src[x + 10].
-    template <class T>
-    T across(const double* src, size_t x) const
-    {
-        return weigh<T>(m_w, [&](int k) { return loadAt<T>(src + x + size_t(k)); });
     }
 
     const CDib& m_source;
@@ -249,6 +251,7 @@ private:
     const size_t m_nStride;     // doubles per quantity in a row of the strip
     std::vector<double> m_ring;    // the last kSsimWindow rows' quantities
     std::vector<double> m_column;  // one row's quantities, filtered down
+    std::vector<double> m_window;  // and then across
 };
 
 }  // namespace
