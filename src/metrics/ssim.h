@@ -21,6 +21,9 @@ void ComputeLumaRow(const CDib& dib, int y, double* pLuma);
 
 // Mean SSIM of result against source, from -1 to 1. Nothing when either is
 // not a 24-bit picture, their sizes differ, a side is shorter than the window,
-// or *pCancel turned true (it is read between bands of rows).
-// Safe on any thread while neither picture is replaced.
-std::optional<double> ComputeSsim(const CDib& source, const CDib& result, const std::atomic<bool>* pCancel = nullptr);
+// or *pCancel turned true (it is read every few rows). nThreads bands of rows
+// are scored at once, this thread taking one and new threads at its priority
+// the others; the figure is the same for any count. Safe on any thread while
+// neither picture is replaced.
+std::optional<double> ComputeSsim(const CDib& source, const CDib& result, const std::atomic<bool>* pCancel = nullptr,
+                                  int nThreads = 1);

@@ -99,9 +99,9 @@ struct SsimCase {
     double expected;  // from tests/metrics/ssim_reference.py over the dumped luma
 };
 
-Pair photoAndJpeg(int nQuality)
+Pair photoAndJpeg(int nQuality, int nWidth = 160, int nHeight = 120)
 {
-    Pair pair{picture(160, 120, photoLike), nullptr};
+    Pair pair{picture(nWidth, nHeight, photoLike), nullptr};
     pair.result = jpegRoundTrip(*pair.source, nQuality);
     return pair;
 }
@@ -137,6 +137,8 @@ std::vector<SsimCase> ssimCases()
              return Pair{picture(11, 11, [](int x, int y) { return grey(noise(x, y, 4)); }),
                          picture(11, 11, [](int x, int y) { return grey(noise(x, y, 4) / 2 + noise(x, y, 5) / 2); })};
          }, 0.6022380757713491},
+        // Wider than two column strips, the last of an odd width.
+        {"photo_jpeg_q50_1101x23", [] { return photoAndJpeg(50, 1101, 23); }, 0.6990773938681254},
     };
 }
 
@@ -187,13 +189,46 @@ TEST(Ssim, RefusesWhatItCannotScore)
     EXPECT_FALSE(ComputeSsim(empty, empty).has_value());
 }
 
+// Each row's sum is made the same way whichever band holds it, and the rows are
+// added in order, so the split cannot change a bit of the figure.
+TEST(Ssim, BandsOfRowsScoreAsOne)
+{
+    struct Size {
+        const char* szName;
+        int nWidth, nHeight;
+    };
+    const Size table[] = {
+        {"27 window rows, split unevenly", 64, 37},
+        {"two window rows", 40, 12},
+        {"one window row, fewer than the threads", 30, 11},
+        {"three column strips", 1101, 29},
+    };
+    for (const Size& s : table) {
+        SCOPED_TRACE(s.szName);
+        const auto a = picture(s.nWidth, s.nHeight, photoLike);
+        const auto b = picture(s.nWidth, s.nHeight, [](int x, int y) {
+            const QRgb c = photoLike(x, y);
+            return qRgb(clamp8(qRed(c) + noise(x, y, 7) % 41 - 20), qGreen(c), qBlue(c));
+        });
+        const std::optional<double> one = ComputeSsim(*a, *b, nullptr, 1);
+        ASSERT_TRUE(one.has_value());
+        for (int nThreads : {2, 3}) {
+            SCOPED_TRACE(nThreads);
+            EXPECT_EQ(ComputeSsim(*a, *b, nullptr, nThreads), one);
+        }
+    }
+}
+
 TEST(Ssim, StopsWhenCancelled)
 {
     const auto a = picture(64, 64, photoLike), b = picture(64, 64, [](int x, int y) { return grey(noise(x, y, 6)); });
-    std::atomic<bool> bCancel{true};
-    EXPECT_FALSE(ComputeSsim(*a, *b, &bCancel).has_value());
-    bCancel = false;
-    EXPECT_TRUE(ComputeSsim(*a, *b, &bCancel).has_value());
+    for (int nThreads : {1, 2}) {
+        SCOPED_TRACE(nThreads);
+        std::atomic<bool> bCancel{true};
+        EXPECT_FALSE(ComputeSsim(*a, *b, &bCancel, nThreads).has_value());
+        bCancel = false;
+        EXPECT_TRUE(ComputeSsim(*a, *b, &bCancel, nThreads).has_value());
+    }
 }
 
 // A few rows' worth of doubles, never a plane of the picture's size.
