@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -33,19 +34,26 @@ constexpr double kGlobalScale = 1.0 / 14.921561160295326;
 // Samples of one channel, top row first.
 class CPlane {
 public:
+    // Keeps the memory of a larger earlier size; the samples are left unset.
     void Resize(int nWidth, int nHeight)
     {
+        const size_t nCount = size_t(nWidth) * size_t(nHeight);
+        if (nCount > m_nCapacity) {
+            m_data.reset();
+            m_data.reset(new float[nCount]);
+            m_nCapacity = nCount;
+        }
         m_nWidth = nWidth;
         m_nHeight = nHeight;
-        m_data.assign(size_t(nWidth) * size_t(nHeight), 0.0f);
     }
     int Width() const { return m_nWidth; }
     int Height() const { return m_nHeight; }
-    float* Row(int y) { return m_data.data() + size_t(y) * size_t(m_nWidth); }
-    const float* Row(int y) const { return m_data.data() + size_t(y) * size_t(m_nWidth); }
+    float* Row(int y) { return m_data.get() + size_t(y) * size_t(m_nWidth); }
+    const float* Row(int y) const { return m_data.get() + size_t(y) * size_t(m_nWidth); }
 
 private:
-    std::vector<float> m_data;
+    std::unique_ptr<float[]> m_data;
+    size_t m_nCapacity = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
 };
@@ -157,18 +165,43 @@ bool blur(CWorkers& workers, const RowSource& source, int nWidth, int nHeight, c
     tmp.Resize(nOutWidth, nHeight);
     out.Resize(nOutWidth, nOutHeight);
 
+    // Outputs [oInnerBegin, oInnerEnd) have all taps inside the row: those
+    // run tap by tap along the row, which vectorises; each sum still adds its
+    // taps in the same order as at the borders.
+    const int oInnerBegin = std::min(nOutWidth, (nRadius + nStep - 1) / nStep);
+    const int oInnerEnd = std::max(oInnerBegin, std::min(nOutWidth, (nWidth - nRadius + nStep - 1) / nStep));
     const bool bAcross = workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
         std::vector<float> scratch(static_cast<size_t>(nWidth));
+        std::vector<double> sums(static_cast<size_t>(nOutWidth));
         for (int y = nBegin; y < nEnd; ++y) {
             const float* in = source(y, scratch.data());
             float* row = tmp.Row(y);
-            for (int o = 0; o < nOutWidth; ++o) {
+            const auto edge = [&](int o) {
                 const int x = o * nStep;
                 double sum = 0;
                 for (int j = std::max(0, x - nRadius), jEnd = std::min(nWidth - 1, x + nRadius); j <= jEnd; ++j)
                     sum += in[j] * taps[j - x + nRadius];
                 row[o] = float(sum * scaleX[size_t(o)]);
+            };
+            for (int o = 0; o < oInnerBegin; ++o)
+                edge(o);
+            double* acc = sums.data();
+            std::fill(acc + oInnerBegin, acc + oInnerEnd, 0.0);
+            for (int j = 0; j <= 2 * nRadius; ++j) {
+                const float t = taps[j];
+                const float* src = in + j - nRadius;
+                if (nStep == 1) {
+                    for (int o = oInnerBegin; o < oInnerEnd; ++o)
+                        acc[o] += src[o] * t;
+                } else {
+                    for (int o = oInnerBegin; o < oInnerEnd; ++o)
+                        acc[o] += src[o * nStep] * t;
+                }
             }
+            for (int o = oInnerBegin; o < oInnerEnd; ++o)
+                row[o] = float(acc[o] * scaleX[size_t(o)]);
+            for (int o = oInnerEnd; o < nOutWidth; ++o)
+                edge(o);
         }
     });
     if (!bAcross)
@@ -438,49 +471,75 @@ constexpr double kCsf[kLastBin + 1] = {
     0.3831134973, 0.36198671102, 1.05178802919, 0.3831134973, 0.12,
 };
 
-struct Twiddles {
-    double c[8], s[8];
+struct Complex {
+    double re, im;
 };
 
-const Twiddles& twiddles()
+constexpr double kSqrtHalf = 0.70710678118654752440;
+
+// 8-point DFT of real a: bins 0 to 4 (the rest mirror them).
+void realDft8(const double* a, Complex* out)
 {
-    static const Twiddles t = [] {
-        Twiddles w{};
-        for (int i = 0; i < 8; ++i) {
-            w.c[i] = std::cos(2 * M_PI * i / 8);
-            w.s[i] = -std::sin(2 * M_PI * i / 8);
-        }
-        return w;
-    }();
-    return t;
+    const double s04 = a[0] + a[4], d04 = a[0] - a[4], s15 = a[1] + a[5], d15 = a[1] - a[5];
+    const double s26 = a[2] + a[6], d26 = a[2] - a[6], s37 = a[3] + a[7], d37 = a[3] - a[7];
+    const double p = kSqrtHalf * (d15 - d37), q = kSqrtHalf * (d15 + d37);
+    out[0] = {s04 + s15 + s26 + s37, 0};
+    out[1] = {d04 + p, -(d26 + q)};
+    out[2] = {s04 - s26, -(s15 - s37)};
+    out[3] = {d04 - p, d26 - q};
+    out[4] = {s04 - s15 + s26 - s37, 0};
 }
 
-// out[bin] = |F(k, v)|^2 * 0.000064 for bins kFirstBin..kLastBin of the 8x8 block.
+Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
+Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
+// a * -i
+Complex minusI(Complex a) { return {a.im, -a.re}; }
+
+double norm(Complex a)
+{
+    return a.re * a.re + a.im * a.im;
+}
+
+// |8-point DFT of complex z|^2, all 8 bins.
+void complexDft8Power(const Complex* z, double* power)
+{
+    const Complex s04 = z[0] + z[4], d04 = z[0] - z[4], s15 = z[1] + z[5], d15 = z[1] - z[5];
+    const Complex s26 = z[2] + z[6], d26 = z[2] - z[6], s37 = z[3] + z[7], d37 = z[3] - z[7];
+    const Complex e = s04 + s26, f = s15 + s37, g = s04 - s26, h = minusI(s15 - s37);
+    power[0] = norm(e + f);
+    power[4] = norm(e - f);
+    power[2] = norm(g + h);
+    power[6] = norm(g - h);
+    // With w = e^(-i pi / 4): the odd bins take d15 and d37 turned by w and w^3.
+    const Complex u = d15 - d37, v = minusI(d15 + d37);
+    const Complex a = {kSqrtHalf * (u.re + v.re), kSqrtHalf * (u.im + v.im)};  // w d15 + w^3 d37
+    const Complex b = {kSqrtHalf * (v.re - u.re), kSqrtHalf * (v.im - u.im)};  // w^3 d15 + w d37
+    const Complex m26 = minusI(d26);
+    power[1] = norm(d04 + a + m26);
+    power[5] = norm(d04 - a + m26);
+    power[3] = norm(d04 + b - m26);
+    power[7] = norm(d04 - b - m26);
+}
+
+// out[bin] = |F(k, v)|^2 * 0.000064 for bins kFirstBin..kLastBin of the 8x8
+// block, bin = k * 8 + v: k across, v down.
 void powerSpectrum(const double* block, double* out)
 {
-    const Twiddles& w = twiddles();
-    double re[8][5], im[8][5];  // per row y, horizontal frequency k
+    Complex rows[5][8];  // [k][y]
     for (int y = 0; y < 8; ++y) {
-        for (int k = 0; k <= 4; ++k) {
-            double sr = 0, si = 0;
-            for (int x = 0; x < 8; ++x) {
-                const int t = (k * x) & 7;
-                sr += block[y * 8 + x] * w.c[t];
-                si += block[y * 8 + x] * w.s[t];
-            }
-            re[y][k] = sr;
-            im[y][k] = si;
-        }
+        Complex r[5];
+        realDft8(block + y * 8, r);
+        for (int k = 0; k < 5; ++k)
+            rows[k][y] = r[k];
     }
-    for (int bin = kFirstBin; bin <= kLastBin; ++bin) {
-        const int k = bin / 8, v = bin % 8;
-        double sr = 0, si = 0;
-        for (int y = 0; y < 8; ++y) {
-            const int t = (v * y) & 7;
-            sr += re[y][k] * w.c[t] - im[y][k] * w.s[t];
-            si += re[y][k] * w.s[t] + im[y][k] * w.c[t];
+    double power[8];
+    for (int k = 0; k < 5; ++k) {
+        complexDft8Power(rows[k], power);
+        for (int v = 0; v < 8; ++v) {
+            const int bin = k * 8 + v;
+            if (bin >= kFirstBin && bin <= kLastBin)
+                out[bin] = power[v] * 0.000064;
         }
-        out[bin] = (sr * sr + si * si) * 0.000064;
     }
 }
 
@@ -735,7 +794,8 @@ bool average5x5(CWorkers& workers, const CPlane& in, CPlane& out)
     const int nWidth = in.Width(), nHeight = in.Height();
     out.Resize(nWidth, nHeight);
     if (nWidth < 4 || nHeight < 4) {
-        out = in;
+        for (int y = 0; y < nHeight; ++y)
+            std::copy(in.Row(y), in.Row(y) + nWidth, out.Row(y));
         return true;
     }
     static const float w = 0.679144890667f;
