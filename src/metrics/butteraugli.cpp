@@ -320,23 +320,25 @@ const std::array<double, 256>& srgbToLinear()
 }
 
 // Linear R, G, B planes, 0 to 255.
-void linearPlanes(const CDib& dib, Planes& rgb)
+bool linearPlanes(CWorkers& workers, const CDib& dib, Planes& rgb)
 {
     const int nWidth = dib.GetWidth(), nHeight = dib.GetHeight();
     const std::array<double, 256>& lut = srgbToLinear();
     for (CPlane& p : rgb)
         p.Resize(nWidth, nHeight);
-    for (int y = 0; y < nHeight; ++y) {
-        const uint8_t* p = dib.GetPixelAddress(0, y);
-        float* r = rgb[0].Row(y);
-        float* g = rgb[1].Row(y);
-        float* b = rgb[2].Row(y);
-        for (int x = 0; x < nWidth; ++x, p += 3) {
-            b[x] = float(lut[p[0]]);
-            g[x] = float(lut[p[1]]);
-            r[x] = float(lut[p[2]]);
+    return workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            const uint8_t* p = dib.GetPixelAddress(0, y);
+            float* r = rgb[0].Row(y);
+            float* g = rgb[1].Row(y);
+            float* b = rgb[2].Row(y);
+            for (int x = 0; x < nWidth; ++x, p += 3) {
+                b[x] = float(lut[p[0]]);
+                g[x] = float(lut[p[1]]);
+                r[x] = float(lut[p[2]]);
+            }
         }
-    }
+    });
 }
 
 void opsinAbsorbance(double r, double g, double b, double* out)
@@ -947,16 +949,22 @@ std::optional<double> diffmapMax(CWorkers& workers, int nWidth, int nHeight, con
     constexpr double kMul = 24.8235314874;
     constexpr double kScale = 1.0 / (1.0 + kMul);
     const int s = kernel.Step();
-    float maxValue = 0;
-    for (int y = 0; y < nH; ++y) {
-        const float* v = &value[size_t(y / kStep) * size_t(maps.nWidth)];
-        const float* b = blurred.Row(y / s);
-        for (int x = 0; x < nW; ++x) {
-            const float d = float(v[x / kStep] + kMul * b[x / s]);
-            maxValue = std::max(maxValue, float(d * kScale));
+    std::vector<float> bandMax(static_cast<size_t>(nH), 0.0f);
+    const bool bDone = workers.For(nH, CWorkers::RowChunk(nW), [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            const float* v = &value[size_t(y / kStep) * size_t(maps.nWidth)];
+            const float* b = blurred.Row(y / s);
+            float m = 0;
+            for (int x = 0; x < nW; ++x) {
+                const float d = float(v[x / kStep] + kMul * b[x / s]);
+                m = std::max(m, float(d * kScale));
+            }
+            bandMax[size_t(y)] = m;
         }
-    }
-    return maxValue;
+    });
+    if (!bDone)
+        return std::nullopt;
+    return *std::max_element(bandMax.begin(), bandMax.end());
 }
 
 std::optional<double> compute(const CDib& source, const CDib& result, CWorkers& workers)
@@ -964,8 +972,8 @@ std::optional<double> compute(const CDib& source, const CDib& result, CWorkers& 
     const int nWidth = source.GetWidth(), nHeight = source.GetHeight();
     Planes xyb0, xyb1, scratch0, scratch1;
     CPlane tmp, tmp2;
-    linearPlanes(source, xyb0);
-    linearPlanes(result, xyb1);
+    if (!linearPlanes(workers, source, xyb0) || !linearPlanes(workers, result, xyb1))
+        return std::nullopt;
     if (!opsinDynamics(workers, xyb0, tmp, scratch0) || !opsinDynamics(workers, xyb1, tmp, scratch0))
         return std::nullopt;
     if (!maskHighIntensityChange(workers, xyb0, xyb1, tmp))

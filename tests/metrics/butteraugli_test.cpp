@@ -252,11 +252,11 @@ TEST(Butteraugli, StopsWhenCancelled)
 // A flag raised while the work runs: the call returns early with nothing.
 TEST(Butteraugli, StopsSoonWhenCancelledMidway)
 {
-    const Pair pair = withJpeg(1200, 900, landscape, 40);
+    const Pair pair = withJpeg(1600, 1200, landscape, 40);  // a second or more of work
     std::atomic<bool> bCancel{false};
     std::optional<double> distance{1.0};
     std::thread worker([&] { distance = ComputeButteraugli(*pair.source, *pair.result, &bCancel, 2); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     bCancel = true;
     worker.join();
     EXPECT_FALSE(distance.has_value());
