@@ -1,0 +1,1014 @@
+#include "metrics/butteraugli.h"
+
+#include "image/dib.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+// The arithmetic follows the method's own mix of float planes and double
+// intermediates step by step: the distance is the maximum of a map, and
+// reordering sums moves it in the sixth digit.
+
+namespace {
+
+constexpr int kBlockEdge = 8;
+constexpr int kBlockSize = kBlockEdge * kBlockEdge;
+constexpr int kStep = 3;  // blocks start every kStep pixels in both directions
+// A block at (x, y) counts while x + kBlockReach < width.
+constexpr int kBlockReach = kBlockEdge - kStep;
+// Spectrum bins of an 8x8 block that are weighed: horizontal frequency k 0..4,
+// vertical v; bin k * 8 + v from kFirstBin to kLastBin.
+constexpr int kFirstBin = 4;
+constexpr int kLastBin = 36;
+
+constexpr double kGlobalScale = 1.0 / 14.921561160295326;
+
+// Samples of one channel, top row first.
+class CPlane {
+public:
+    // Keeps the memory of a larger earlier size; the samples are left unset.
+    void Resize(int nWidth, int nHeight)
+    {
+        const size_t nCount = size_t(nWidth) * size_t(nHeight);
+        if (nCount > m_nCapacity) {
+            m_data.reset();
+            m_data.reset(new float[nCount]);
+            m_nCapacity = nCount;
+        }
+        m_nWidth = nWidth;
+        m_nHeight = nHeight;
+    }
+    int Width() const { return m_nWidth; }
+    int Height() const { return m_nHeight; }
+    float* Row(int y) { return m_data.get() + size_t(y) * size_t(m_nWidth); }
+    const float* Row(int y) const { return m_data.get() + size_t(y) * size_t(m_nWidth); }
+
+private:
+    std::unique_ptr<float[]> m_data;
+    size_t m_nCapacity = 0;
+    int m_nWidth = 0;
+    int m_nHeight = 0;
+};
+
+using Planes = std::array<CPlane, 3>;
+
+// Hands out [0, nCount) in chunks to nThreads threads. Every chunk's work is
+// independent of the others, so the split never changes a figure.
+class CWorkers {
+public:
+    CWorkers(int nThreads, const std::atomic<bool>* pCancel) : m_nThreads(std::max(1, nThreads)), m_pCancel(pCancel) {}
+
+    // False once cancelled; chunks handed out before the flag turned finish.
+    bool For(int nCount, int nChunk, const std::function<void(int begin, int end)>& fn)
+    {
+        if (m_bCancelled.load())
+            return false;
+        std::atomic<int> next{0};
+        const auto work = [&] {
+            for (;;) {
+                if (m_pCancel && m_pCancel->load(std::memory_order_relaxed)) {
+                    m_bCancelled = true;
+                    return;
+                }
+                const int nBegin = next.fetch_add(nChunk);
+                if (nBegin >= nCount)
+                    return;
+                fn(nBegin, std::min(nCount, nBegin + nChunk));
+            }
+        };
+        std::vector<std::thread> helpers;
+        const int nChunks = (nCount + nChunk - 1) / nChunk;
+        for (int i = 1; i < std::min(m_nThreads, nChunks); ++i) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break;  // fewer helpers: the same figures, later
+            }
+        }
+        work();
+        for (std::thread& t : helpers)
+            t.join();
+        return !m_bCancelled.load();
+    }
+
+    // Rows per chunk for a pass over rows of nWidth samples: a few milliseconds each.
+    static int RowChunk(int nWidth) { return std::max(1, (1 << 15) / std::max(1, nWidth)); }
+
+private:
+    const int m_nThreads;
+    const std::atomic<bool>* const m_pCancel;
+    std::atomic<bool> m_bCancelled{false};
+};
+
+// ---- Blur: a truncated Gaussian, run across then down, sampled every Step() pixels.
+
+class CBlurKernel {
+public:
+    CBlurKernel(double sigma, double borderRatio) : m_borderRatio(borderRatio)
+    {
+        const double scaler = -1.0 / (2 * sigma * sigma);
+        m_nRadius = std::max(1, int(2.25 * std::fabs(sigma)));
+        m_nStep = std::max(1, int(sigma / 3));
+        for (int i = -m_nRadius; i <= m_nRadius; ++i)
+            m_taps.push_back(float(std::exp(scaler * i * i)));
+        for (float t : m_taps)
+            m_weightNoBorder += t;
+    }
+
+    int Step() const { return m_nStep; }
+    int Radius() const { return m_nRadius; }
+    const float* Taps() const { return m_taps.data(); }
+
+    // 1 / the weight of the taps that land inside [0, nLength) around i, eased
+    // towards the full weight by the border ratio.
+    double Scale(int i, int nLength) const
+    {
+        double weight = 0;
+        for (int j = std::max(0, i - m_nRadius), jEnd = std::min(nLength - 1, i + m_nRadius); j <= jEnd; ++j)
+            weight += m_taps[size_t(j - i + m_nRadius)];
+        weight = (1.0 - m_borderRatio) * weight + m_borderRatio * m_weightNoBorder;
+        return 1.0 / weight;
+    }
+
+private:
+    std::vector<float> m_taps;
+    int m_nRadius = 0;
+    int m_nStep = 1;
+    double m_borderRatio = 0;
+    double m_weightNoBorder = 0;
+};
+
+// Row y of the blur's input, possibly made into the scratch row.
+using RowSource = std::function<const float*(int y, float* pScratch)>;
+
+// out gets ceil(height / step) x ceil(width / step) samples: the blur at every
+// step-th row and column. tmp is scratch.
+bool blur(CWorkers& workers, const RowSource& source, int nWidth, int nHeight, const CBlurKernel& kernel,
+          CPlane& tmp, CPlane& out)
+{
+    const int nStep = kernel.Step(), nRadius = kernel.Radius();
+    const float* taps = kernel.Taps();
+    const int nOutWidth = (nWidth + nStep - 1) / nStep, nOutHeight = (nHeight + nStep - 1) / nStep;
+    std::vector<double> scaleX(static_cast<size_t>(nOutWidth)), scaleY(static_cast<size_t>(nOutHeight));
+    for (int o = 0; o < nOutWidth; ++o)
+        scaleX[size_t(o)] = kernel.Scale(o * nStep, nWidth);
+    for (int o = 0; o < nOutHeight; ++o)
+        scaleY[size_t(o)] = kernel.Scale(o * nStep, nHeight);
+    tmp.Resize(nOutWidth, nHeight);
+    out.Resize(nOutWidth, nOutHeight);
+
+    // Outputs [oInnerBegin, oInnerEnd) have all taps inside the row: those
+    // run tap by tap along the row, which vectorises; each sum still adds its
+    // taps in the same order as at the borders.
+    const int oInnerBegin = std::min(nOutWidth, (nRadius + nStep - 1) / nStep);
+    const int oInnerEnd = std::max(oInnerBegin, std::min(nOutWidth, (nWidth - nRadius + nStep - 1) / nStep));
+    const bool bAcross = workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+        std::vector<float> scratch(static_cast<size_t>(nWidth));
+        std::vector<double> sums(static_cast<size_t>(nOutWidth));
+        for (int y = nBegin; y < nEnd; ++y) {
+            const float* in = source(y, scratch.data());
+            float* row = tmp.Row(y);
+            const auto edge = [&](int o) {
+                const int x = o * nStep;
+                double sum = 0;
+                for (int j = std::max(0, x - nRadius), jEnd = std::min(nWidth - 1, x + nRadius); j <= jEnd; ++j)
+                    sum += in[j] * taps[j - x + nRadius];
+                row[o] = float(sum * scaleX[size_t(o)]);
+            };
+            for (int o = 0; o < oInnerBegin; ++o)
+                edge(o);
+            double* acc = sums.data();
+            std::fill(acc + oInnerBegin, acc + oInnerEnd, 0.0);
+            for (int j = 0; j <= 2 * nRadius; ++j) {
+                const float t = taps[j];
+                const float* src = in + j - nRadius;
+                if (nStep == 1) {
+                    for (int o = oInnerBegin; o < oInnerEnd; ++o)
+                        acc[o] += src[o] * t;
+                } else {
+                    for (int o = oInnerBegin; o < oInnerEnd; ++o)
+                        acc[o] += src[o * nStep] * t;
+                }
+            }
+            for (int o = oInnerBegin; o < oInnerEnd; ++o)
+                row[o] = float(acc[o] * scaleX[size_t(o)]);
+            for (int o = oInnerEnd; o < nOutWidth; ++o)
+                edge(o);
+        }
+    });
+    if (!bAcross)
+        return false;
+    return workers.For(nOutHeight, CWorkers::RowChunk(nOutWidth * 8), [&](int nBegin, int nEnd) {
+        std::vector<double> sum(static_cast<size_t>(nOutWidth));
+        for (int o = nBegin; o < nEnd; ++o) {
+            const int y = o * nStep;
+            std::fill(sum.begin(), sum.end(), 0.0);
+            for (int j = std::max(0, y - nRadius), jEnd = std::min(nHeight - 1, y + nRadius); j <= jEnd; ++j) {
+                const float t = taps[j - y + nRadius];
+                const float* in = tmp.Row(j);
+                for (int x = 0; x < nOutWidth; ++x)
+                    sum[size_t(x)] += in[x] * t;
+            }
+            float* row = out.Row(o);
+            const double scale = scaleY[size_t(o)];
+            for (int x = 0; x < nOutWidth; ++x)
+                row[x] = float(sum[size_t(x)] * scale);
+        }
+    });
+}
+
+RowSource planeRows(const CPlane& plane)
+{
+    return [&plane](int y, float*) { return plane.Row(y); };
+}
+
+// ---- Look-up tables with linear interpolation.
+
+// A ramp: 0, first, first + inc, first + 2 inc, ... (21 entries).
+using Ramp = std::array<double, 21>;
+
+Ramp makeRamp(double first, double inc)
+{
+    Ramp lut{};
+    lut[1] = first;
+    for (size_t i = 2; i < lut.size(); ++i)
+        lut[i] = lut[i - 1] + inc;
+    return lut;
+}
+
+// Odd: the table is read at |v| and the sign put back.
+template <size_t N>
+double interpolateOdd(const std::array<double, N>& lut, double v)
+{
+    const double ix = std::fabs(v);
+    const int base = int(ix);
+    double res;
+    if (base >= int(N) - 1) {
+        res = lut[N - 1];
+    } else {
+        const double mix = ix - base;
+        res = lut[size_t(base)] + mix * (lut[size_t(base) + 1] - lut[size_t(base)]);
+    }
+    return v < 0 ? -res : res;
+}
+
+template <size_t N>
+double interpolateClamped(const std::array<double, N>& lut, double v)
+{
+    const double ix = v < 0 ? 0.0 : v;
+    const int base = int(ix);
+    if (base >= int(N) - 1)
+        return lut[N - 1];
+    const double mix = ix - base;
+    return lut[size_t(base)] + mix * (lut[size_t(base) + 1] - lut[size_t(base)]);
+}
+
+const Ramp kHighFreqDx = makeRamp(11.38708334481672, 14.550189611520716);
+const Ramp kHighFreqDy = makeRamp(1.4103373714040413, 0.7084088867024);
+const Ramp kLowFreqDy = makeRamp(5.2511644570349185, 5.2511644570349185);
+
+// Colour values for spatially fine differences.
+void xybToVals(double x, double y, double z, double* vals)
+{
+    vals[0] = interpolateOdd(kHighFreqDx, x * 0.758304045695);
+    vals[1] = interpolateOdd(kHighFreqDy, y * 2.28148649801);
+    vals[2] = 1.87816926918 * z;
+}
+
+// Colour values for coarse differences; blue takes a little of yellow.
+void xybLowFreqToVals(double x, double y, double z, double* vals)
+{
+    z += 0.0812519812628 * y;
+    vals[2] = z * 7.34905756986;
+    vals[0] = x * 6.64482198135;
+    vals[1] = interpolateOdd(kLowFreqDy, y * 0.837846224276);
+}
+
+// res[i] += factor * (vals(a) - vals(b))^2 in low-frequency values.
+void lowFreqDiffSquared(const double* a, const double* b, double factor, double* res)
+{
+    double va[3], vb[3];
+    xybLowFreqToVals(a[0], a[1], a[2], va);
+    xybLowFreqToVals(b[0], b[1], b[2], vb);
+    for (int i = 0; i < 3; ++i) {
+        const double d = va[i] - vb[i];
+        res[i] += factor * d * d;
+    }
+}
+
+// ---- Colour: linear light to the opsin-dynamics XYB planes.
+
+const std::array<double, 256>& srgbToLinear()
+{
+    static const std::array<double, 256> table = [] {
+        std::array<double, 256> t{};
+        for (int i = 0; i < 256; ++i) {
+            const double v = i / 255.0;
+            t[size_t(i)] = 255.0 * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return t;
+    }();
+    return table;
+}
+
+// Linear R, G, B planes, 0 to 255.
+bool linearPlanes(CWorkers& workers, const CDib& dib, Planes& rgb)
+{
+    const int nWidth = dib.GetWidth(), nHeight = dib.GetHeight();
+    const std::array<double, 256>& lut = srgbToLinear();
+    for (CPlane& p : rgb)
+        p.Resize(nWidth, nHeight);
+    return workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            const uint8_t* p = dib.GetPixelAddress(0, y);
+            float* r = rgb[0].Row(y);
+            float* g = rgb[1].Row(y);
+            float* b = rgb[2].Row(y);
+            for (int x = 0; x < nWidth; ++x, p += 3) {
+                b[x] = float(lut[p[0]]);
+                g[x] = float(lut[p[1]]);
+                r[x] = float(lut[p[2]]);
+            }
+        }
+    });
+}
+
+void opsinAbsorbance(double r, double g, double b, double* out)
+{
+    out[0] = 0.348036746003 * r + 0.577814843137 * g + 0.0544556093735 * b + 0.774145581713;
+    out[1] = 0.26922717275 * r + 0.767247733938 * g + 0.0366922708552 * b + 0.920130265014;
+    out[2] = 0.0882062883536 * r + 0.158581714673 * g + 0.712857943858 * b + 10.6524069248;
+}
+
+// Chebyshev series by Clenshaw's recurrence, x in [-1, 1].
+double chebyshev(double x, const double (&c)[6])
+{
+    double b1 = 0, b2 = 0;
+    for (int i = 5; i > 0; --i) {
+        const double xb1 = x * b1;
+        const double t = (xb1 + xb1) - b2 + c[i];
+        b2 = b1;
+        b1 = t;
+    }
+    return x * b1 - b2 + c[0];
+}
+
+// The gamma response as a rational fit of degree 5/5 over [0.77, 274.58],
+// taken and given in float.
+float gamma(float v)
+{
+    static constexpr double kMin = 0.77, kMax = 274.579999999999984;
+    static constexpr double kP[6] = {881.979476556478289, 1496.058452015812463, 908.662212739659481,
+                                     373.566100223287378, 85.840860336314364,   6.683258861509244};
+    static constexpr double kQ[6] = {12.262350348616792, 20.557285797683576, 12.161463238367844,
+                                     4.711532733641639,  0.899112889751053,  0.035662329617191};
+    const double x = 2.0 * ((v - kMin) / (kMax - kMin)) - 1.0;
+    const double q = chebyshev(x, kQ);
+    return q == 0.0 ? 0.0f : float(chebyshev(x, kP) / q);
+}
+
+// rgb becomes X, Y, B: each pixel's absorbance scaled by the gamma slope of
+// its blurred surroundings.
+bool opsinDynamics(CWorkers& workers, Planes& rgb, CPlane& tmp, Planes& blurred)
+{
+    const int nWidth = rgb[0].Width(), nHeight = rgb[0].Height();
+    const CBlurKernel kernel(1.1, 0.0);
+    for (int c = 0; c < 3; ++c) {
+        if (!blur(workers, planeRows(rgb[size_t(c)]), nWidth, nHeight, kernel, tmp, blurred[size_t(c)]))
+            return false;
+    }
+    return workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            float* row[3] = {rgb[0].Row(y), rgb[1].Row(y), rgb[2].Row(y)};
+            const float* pre[3] = {blurred[0].Row(y), blurred[1].Row(y), blurred[2].Row(y)};
+            for (int x = 0; x < nWidth; ++x) {
+                double mixed[3], cur[3];
+                opsinAbsorbance(pre[0][x], pre[1][x], pre[2][x], mixed);
+                double sensitivity[3];
+                for (int i = 0; i < 3; ++i)
+                    sensitivity[i] = gamma(float(mixed[i])) / mixed[i];
+                opsinAbsorbance(row[0][x], row[1][x], row[2][x], cur);
+                for (int i = 0; i < 3; ++i)
+                    cur[i] *= sensitivity[i];
+                row[0][x] = float(1.01611726948 * cur[0] - 0.982482243696 * cur[1]);
+                row[1][x] = float(1.43571362627 * cur[0] + 0.896039849412 * cur[1]);
+                row[2][x] = float(cur[2]);
+            }
+        }
+    });
+}
+
+// Where brightness jumps between neighbours, both pictures are pulled towards
+// their average: such changes hide differences.
+bool maskHighIntensityChange(CWorkers& workers, Planes& xyb0, Planes& xyb1, CPlane& averageY)
+{
+    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
+    averageY.Resize(nWidth, nHeight);
+    const int nChunk = CWorkers::RowChunk(nWidth);
+    const bool bAverage = workers.For(nHeight, nChunk, [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            const float* a = xyb0[1].Row(y);
+            const float* b = xyb1[1].Row(y);
+            float* avg = averageY.Row(y);
+            for (int x = 0; x < nWidth; ++x)
+                avg[x] = float((a[x] + b[x]) * 0.5);
+        }
+    });
+    if (!bAverage)
+        return false;
+    return workers.For(nHeight, nChunk, [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            const float* avg = averageY.Row(y);
+            const float* above = y > 0 ? averageY.Row(y - 1) : nullptr;
+            const float* below = y + 1 < nHeight ? averageY.Row(y + 1) : nullptr;
+            for (int x = 0; x < nWidth; ++x) {
+                const double ave[3] = {(xyb0[0].Row(y)[x] + xyb1[0].Row(y)[x]) * 0.5, avg[x],
+                                       (xyb0[2].Row(y)[x] + xyb1[2].Row(y)[x]) * 0.5};
+                double maxDiff = -1;
+                const auto consider = [&](double neighbour) {
+                    double d = neighbour - ave[1];
+                    d *= d;
+                    if (maxDiff < d)
+                        maxDiff = d;
+                };
+                if (x > 0)
+                    consider(avg[x - 1]);
+                if (x + 1 < nWidth)
+                    consider(avg[x + 1]);
+                if (above)
+                    consider(above[x]);
+                if (below)
+                    consider(below[x]);
+                const double chroma = 106.95800948271017 / (ave[1] + 106.95800948271017);
+                const double mix[3] = {chroma * 275.19165240059317 / (maxDiff + 275.19165240059317),
+                                       18599.41286306991 / (maxDiff + 18599.41286306991),
+                                       chroma * 410.8995306951065 / (maxDiff + 410.8995306951065)};
+                for (size_t i = 0; i < 3; ++i) {
+                    float& p0 = xyb0[i].Row(y)[x];
+                    float& p1 = xyb1[i].Row(y)[x];
+                    p0 = float(mix[i] * p0 + (1 - mix[i]) * ave[i]);
+                    p1 = float(mix[i] * p1 + (1 - mix[i]) * ave[i]);
+                }
+            }
+        }
+    });
+}
+
+// ---- Block spectra.
+
+// Contrast sensitivity: [0] weighs the mean, [kFirstBin..kLastBin] the bins.
+constexpr double kCsf[kLastBin + 1] = {
+    5.28270670524, 0.0, 0.0, 0.0, 0.3831134973, 0.676303603859, 3.58927792424, 18.6104367002,
+    18.6104367002, 3.09093131948, 1.0, 0.498250875965, 0.36198671102, 0.308982169883, 0.1312701920435, 2.37370549629,
+    3.58927792424, 1.0, 2.37370549629, 0.991205724152, 1.05178802919, 0.627264168628, 0.4, 0.1312701920435,
+    0.676303603859, 0.498250875965, 0.991205724152, 0.5, 0.3831134973, 0.349686450518, 0.627264168628, 0.308982169883,
+    0.3831134973, 0.36198671102, 1.05178802919, 0.3831134973, 0.12,
+};
+
+struct Complex {
+    double re, im;
+};
+
+constexpr double kSqrtHalf = 0.70710678118654752440;
+
+// 8-point DFT of real a: bins 0 to 4 (the rest mirror them).
+void realDft8(const double* a, Complex* out)
+{
+    const double s04 = a[0] + a[4], d04 = a[0] - a[4], s15 = a[1] + a[5], d15 = a[1] - a[5];
+    const double s26 = a[2] + a[6], d26 = a[2] - a[6], s37 = a[3] + a[7], d37 = a[3] - a[7];
+    const double p = kSqrtHalf * (d15 - d37), q = kSqrtHalf * (d15 + d37);
+    out[0] = {s04 + s15 + s26 + s37, 0};
+    out[1] = {d04 + p, -(d26 + q)};
+    out[2] = {s04 - s26, -(s15 - s37)};
+    out[3] = {d04 - p, d26 - q};
+    out[4] = {s04 - s15 + s26 - s37, 0};
+}
+
+Complex operator+(Complex a, Complex b) { return {a.re + b.re, a.im + b.im}; }
+Complex operator-(Complex a, Complex b) { return {a.re - b.re, a.im - b.im}; }
+// a * -i
+Complex minusI(Complex a) { return {a.im, -a.re}; }
+
+double norm(Complex a)
+{
+    return a.re * a.re + a.im * a.im;
+}
+
+// |8-point DFT of complex z|^2, all 8 bins.
+void complexDft8Power(const Complex* z, double* power)
+{
+    const Complex s04 = z[0] + z[4], d04 = z[0] - z[4], s15 = z[1] + z[5], d15 = z[1] - z[5];
+    const Complex s26 = z[2] + z[6], d26 = z[2] - z[6], s37 = z[3] + z[7], d37 = z[3] - z[7];
+    const Complex e = s04 + s26, f = s15 + s37, g = s04 - s26, h = minusI(s15 - s37);
+    power[0] = norm(e + f);
+    power[4] = norm(e - f);
+    power[2] = norm(g + h);
+    power[6] = norm(g - h);
+    // With w = e^(-i pi / 4): the odd bins take d15 and d37 turned by w and w^3.
+    const Complex u = d15 - d37, v = minusI(d15 + d37);
+    const Complex a = {kSqrtHalf * (u.re + v.re), kSqrtHalf * (u.im + v.im)};  // w d15 + w^3 d37
+    const Complex b = {kSqrtHalf * (v.re - u.re), kSqrtHalf * (v.im - u.im)};  // w^3 d15 + w d37
+    const Complex m26 = minusI(d26);
+    power[1] = norm(d04 + a + m26);
+    power[5] = norm(d04 - a + m26);
+    power[3] = norm(d04 + b - m26);
+    power[7] = norm(d04 - b - m26);
+}
+
+// out[bin] = |F(k, v)|^2 * 0.000064 for bins kFirstBin..kLastBin of the 8x8
+// block, bin = k * 8 + v: k across, v down.
+void powerSpectrum(const double* block, double* out)
+{
+    Complex rows[5][8];  // [k][y]
+    for (int y = 0; y < 8; ++y) {
+        Complex r[5];
+        realDft8(block + y * 8, r);
+        for (int k = 0; k < 5; ++k)
+            rows[k][y] = r[k];
+    }
+    double power[8];
+    for (int k = 0; k < 5; ++k) {
+        complexDft8Power(rows[k], power);
+        for (int v = 0; v < 8; ++v) {
+            const int bin = k * 8 + v;
+            if (bin >= kFirstBin && bin <= kLastBin)
+                out[bin] = power[v] * 0.000064;
+        }
+    }
+}
+
+double removeRangeAroundZero(double v, double range)
+{
+    if (v >= -range && v < range)
+        return 0;
+    return v < 0 ? v + range : v - range;
+}
+
+// Differences of two blocks (3 channels of 64 samples each, both overwritten):
+// dc of their means, ac of their spectra.
+void blockDiff(double* b0, double* b1, double* dc, double* ac)
+{
+    double avgDiff[3] = {0, 0, 0};
+    for (int i = 0; i < 3 * kBlockSize; ++i)
+        avgDiff[i / kBlockSize] += (b0[i] - b1[i]) / kBlockSize;
+    const double zero[3] = {0, 0, 0};
+    lowFreqDiffSquared(avgDiff, zero, kCsf[0], dc);
+
+    for (int i = 0; i < 3 * kBlockSize; ++i) {
+        const double avg = (b0[i] + b1[i]) / 2;
+        const double half = (b0[i] - b1[i]) / 2;
+        b0[i] = avg;
+        b1[i] = half;
+    }
+    double yAvg[kLastBin + 1], xHalf[kLastBin + 1], yHalf[kLastBin + 1], zHalf[kLastBin + 1];
+    powerSpectrum(b0 + kBlockSize, yAvg);
+    powerSpectrum(b1, xHalf);
+    powerSpectrum(b1 + kBlockSize, yHalf);
+    powerSpectrum(b1 + 2 * kBlockSize, zHalf);
+    for (int i = kFirstBin; i <= kLastBin; ++i) {
+        const double d = kCsf[i];
+        ac[0] += d * 64.8 * xHalf[i];
+        ac[2] += d * 2.4 * zHalf[i];
+        const double a = std::sqrt(yAvg[i]), h = std::sqrt(yHalf[i]);
+        // Small magnitudes are flat noise: left out.
+        const double y0 = removeRangeAroundZero(a - h, 0.04);
+        const double y1 = removeRangeAroundZero(a + h, 0.04);
+        if (y0 != y1) {
+            const double v0 = interpolateOdd(kHighFreqDy, y0 * 1.51983458269);
+            const double v1 = interpolateOdd(kHighFreqDy, y1 * 1.51983458269);
+            const double v = 1.753123908348329 * (v0 - v1);
+            ac[1] += d * v * v;
+        }
+    }
+}
+
+// Per-block results on the grid of block origins.
+struct BlockMaps {
+    int nWidth = 0, nHeight = 0;  // blocks across and down
+    std::vector<float> dc, ac, edge;  // 3 per block
+};
+
+bool blockDiffMap(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, BlockMaps& maps)
+{
+    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
+    return workers.For(maps.nHeight, std::max(1, CWorkers::RowChunk(nWidth) / 32), [&](int nBegin, int nEnd) {
+        double b0[3 * kBlockSize], b1[3 * kBlockSize];
+        for (int by = nBegin; by < nEnd; ++by) {
+            const int y = by * kStep;
+            if (y + kBlockReach - 1 >= nHeight)
+                continue;
+            for (int bx = 0; bx < maps.nWidth; ++bx) {
+                const int x = bx * kStep;
+                if (x + kBlockReach - 1 >= nWidth)
+                    continue;
+                const int ox = std::min(x, nWidth - kBlockEdge), oy = std::min(y, nHeight - kBlockEdge);
+                for (size_t c = 0; c < 3; ++c) {
+                    for (int j = 0; j < kBlockEdge; ++j) {
+                        const float* r0 = xyb0[c].Row(oy + j) + ox;
+                        const float* r1 = xyb1[c].Row(oy + j) + ox;
+                        for (int i = 0; i < kBlockEdge; ++i) {
+                            b0[c * kBlockSize + size_t(j * kBlockEdge + i)] = r0[i];
+                            b1[c * kBlockSize + size_t(j * kBlockEdge + i)] = r1[i];
+                        }
+                    }
+                }
+                double dc[3] = {0, 0, 0}, ac[3] = {0, 0, 0};
+                blockDiff(b0, b1, dc, ac);
+                const size_t at = 3 * (size_t(by) * size_t(maps.nWidth) + size_t(bx));
+                for (size_t c = 0; c < 3; ++c) {
+                    maps.dc[at + c] = float(dc[c]);
+                    maps.ac[at + c] = float(ac[c]);
+                }
+            }
+        }
+    });
+}
+
+// Edge detectors on lightly blurred pictures, across and down at each corner of the block.
+bool edgeDetectorMap(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, CPlane& tmp,
+                     Planes& blurred0, Planes& blurred1, BlockMaps& maps)
+{
+    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
+    static const double kSigma[3] = {1.5, 0.586, 0.4};
+    for (size_t c = 0; c < 3; ++c) {
+        const CBlurKernel kernel(kSigma[c], 0.0);
+        if (!blur(workers, planeRows(xyb0[c]), nWidth, nHeight, kernel, tmp, blurred0[c]) ||
+            !blur(workers, planeRows(xyb1[c]), nWidth, nHeight, kernel, tmp, blurred1[c]))
+            return false;
+    }
+    return workers.For(maps.nHeight, std::max(1, CWorkers::RowChunk(nWidth) / 4), [&](int nBegin, int nEnd) {
+        constexpr int kReach = 3;
+        constexpr double kW = 0.711100840192;
+        for (int by = nBegin; by < nEnd; ++by) {
+            if (by * kStep + kBlockReach >= nHeight)
+                continue;
+            const int py = std::min(by * kStep, nHeight - kBlockEdge);
+            for (int bx = 0; bx < maps.nWidth; ++bx) {
+                if (bx * kStep + kBlockReach >= nWidth)
+                    continue;
+                const int px = std::min(bx * kStep, nWidth - kBlockEdge);
+                double local[3] = {0, 0, 0};
+                int nCount = 0;
+                const auto compare = [&](int xa, int ya, int xb, int yb) {
+                    double a[3], b[3];
+                    for (size_t c = 0; c < 3; ++c) {
+                        a[c] = kW * (blurred0[c].Row(ya)[xa] - blurred0[c].Row(yb)[xb]);
+                        b[c] = kW * (blurred1[c].Row(ya)[xa] - blurred1[c].Row(yb)[xb]);
+                    }
+                    lowFreqDiffSquared(a, b, 1.0, local);
+                    ++nCount;
+                };
+                static const int kCorner[4][2] = {{0, 0}, {0, 7}, {7, 0}, {7, 7}};
+                for (const auto& corner : kCorner) {
+                    const int x = px + corner[0], y = py + corner[1];
+                    if (x >= kReach && x + kReach < nWidth)
+                        compare(x - kReach, y, x + kReach, y);
+                    if (y >= kReach && y + kReach < nHeight)
+                        compare(x, y - kReach, x, y + kReach);
+                }
+                const double mul = 0.01617112696 * 8.0 / nCount;
+                const size_t at = 3 * (size_t(by) * size_t(maps.nWidth) + size_t(bx));
+                for (size_t c = 0; c < 3; ++c)
+                    maps.edge[at + c] = float(mul * local[c]);
+            }
+        }
+    });
+}
+
+// Coarse edges: differences of the heavily blurred pictures 8 pixels apart,
+// the largest of four directions, added to the block's ac.
+bool edgeDetectorLowFreq(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, CPlane& tmp,
+                         Planes& blurred0, Planes& blurred1, BlockMaps& maps)
+{
+    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
+    const CBlurKernel kernel(14, 0.0);
+    for (size_t c = 0; c < 3; ++c) {
+        if (!blur(workers, planeRows(xyb0[c]), nWidth, nHeight, kernel, tmp, blurred0[c]) ||
+            !blur(workers, planeRows(xyb1[c]), nWidth, nHeight, kernel, tmp, blurred1[c]))
+            return false;
+    }
+    const int s = kernel.Step();
+    // The result of origin (x, y) lands kBlockEdge / kStep blocks to the right.
+    return workers.For(maps.nHeight, std::max(1, CWorkers::RowChunk(nWidth) / 4), [&](int nBegin, int nEnd) {
+        for (int by = nBegin; by < nEnd; ++by) {
+            const int y = by * kStep;
+            if (y + kBlockEdge >= nHeight)
+                continue;
+            int bx = kBlockEdge / kStep;
+            for (int x = 0; x + kBlockEdge < nWidth; x += kStep, ++bx) {
+                const auto at = [&](const CPlane& p, int xx, int yy) { return p.Row(yy / s)[xx / s]; };
+                static const int kOther[4][2] = {{8, 0}, {0, 8}, {6, 6}, {-6, 6}};
+                double maxDiff[3] = {0, 0, 0};
+                for (int k = 0; k < 4; ++k) {
+                    double d[3];
+                    const int x2 = x + kOther[k][0], y2 = y + kOther[k][1];
+                    for (size_t c = 0; c < 3; ++c) {
+                        d[c] = k == 3 && x < kBlockEdge
+                                   ? 0.0
+                                   : double((at(blurred1[c], x, y) - at(blurred0[c], x, y)) +
+                                            (at(blurred0[c], x2, y2) - at(blurred1[c], x2, y2)));
+                    }
+                    double diff[3] = {0, 0, 0};
+                    const double zero[3] = {0, 0, 0};
+                    lowFreqDiffSquared(d, zero, 1.0, diff);
+                    for (int c = 0; c < 3; ++c)
+                        maxDiff[c] = std::max(maxDiff[c], diff[c]);
+                }
+                const size_t idx = 3 * (size_t(by) * size_t(maps.nWidth) + size_t(bx));
+                for (size_t c = 0; c < 3; ++c)
+                    maps.ac[idx + c] = float(maps.ac[idx + c] + 10 * maxDiff[c]);
+            }
+        }
+    });
+}
+
+// ---- Masking: how much local activity hides a difference.
+
+using MaskLut = std::array<double, 512>;
+
+MaskLut makeMask(double extmul, double extoff, double mul, double offset, double scaler)
+{
+    MaskLut lut{};
+    for (size_t i = 0; i < lut.size(); ++i) {
+        const double c = mul / ((0.01 * scaler * double(i)) + offset);
+        lut[i] = 1.0 + extmul * (c + extoff);
+        lut[i] *= lut[i];
+    }
+    return lut;
+}
+
+// Per channel X, Y, B: for the ac terms, then for the dc term.
+const std::array<MaskLut, 6>& maskLuts()
+{
+    static const std::array<MaskLut, 6> luts = {
+        makeMask(0.975741017749, -4.25328244168, 20.8029176447, 0.454909521427, 0.0738288224836),
+        makeMask(0.373995618954, 1.5307267433, 16.2447033988, 0.911952641929, 1.1731667845),
+        makeMask(0.61582234137, -4.25376118646, 31.1444967089, 1.05105070921, 0.47434643535),
+        makeMask(1.79116943438, -3.86797479189, 20.4563479139, 0.670960225853, 0.486575865525),
+        makeMask(0.212223514236, -3.65647120524, 21.6566724788, 1.73396799447, 0.170392660501),
+        makeMask(0.349376011816, -0.894711072781, 18.0373825149, 0.901647926679, 0.380086095024),
+    };
+    return luts;
+}
+
+// Local activity: the smaller of the two pictures' summed gradient values.
+bool diffPrecompute(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, Planes& activity)
+{
+    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
+    for (CPlane& p : activity)
+        p.Resize(nWidth, nHeight);
+    return workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            const int yv = y + 1 < nHeight ? y + 1 : y - 1;
+            for (int x = 0; x < nWidth; ++x) {
+                const int xh = x + 1 < nWidth ? x + 1 : x - 1;
+                double h0[3], v0[3], h1[3], v1[3];
+                const auto gradient = [&](const Planes& p, int x2, int y2, double* vals) {
+                    xybToVals(double(p[0].Row(y)[x] - p[0].Row(y2)[x2]), double(p[1].Row(y)[x] - p[1].Row(y2)[x2]),
+                              double(p[2].Row(y)[x] - p[2].Row(y2)[x2]), vals);
+                };
+                gradient(xyb0, xh, y, h0);
+                gradient(xyb1, xh, y, h1);
+                gradient(xyb0, x, yv, v0);
+                gradient(xyb1, x, yv, v1);
+                for (size_t i = 0; i < 3; ++i) {
+                    const double sup0 = std::fabs(h0[i]) + std::fabs(v0[i]);
+                    const double sup1 = std::fabs(h1[i]) + std::fabs(v1[i]);
+                    activity[i].Row(y)[x] = float(std::min(sup0, sup1));
+                }
+            }
+        }
+    });
+}
+
+// Plus-shaped neighbours weigh 1, diagonal ones w; missing ones at the border
+// are left out without renormalising. The float sums run in a fixed order.
+bool average5x5(CWorkers& workers, const CPlane& in, CPlane& out)
+{
+    const int nWidth = in.Width(), nHeight = in.Height();
+    out.Resize(nWidth, nHeight);
+    if (nWidth < 4 || nHeight < 4) {
+        for (int y = 0; y < nHeight; ++y)
+            std::copy(in.Row(y), in.Row(y) + nWidth, out.Row(y));
+        return true;
+    }
+    static const float w = 0.679144890667f;
+    static const float scale = float(1.0 / (5.0 + 4 * w));
+    return workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            const float* c = in.Row(y);
+            float* o = out.Row(y);
+            for (int x = 0; x < nWidth; ++x)
+                o[x] = c[x];
+            const auto addRow = [&](const float* n) {
+                for (int x = 0; x < nWidth; ++x) {
+                    float v = o[x];
+                    if (x > 0)
+                        v += float(double(n[x - 1]) * double(w));
+                    v += n[x];
+                    if (x + 1 < nWidth)
+                        v += float(double(n[x + 1]) * double(w));
+                    o[x] = v;
+                }
+            };
+            if (y > 0)
+                addRow(in.Row(y - 1));
+            for (int x = 0; x < nWidth; ++x) {
+                float v = o[x];
+                if (x > 0)
+                    v += c[x - 1];
+                if (x + 1 < nWidth)
+                    v += c[x + 1];
+                o[x] = v;
+            }
+            if (y + 1 < nHeight)
+                addRow(in.Row(y + 1));
+            for (int x = 0; x < nWidth; ++x)
+                o[x] = float(double(o[x]) * double(scale));
+        }
+    });
+}
+
+// Each sample becomes the minimum of the 4x4 square starting at it.
+bool minSquare4(CWorkers& workers, const CPlane& in, CPlane& tmp, CPlane& out)
+{
+    const int nWidth = in.Width(), nHeight = in.Height();
+    tmp.Resize(nWidth, nHeight);
+    out.Resize(nWidth, nHeight);
+    const int nChunk = CWorkers::RowChunk(nWidth);
+    const bool bDown = workers.For(nHeight, nChunk, [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            float* t = tmp.Row(y);
+            const float* first = in.Row(y);
+            for (int x = 0; x < nWidth; ++x)
+                t[x] = first[x];
+            for (int j = y + 1; j < std::min(nHeight, y + 4); ++j) {
+                const float* r = in.Row(j);
+                for (int x = 0; x < nWidth; ++x)
+                    t[x] = std::min(t[x], r[x]);
+            }
+        }
+    });
+    if (!bDown)
+        return false;
+    return workers.For(nHeight, nChunk, [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            const float* t = tmp.Row(y);
+            float* o = out.Row(y);
+            for (int x = 0; x < nWidth; ++x) {
+                float m = t[x];
+                for (int j = x + 1; j < std::min(nWidth, x + 4); ++j)
+                    m = std::min(m, t[j]);
+                o[x] = m;
+            }
+        }
+    });
+}
+
+// mask and maskDc at each block's centre sample (origin + 3, 3), per channel.
+bool maskAtBlocks(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, Planes& activity, CPlane& tmp,
+                  CPlane& tmp2, BlockMaps& maps, std::vector<float>& mask, std::vector<float>& maskDc)
+{
+    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
+    if (!diffPrecompute(workers, xyb0, xyb1, activity))
+        return false;
+    static const double kSigma[3] = {9.65781083553, 14.2644604355, 4.53358927369};
+    static const double kWeight[3] = {232.206464018, 22.9455222245, 503.962310606};
+    const std::array<MaskLut, 6>& luts = maskLuts();
+    for (size_t c = 0; c < 3; ++c) {
+        if (!average5x5(workers, activity[c], tmp) || !minSquare4(workers, tmp, tmp2, activity[c]))
+            return false;
+        const CBlurKernel kernel(kSigma[c], 0.0);
+        if (!blur(workers, planeRows(activity[c]), nWidth, nHeight, kernel, tmp2, tmp))
+            return false;
+        const int s = kernel.Step();
+        for (int by = 0; by < maps.nHeight; ++by) {
+            const int y = by * kStep + 3;
+            if (y >= nHeight)
+                continue;
+            for (int bx = 0; bx < maps.nWidth; ++bx) {
+                const int x = bx * kStep + 3;
+                if (x >= nWidth)
+                    continue;
+                const double p = kWeight[c] * tmp.Row(y / s)[x / s];
+                const size_t at = 3 * (size_t(by) * size_t(maps.nWidth) + size_t(bx)) + c;
+                mask[at] = float(float(interpolateClamped(luts[c], p)) * (kGlobalScale * kGlobalScale));
+                maskDc[at] = float(float(interpolateClamped(luts[c + 3], p)) * (kGlobalScale * kGlobalScale));
+            }
+        }
+    }
+    return true;
+}
+
+// ---- The difference map and its maximum.
+
+double dot(const float* u, const float* v)
+{
+    return u[0] * double(v[0]) + u[1] * double(v[1]) + u[2] * double(v[2]);
+}
+
+// The block values, square-rooted and spread over 3x3 pixels, plus a wide blur
+// of themselves: clusters of errors weigh more than single ones. Only the
+// region the blur covers is built; outside it the map is never larger.
+std::optional<double> diffmapMax(CWorkers& workers, int nWidth, int nHeight, const BlockMaps& maps,
+                                 const std::vector<float>& mask, const std::vector<float>& maskDc, CPlane& tmp,
+                                 CPlane& blurred)
+{
+    std::vector<float> value(size_t(maps.nWidth) * size_t(maps.nHeight), 0.0f);
+    for (int by = 0; by < maps.nHeight; ++by) {
+        if (by * kStep + kBlockReach >= nHeight)
+            continue;
+        for (int bx = 0; bx < maps.nWidth; ++bx) {
+            if (bx * kStep + kBlockReach >= nWidth)
+                continue;
+            const size_t i = size_t(by) * size_t(maps.nWidth) + size_t(bx);
+            const float* m = &mask[3 * i];
+            const float* md = &maskDc[3 * i];
+            const float v = float(dot(&maps.dc[3 * i], md) + dot(&maps.ac[3 * i], m) + dot(&maps.edge[3 * i], m));
+            value[i] = v < 1.0 / (100.0f * 100.0f) ? 100.0f * v : std::sqrt(v);
+        }
+    }
+    const int nW = nWidth - kBlockReach, nH = nHeight - kBlockReach;
+    const RowSource spread = [&](int y, float* scratch) -> const float* {
+        const float* v = &value[size_t(y / kStep) * size_t(maps.nWidth)];
+        for (int x = 0; x < nW; ++x)
+            scratch[x] = v[x / kStep];
+        return scratch;
+    };
+    const CBlurKernel kernel(8.8510880283, 0.03027655136);
+    if (!blur(workers, spread, nW, nH, kernel, tmp, blurred))
+        return std::nullopt;
+    constexpr double kMul = 24.8235314874;
+    constexpr double kScale = 1.0 / (1.0 + kMul);
+    const int s = kernel.Step();
+    std::vector<float> bandMax(static_cast<size_t>(nH), 0.0f);
+    const bool bDone = workers.For(nH, CWorkers::RowChunk(nW), [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            const float* v = &value[size_t(y / kStep) * size_t(maps.nWidth)];
+            const float* b = blurred.Row(y / s);
+            float m = 0;
+            for (int x = 0; x < nW; ++x) {
+                const float d = float(v[x / kStep] + kMul * b[x / s]);
+                m = std::max(m, float(d * kScale));
+            }
+            bandMax[size_t(y)] = m;
+        }
+    });
+    if (!bDone)
+        return std::nullopt;
+    return *std::max_element(bandMax.begin(), bandMax.end());
+}
+
+std::optional<double> compute(const CDib& source, const CDib& result, CWorkers& workers)
+{
+    const int nWidth = source.GetWidth(), nHeight = source.GetHeight();
+    Planes xyb0, xyb1, scratch0, scratch1;
+    CPlane tmp, tmp2;
+    if (!linearPlanes(workers, source, xyb0) || !linearPlanes(workers, result, xyb1))
+        return std::nullopt;
+    if (!opsinDynamics(workers, xyb0, tmp, scratch0) || !opsinDynamics(workers, xyb1, tmp, scratch0))
+        return std::nullopt;
+    if (!maskHighIntensityChange(workers, xyb0, xyb1, tmp))
+        return std::nullopt;
+
+    BlockMaps maps;
+    maps.nWidth = (nWidth + kStep - 1) / kStep;
+    maps.nHeight = (nHeight + kStep - 1) / kStep;
+    const size_t nBlocks = size_t(maps.nWidth) * size_t(maps.nHeight);
+    maps.dc.assign(3 * nBlocks, 0.0f);
+    maps.ac.assign(3 * nBlocks, 0.0f);
+    maps.edge.assign(3 * nBlocks, 0.0f);
+    std::vector<float> mask(3 * nBlocks, 0.0f), maskDc(3 * nBlocks, 0.0f);
+    if (!blockDiffMap(workers, xyb0, xyb1, maps) ||
+        !edgeDetectorMap(workers, xyb0, xyb1, tmp, scratch0, scratch1, maps) ||
+        !edgeDetectorLowFreq(workers, xyb0, xyb1, tmp, scratch0, scratch1, maps) ||
+        !maskAtBlocks(workers, xyb0, xyb1, scratch0, tmp, tmp2, maps, mask, maskDc))
+        return std::nullopt;
+    return diffmapMax(workers, nWidth, nHeight, maps, mask, maskDc, tmp, tmp2);
+}
+
+}  // namespace
+
+std::optional<double> ComputeButteraugli(const CDib& source, const CDib& result, const std::atomic<bool>* pCancel,
+                                         int nThreads)
+{
+    const int nWidth = source.GetWidth(), nHeight = source.GetHeight();
+    if (source.GetBitCount() != 24 || result.GetBitCount() != 24 || result.GetWidth() != nWidth ||
+        result.GetHeight() != nHeight || nWidth < kButteraugliMinSide || nHeight < kButteraugliMinSide ||
+        std::max(nWidth, nHeight) < kButteraugliMinLongSide)
+        return std::nullopt;
+    CWorkers workers(nThreads, pCancel);
+    try {
+        return compute(source, result, workers);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,291 @@
+#include "metrics/butteraugli.h"
+
+#include "codec/jpeg_codec.h"
+#include "platform/mem_file.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImage>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+uint32_t hash(uint32_t x, uint32_t y, uint32_t seed)
+{
+    const uint32_t h = (x * 73856093u ^ y * 19349663u ^ seed * 83492791u) * 2654435761u;
+    return h ^ h >> 15;
+}
+
+int clamp8(double v)
+{
+    return std::clamp(int(std::lround(v)), 0, 255);
+}
+
+QRgb grey(int v)
+{
+    return qRgb(v, v, v);
+}
+
+using PixelFn = std::function<QRgb(int x, int y)>;
+
+std::unique_ptr<CDib> picture(int nWidth, int nHeight, const PixelFn& pixel)
+{
+    std::unique_ptr<CDib> dib = MakePicture24(nWidth, nHeight, pixel);
+    EXPECT_FALSE(dib->IsEmpty());
+    return dib;
+}
+
+// Smooth noise: bilinear between hashed lattice values nCell pixels apart.
+double valueNoise(double x, double y, int nCell, uint32_t seed)
+{
+    const double fx = x / nCell, fy = y / nCell;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const double tx = fx - ix, ty = fy - iy;
+    const auto at = [&](int i, int j) { return double(hash(uint32_t(ix + i), uint32_t(iy + j), seed) & 0xFFFF) / 65535; };
+    const double top = at(0, 0) * (1 - tx) + at(1, 0) * tx;
+    const double bottom = at(0, 1) * (1 - tx) + at(1, 1) * tx;
+    return top * (1 - ty) + bottom * ty;
+}
+
+// Something like a photograph of a landscape: a sky gradient over hills whose
+// outline and texture come from octaves of smooth noise, foliage grain, and
+// sensor noise.
+QRgb landscape(int x, int y)
+{
+    double relief = 0;
+    for (int octave = 0, nCell = 64; octave < 5; ++octave, nCell /= 2)
+        relief += valueNoise(x, 0, nCell, 11 + uint32_t(octave)) * (32.0 / (1 << octave));
+    const double horizon = 40 + relief;
+    const double grain = int(hash(uint32_t(x), uint32_t(y), 5) % 9) - 4;
+    if (y < horizon) {
+        const double cloud = valueNoise(x, y * 2, 24, 3) * 40;
+        return qRgb(clamp8(90 + y + cloud + grain), clamp8(140 + y * 0.8 + cloud + grain), clamp8(230 + cloud * 0.3 + grain));
+    }
+    double texture = 0;
+    for (int octave = 0, nCell = 16; octave < 4; ++octave, nCell /= 2)
+        texture += valueNoise(x, y, nCell, 21 + uint32_t(octave)) * (60.0 / (1 << octave));
+    const double shade = (y - horizon) * 0.6;
+    return qRgb(clamp8(40 + texture * 0.7 - shade * 0.2 + grain), clamp8(70 + texture - shade * 0.3 + grain),
+                clamp8(30 + texture * 0.4 + grain));
+}
+
+// Colour waves, pixel grain and sharp-edged blocks.
+QRgb textured(int x, int y)
+{
+    const double grain = int(hash(uint32_t(x), uint32_t(y), 0) % 31) - 15;
+    double r = 128 + 60 * std::sin(x * 0.07) + 30 * std::cos(y * 0.11) + grain;
+    double g = 110 + 50 * std::cos(x * 0.05 + y * 0.03) + grain;
+    double b = 120 + 70 * std::sin(y * 0.09 + 1) + grain;
+    if ((x / 23 + y / 19) % 5 == 0) {
+        r = 255 - r;
+        g = 255 - g;
+    }
+    return qRgb(clamp8(r), clamp8(g), clamp8(b));
+}
+
+// The picture after a round trip through our own codec. Its figures hold for
+// the decoder's output as built; should that change, regenerate them.
+std::unique_ptr<CDib> jpegRoundTrip(CDib& source, int nQuality)
+{
+    JpegParams params;
+    params.quality = nQuality;
+    CMemFile file;
+    CJpegCodec codec;
+    codec.SetImage(&source);
+    EXPECT_TRUE(codec.Compress(file, params, true));
+    file.SeekToBegin();
+    auto decoded = std::make_unique<CDib>();
+    codec.SetImage(decoded.get());
+    EXPECT_TRUE(codec.Decode(file, true));
+    return decoded;
+}
+
+struct Pair {
+    std::unique_ptr<CDib> source;
+    std::unique_ptr<CDib> result;
+};
+
+Pair withJpeg(int nWidth, int nHeight, const PixelFn& pixel, int nQuality)
+{
+    Pair pair{picture(nWidth, nHeight, pixel), nullptr};
+    pair.result = jpegRoundTrip(*pair.source, nQuality);
+    return pair;
+}
+
+Pair twoPictures(int nWidth, int nHeight, const PixelFn& a, const PixelFn& b)
+{
+    return Pair{picture(nWidth, nHeight, a), picture(nWidth, nHeight, b)};
+}
+
+struct DistanceCase {
+    const char* szName;
+    std::function<Pair()> make;
+    double expected;  // printed by the reference tool; see butteraugli_reference.sh
+};
+
+std::vector<DistanceCase> distanceCases()
+{
+    return {
+        {"landscape_jpeg_q30", [] { return withJpeg(256, 192, landscape, 30); }, 4.641911},
+        {"landscape_jpeg_q60", [] { return withJpeg(256, 192, landscape, 60); }, 3.209493},
+        {"landscape_jpeg_q90", [] { return withJpeg(256, 192, landscape, 90); }, 1.489893},
+        {"landscape_jpeg_q98", [] { return withJpeg(256, 192, landscape, 98); }, 0.649891},
+        {"landscape_shifted_1px", [] {
+             return twoPictures(160, 120, landscape, [](int x, int y) { return landscape(x + 1, y); });
+         }, 5.977835},
+        {"textured_jpeg_q30", [] { return withJpeg(160, 120, textured, 30); }, 9.485089},
+        {"textured_jpeg_q90", [] { return withJpeg(160, 120, textured, 90); }, 5.294005},
+        {"flat_100_vs_140", [] { return twoPictures(32, 32, [](int, int) { return grey(100); },
+                                                    [](int, int) { return grey(140); }); }, 75.189064},
+        {"gradient_tinted", [] {
+             return twoPictures(64, 40, [](int x, int y) { return qRgb(clamp8(x * 4), clamp8(y * 6), 128); },
+                                [](int x, int y) { return qRgb(clamp8(x * 4 + 3), clamp8(y * 6), 120); });
+         }, 6.254465},
+        {"edge_moved_1px", [] {
+             return twoPictures(48, 48, [](int x, int) { return grey(x < 24 ? 20 : 230); },
+                                [](int x, int) { return grey(x < 25 ? 20 : 230); });
+         }, 17.960684},
+        {"odd_37x29_colour_noise", [] {
+             return twoPictures(37, 29, textured, [](int x, int y) {
+                 const QRgb c = textured(x, y);
+                 const int d = int(hash(uint32_t(x), uint32_t(y), 3) % 21) - 10;
+                 return qRgb(clamp8(qRed(c) + d), qGreen(c), clamp8(qBlue(c) - d));
+             });
+         }, 0.951131},
+        {"narrowest_8x40", [] {
+             return twoPictures(8, 40, textured, [](int x, int y) { return textured(x + 2, y + 1); });
+         }, 5.788418},
+        {"smallest_11x8", [] {
+             return twoPictures(11, 8, textured, [](int x, int y) { return textured(x + 2, y + 1); });
+         }, 4.143226},
+    };
+}
+
+// The tool prints six decimals, so its figures carry up to 5e-7 of rounding.
+// Our arithmetic follows its float and double steps, but sums run in another
+// order in places (the block spectra, the blurs' parallel parts), which moves
+// the maximum of the map by a few units of float precision at most.
+constexpr double kRelativeTolerance = 2e-6;
+
+double tolerance(double expected)
+{
+    return 5e-7 + kRelativeTolerance * expected;
+}
+
+TEST(Butteraugli, MatchesReferenceFigures)
+{
+    for (const DistanceCase& c : distanceCases()) {
+        SCOPED_TRACE(c.szName);
+        const Pair pair = c.make();
+        const std::optional<double> distance = ComputeButteraugli(*pair.source, *pair.result);
+        ASSERT_TRUE(distance.has_value());
+        EXPECT_NEAR(*distance, c.expected, tolerance(c.expected));
+    }
+}
+
+TEST(Butteraugli, IdenticalPicturesScoreZero)
+{
+    const auto a = picture(64, 48, landscape), b = picture(64, 48, landscape);
+    EXPECT_EQ(ComputeButteraugli(*a, *b), 0.0);
+    EXPECT_EQ(ComputeButteraugli(*a, *a), 0.0);
+}
+
+// Every stage splits its work into independent bands, so the figure is the same bit for bit.
+TEST(Butteraugli, TwoThreadsGiveTheSameFigure)
+{
+    const Pair pair = withJpeg(203, 157, landscape, 50);
+    const std::optional<double> one = ComputeButteraugli(*pair.source, *pair.result, nullptr, 1);
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(ComputeButteraugli(*pair.source, *pair.result, nullptr, 2), one);
+    EXPECT_EQ(ComputeButteraugli(*pair.source, *pair.result, nullptr, 5), one);
+}
+
+TEST(Butteraugli, RefusesWhatItCannotScore)
+{
+    struct Sizes {
+        const char* szName;
+        int nSourceWidth, nSourceHeight, nResultWidth, nResultHeight;
+    };
+    const Sizes table[] = {
+        {"7 wide", 7, 40, 7, 40},
+        {"7 high", 40, 7, 40, 7},
+        {"10x10: no edge pair fits", 10, 10, 10, 10},
+        {"widths differ", 40, 30, 41, 30},
+        {"heights differ", 40, 30, 40, 31},
+    };
+    for (const Sizes& s : table) {
+        SCOPED_TRACE(s.szName);
+        const auto a = picture(s.nSourceWidth, s.nSourceHeight, textured);
+        const auto b = picture(s.nResultWidth, s.nResultHeight, textured);
+        EXPECT_FALSE(ComputeButteraugli(*a, *b).has_value());
+    }
+    const CDib empty;
+    EXPECT_FALSE(ComputeButteraugli(empty, empty).has_value());
+
+    const auto a = picture(40, 30, textured), b = picture(40, 30, textured);
+    CDib grey8;
+    ASSERT_TRUE(grey8.CreateFromPackedDib(b->GetInfo(), b->GetBits()));
+    ASSERT_TRUE(grey8.ConvertTo(8));
+    EXPECT_FALSE(ComputeButteraugli(*a, grey8).has_value());
+    EXPECT_FALSE(ComputeButteraugli(grey8, *a).has_value());
+}
+
+TEST(Butteraugli, StopsWhenCancelled)
+{
+    const auto a = picture(64, 64, textured), b = picture(64, 64, landscape);
+    std::atomic<bool> bCancel{true};
+    EXPECT_FALSE(ComputeButteraugli(*a, *b, &bCancel).has_value());
+    EXPECT_FALSE(ComputeButteraugli(*a, *b, &bCancel, 2).has_value());
+    bCancel = false;
+    EXPECT_TRUE(ComputeButteraugli(*a, *b, &bCancel).has_value());
+}
+
+// A flag raised while the work runs: the call returns early with nothing.
+TEST(Butteraugli, StopsSoonWhenCancelledMidway)
+{
+    const Pair pair = withJpeg(1600, 1200, landscape, 40);  // a second or more of work
+    std::atomic<bool> bCancel{false};
+    std::optional<double> distance{1.0};
+    std::thread worker([&] { distance = ComputeButteraugli(*pair.source, *pair.result, &bCancel, 2); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bCancel = true;
+    worker.join();
+    EXPECT_FALSE(distance.has_value());
+}
+
+// Writes each case's pair as <name>.a.png and <name>.b.png and the names in
+// cases.txt, for butteraugli_reference.sh. Run with
+// --gtest_also_run_disabled_tests and VLM_BUTTERAUGLI_DUMP_DIR set to an existing folder.
+TEST(Butteraugli, DISABLED_DumpPairs)
+{
+    const QString strDir = qEnvironmentVariable("VLM_BUTTERAUGLI_DUMP_DIR");
+    ASSERT_FALSE(strDir.isEmpty());
+    QFile list(strDir + "/cases.txt");
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const DistanceCase& c : distanceCases()) {
+        const Pair pair = c.make();
+        list.write(QString("%1\n").arg(c.szName).toUtf8());
+        const CDib* sides[] = {pair.source.get(), pair.result.get()};
+        const char* szSuffix[] = {"a", "b"};
+        for (int i = 0; i < 2; ++i) {
+            const int nWidth = sides[i]->GetWidth(), nHeight = sides[i]->GetHeight();
+            const std::vector<uint32_t> pixels = Pixels24(*sides[i]);
+            QImage image(nWidth, nHeight, QImage::Format_RGB32);
+            for (int y = 0; y < nHeight; ++y)
+                for (int x = 0; x < nWidth; ++x)
+                    image.setPixel(x, y, 0xFF000000u | pixels[size_t(y) * size_t(nWidth) + size_t(x)]);
+            ASSERT_TRUE(image.save(strDir + QString("/%1.%2.png").arg(c.szName, szSuffix[i])));
+        }
+    }
+}
+
+}  // namespace
