@@ -9,10 +9,14 @@
 
 #include "codec/jpeg_codec.h"
 #include "image/dib.h"
+#include "metrics/butteraugli.h"
+#include "metrics/ssim.h"
 #include "platform/mem_file.h"
 
 #include <QApplication>
+#include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -35,8 +39,8 @@ std::string paramsLabel(const JpegParams& p)
     return szLabel;
 }
 
-// The job's path: compress into a growing memory file, decode into a new image.
-size_t jobRoundTrip(CDib& source, const JpegParams& params)
+// The job's path: compress into a growing memory file, decode into output.
+size_t jobRoundTrip(CDib& source, const JpegParams& params, CDib& output)
 {
     CMemFile file(0x80000);
     CJpegCodec codec;
@@ -45,9 +49,14 @@ size_t jobRoundTrip(CDib& source, const JpegParams& params)
         return 0;
     const size_t nSize = size_t(file.GetLength());
     file.SeekToBegin();
-    CDib output;
     codec.SetImage(&output);
     return codec.Decode(file, true) ? nSize : 0;
+}
+
+size_t jobRoundTrip(CDib& source, const JpegParams& params)
+{
+    CDib output;
+    return jobRoundTrip(source, params, output);
 }
 
 std::string g_strOnly;  // run only the cases whose label starts with this
@@ -157,6 +166,31 @@ int main(int argc, char** argv)
             RawRoundTrip(dib.GetBits(), dib.GetWidth(), dib.GetHeight(), jc.params);
         };
         runCase(jobCase);
+    }
+
+    // The scores of a result, each against the job that made it, as they
+    // follow each other in the program.
+    if (groupWanted("score")) {
+        const Picture& picture = pictures.back();
+        CDib& dib = *picture.pDib;
+        CDib output;
+        if (jobRoundTrip(dib, paramSets[0], output) == 0) {
+            std::fprintf(stderr, "round trip failed\n");
+            return 1;
+        }
+        const int nThreads = std::clamp(QThread::idealThreadCount(), 1, 2);
+        CJobBench job(dib, paramSets[0]);
+        BenchCase ssim;
+        ssim.strLabel = "score " + picture.strLabel + " ssim";
+        ssim.strOursName = "score";
+        ssim.ours = [&] { ComputeSsim(dib, output, nullptr, nThreads); };
+        ssim.baseline = [&] { job.Run(); };
+        runCase(ssim);
+        BenchCase butteraugli = ssim;
+        butteraugli.strLabel = "score " + picture.strLabel + " butteraugli";
+        butteraugli.ours = [&] { ComputeButteraugli(dib, output, nullptr, nThreads); };
+        butteraugli.nPairs = 3;
+        runCase(butteraugli);
     }
 
     // The real main window takes a first job to set up.

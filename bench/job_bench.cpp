@@ -52,6 +52,7 @@ CJobBench::CJobBench(const CDib& dib, const JpegParams& params) : m_pImpl(new Im
 {
     m_pImpl->params = params;
     m_pImpl->doc.SetFrame(&m_pImpl->frame);
+    m_pImpl->doc.GetScores().Enable(false);  // the job alone is timed
     m_pImpl->doc.SetDefaultParams(params);
     auto pEntry = std::make_unique<ImageEntry>();
     pEntry->m_strName = QStringLiteral("bench");

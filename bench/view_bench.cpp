@@ -5,6 +5,7 @@
 #include "document/image_entry.h"
 #include "document/vellumine_doc.h"
 #include "image/dib.h"
+#include "views/compressed_view.h"
 #include "views/vellumine_view.h"
 #include "views/view_frame.h"
 #include "views/zoom_view.h"
@@ -55,14 +56,30 @@ public:
     void ShowContextMenu(const QString&, const QPoint&) override {}
     void FocusSourceView() override {}
     QWidget* GetFocusView() const override { return nullptr; }
+    DiffView GetDiffView() const override { return m_diffView; }
 
     QPoint m_ptCenter;
+    DiffView m_diffView = DiffView::Off;
 };
 
 // Paints the widget through its paint event into target, as a window repaint would.
 void paintInto(QWidget& widget, QImage& target)
 {
     widget.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+// A view of kViewSize inside its scroll bars, painted as on a screen.
+template <class View>
+void showView(View& view)
+{
+    view.setAttribute(Qt::WA_DontShowOnScreen);
+    view.show();
+    for (int i = 0; i < 3 && view.viewport()->size() != kViewSize; ++i) {
+        view.resize(view.size() + kViewSize - view.viewport()->size());
+        QCoreApplication::processEvents();
+    }
+    if (view.viewport()->size() != kViewSize)
+        std::fprintf(stderr, "view client %dx%d\n", view.viewport()->width(), view.viewport()->height());
 }
 
 void blit(QImage& target, const QImage& ready)
@@ -85,6 +102,7 @@ void RunViewBench(const std::function<void(const BenchCase&)>& runCase)
     CBenchFrame frame;
     CVellumineDoc doc;
     doc.SetFrame(&frame);
+    doc.GetScores().Enable(false);  // painting alone is timed
     {
         auto pEntry = std::make_unique<ImageEntry>();
         pEntry->m_pSrcImage = std::make_unique<CDib>();
@@ -102,16 +120,9 @@ void RunViewBench(const std::function<void(const BenchCase&)>& runCase)
     QCoreApplication::processEvents();
 
     CVellumineView view(&doc, &frame);
-    view.setAttribute(Qt::WA_DontShowOnScreen);
-    view.show();
     doc.SetCurrent(0);
     // The client area, inside the scroll bars, is the size that counts.
-    for (int i = 0; i < 3 && view.viewport()->size() != kViewSize; ++i) {
-        view.resize(view.size() + kViewSize - view.viewport()->size());
-        QCoreApplication::processEvents();
-    }
-    if (view.viewport()->size() != kViewSize)
-        std::fprintf(stderr, "view client %dx%d\n", view.viewport()->width(), view.viewport()->height());
+    showView(view);
     QWidget& client = *view.viewport();
     QImage target(client.size(), QImage::Format_RGB32);
     const QImage readyView = readyImage(client.size());
@@ -155,4 +166,29 @@ void RunViewBench(const std::function<void(const BenchCase&)>& runCase)
             blit(zoomTarget, readyZoom);
     };
     runCase(magnified);
+
+    // The difference against the result itself, each painted from fresh
+    // tiles as on scrolling into a new place.
+    CBenchFrame diffFrame;
+    diffFrame.m_diffView = DiffView::Times4;
+    CCompressedView result(&doc, &frame);
+    CCompressedView difference(&doc, &diffFrame);
+    showView(result);
+    showView(difference);
+    auto paintFresh = [&](CVellumineView& shown) {
+        shown.Invalidate();
+        paintInto(*shown.viewport(), target);
+    };
+    for (const UINT nReduce : {ID_VIEW_REDUCE_1, ID_VIEW_REDUCE_8}) {
+        doc.OnCommand(nReduce);
+        for (CVellumineView* pView : {&result, &difference})
+            pView->ScrollToPosition({3000, 2000});
+        BenchCase diff;
+        diff.strLabel = nReduce == ID_VIEW_REDUCE_1 ? "paint 50mp diff" : "paint 50mp diff 1/8";
+        diff.strOursName = "diff";
+        diff.nPairs = 15;
+        diff.ours = [&] { paintFresh(difference); };
+        diff.baseline = [&] { paintFresh(result); };
+        runCase(diff);
+    }
 }

@@ -7,6 +7,8 @@
 #include "resources/dialog_table.h"
 #include "resources/string_table.h"
 
+#include <QLabel>
+
 #include <algorithm>
 
 CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTemplateDialog(IDD_IMAGE_INFO, pParent)
@@ -32,6 +34,22 @@ CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTempl
         m_strSampling = QString::fromLatin1(pMode->szName, qstrnlen(pMode->szName, sizeof pMode->szName));
     if (entry.m_params.progressive)
         m_strProgressive = LoadStringId(IDS_PROGRESSIVE);
+    m_strScore = FormatScore(entry.m_score);
+
+    // The template's lines stay as they are; the score goes below them and
+    // the OK button moves down to make room.
+    const CDialogUnits units(font());
+    auto* pLabel = new QLabel(QStringLiteral("画質スコア"), this);
+    pLabel->setGeometry(units.Rect(8, kScoreRowY, 70, 8));
+    m_pScore = new QLabel(this);
+    m_pScore->setObjectName(QStringLiteral("score"));
+    m_pScore->setWordWrap(true);
+    m_pScore->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pScore->setGeometry(units.Rect(80, kScoreRowY, 108, kScoreRowCy));
+    const int nGrow = units.Y(kScoreRowCy + 4);
+    setFixedSize(width(), height() + nGrow);
+    if (QWidget* pOk = GetDlgItem(IDC_OK))
+        pOk->move(pOk->x(), pOk->y() + nGrow);
     ShowFields();
 }
 
@@ -45,4 +63,5 @@ void CImageInfoDlg::ShowFields()
     SetDlgItemText(IDC_FILE_SIZE, m_strFileSize);
     SetDlgItemText(IDC_SAMPLING, m_strSampling);
     SetDlgItemText(IDC_PROGRESSIVE, m_strProgressive);
+    m_pScore->setText(m_strScore);
 }

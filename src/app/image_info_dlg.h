@@ -6,6 +6,7 @@
 #include <QString>
 
 class ImageEntry;
+class QLabel;
 
 class CImageInfoDlg : public CTemplateDialog {
     Q_OBJECT
@@ -32,7 +33,13 @@ public:
     QString m_strFileSize;
     QString m_strSampling;
     QString m_strProgressive;
+    QString m_strScore;  // ours, on a line below the template's
+
+    static constexpr int kScoreRowY = 116;   // dialog units, below the last line
+    static constexpr int kScoreRowCy = 16;   // room for a second line when the text wraps
 
 private:
     void ShowFields();
+
+    QLabel* m_pScore = nullptr;
 };

@@ -2,6 +2,7 @@
 // One open picture of the document, with its own parameters, job and view
 // positions.
 #include "codec/jpeg_params.h"
+#include "metrics/score.h"
 #include "platform/win_types.h"
 
 #include <QPoint>
@@ -41,7 +42,9 @@ public:
     QString m_strPath;
     int32_t m_nSource = SOURCE_FILE;
     std::unique_ptr<CDib> m_pSrcImage;
-    std::unique_ptr<CDib> m_pOutImage;  // replaced on the user-interface thread only
+    // Replaced on the user-interface thread only, by the document: a score's
+    // thread may be reading it.
+    std::unique_ptr<CDib> m_pOutImage;
     JpegParams m_params;
     int32_t m_bModified = 0;
     std::atomic<int32_t> m_nState{JOB_IDLE};  // written by the worker while it runs
@@ -52,6 +55,9 @@ public:
     int32_t m_nReduction = 1;
     DWORD m_nFileSize = 0;
     DWORD m_nCompressedSize = 0;  // user-interface thread only
+    // How visible the loss of m_pOutImage is; cleared when a job starts, filled
+    // in after it ends. User-interface thread only.
+    ImageScore m_score;
 };
 
 // Size of the picture written as a bitmap file: rows, colour table and the

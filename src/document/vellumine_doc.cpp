@@ -47,6 +47,7 @@ CVellumineDoc::~CVellumineDoc()
     // completion may name a record that is about to go.
     m_pFrame = nullptr;
     DrainJobs();
+    m_scores.CancelAndWait();
     m_entries.clear();
     // The folder goes with the file in it.
     m_pTempDir.reset();
@@ -214,6 +215,9 @@ void CVellumineDoc::SetCurrent(int nIndex)
         m_pFrame->SetZoomCenter(pShown->m_ptZoomCenter);
         if (pShown->m_pThread)
             pShown->m_pThread->SetJobPriority(QThread::NormalPriority);
+        // Scores are made for the shown result only; one left unfinished starts again.
+        else if (pShown->m_pOutImage && !pShown->m_score.bComplete && !m_scores.IsScoring(pShown))
+            m_scores.Start(pShown);
     }
 }
 
@@ -256,10 +260,17 @@ int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified
         SetModifiedFlag(true);
     }
     pEntry->m_params = params;
+    // The score of the old result means nothing for the new parameters.
+    m_scores.Cancel(pEntry);
+    pEntry->m_score = ImageScore();
 
+    // A picture a cancelled score still reads is not written into.
+    std::unique_ptr<CDib> pRecycled;
+    if (!m_scores.IsReading(m_pSpareOutput.get()))
+        pRecycled = std::move(m_pSpareOutput);
     CCompressJob* pJob = nullptr;
     try {
-        pJob = new CCompressJob(pEntry, CreateWorkFile(), NotifyReceiver(), this, std::move(m_pSpareOutput));
+        pJob = new CCompressJob(pEntry, CreateWorkFile(), NotifyReceiver(), this, std::move(pRecycled));
     } catch (const std::bad_alloc&) {
         return 0;
     }
@@ -291,6 +302,12 @@ void CVellumineDoc::FinishJob(ImageEntry* pEntry)
     pEntry->m_pThread = nullptr;
 }
 
+void CVellumineDoc::OnScored(ImageEntry* pEntry)
+{
+    if (m_pFrame && pEntry == GetCurrentEntry())
+        m_pFrame->ShowEntryStatus(pEntry, false);
+}
+
 void CVellumineDoc::OnJobDone(QEvent* pEvent)
 {
     auto& done = *static_cast<CCompressJob::CDoneEvent*>(pEvent);
@@ -307,7 +324,7 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
     // the job's deleteLater runs and the retry timer may start the next job.
     if (done.m_nOutcome == CCompressJob::Done) {
         // Here, on the user-interface thread, no paint can see the old image go.
-        m_pSpareOutput = std::exchange(pEntry->m_pOutImage, std::move(done.m_pImage));
+        m_scores.Release(std::exchange(m_pSpareOutput, std::exchange(pEntry->m_pOutImage, std::move(done.m_pImage))));
         pEntry->m_nCompressedSize = done.m_nCompressedSize;
     }
     // Only our own kind of work file comes back: a test's failing one stays its own.
@@ -320,6 +337,10 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
     // and a failed job's progress bar goes with it.
     if (CNotifyReceiver* pNotify = NotifyReceiver())
         PostNotify(pNotify, WM_COMPRESSNOTIFY, 0, reinterpret_cast<LPARAM>(pEntry));
+    // After the notice that shows the result; the score's thread runs only
+    // when nothing else wants the processor.
+    if (done.m_nOutcome == CCompressJob::Done && pEntry == GetCurrentEntry())
+        m_scores.Start(pEntry);
     if (done.m_nOutcome == CCompressJob::Failed)
         VlmMessageBox(IDS_WORK_FILE_ERROR, MB_OK | MB_ICONEXCLAMATION);
     else if (done.m_nOutcome == CCompressJob::NoMemory)
@@ -368,8 +389,8 @@ void CVellumineDoc::CloseCurrent()
     // positions, even if the tab control reports a selection change.
     m_nCurrent = -1;
     int nNext = m_pFrame ? m_pFrame->RemoveFileTab(nIndex) : nIndex;
-    pClosed.reset();
-    m_pSpareOutput.reset();  // may be the size of the closed picture alone
+    m_scores.Release(std::move(pClosed));
+    m_scores.Release(std::move(m_pSpareOutput));  // may be the size of the closed picture alone
     if (nNext >= GetEntryCount())
         nNext = GetEntryCount() - 1;
     SetCurrent(nNext);
@@ -424,8 +445,10 @@ void CVellumineDoc::CloseAll()
     if (m_pFrame)
         m_pFrame->RemoveFileTab(-1);
     m_nCurrent = -1;
+    for (auto& pEntry : m_entries)
+        m_scores.Release(std::move(pEntry));
     m_entries.clear();
-    m_pSpareOutput.reset();
+    m_scores.Release(std::move(m_pSpareOutput));
     m_pSpareFile.reset();
     SetCurrent(-1);
 }

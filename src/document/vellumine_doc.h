@@ -4,6 +4,7 @@
 // user-interface thread; the workers hand their results back through events.
 #include "codec/jpeg_params.h"
 #include "document/image_entry.h"
+#include "document/score_keeper.h"
 #include "platform/cmd_target.h"
 
 #include <QObject>
@@ -69,6 +70,10 @@ public:
     void CloseCurrent();
     void CloseAll();
     bool IsAnyJobBusy() const;
+    // True while the record's result is being scored.
+    bool IsScoring(const ImageEntry* pEntry) const { return m_scores.IsScoring(pEntry); }
+    const CScoreKeeper& GetScores() const { return m_scores; }
+    CScoreKeeper& GetScores() { return m_scores; }
 
     // The framework document's state, mirroring the current record.
     const QString& GetPathName() const { return m_strPathName; }
@@ -122,6 +127,7 @@ private:
     bool DoFileSave();
     void OnJobDone(QEvent* pEvent);
     void FinishJob(ImageEntry* pEntry);
+    void OnScored(ImageEntry* pEntry);
     void SetReduction(int nReduction);
     void OnTool(int nIndex);
     void OnTwainAcquire();
@@ -148,4 +154,6 @@ private:
     CDocApp* m_pApp = nullptr;
     std::vector<CDocView*> m_views;
     JpegParams m_defaultParams;
+    // Destroyed before the records: it waits for the jobs that read them.
+    CScoreKeeper m_scores{[this](ImageEntry* pEntry) { OnScored(pEntry); }};
 };

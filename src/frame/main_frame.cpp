@@ -11,6 +11,7 @@
 #include "frame/tab_bar.h"
 #include "image/clipboard.h"
 #include "image/dib.h"
+#include "metrics/score.h"
 #include "platform/main_window.h"
 #include "platform/message_box.h"
 #include "platform/mul_div.h"
@@ -269,6 +270,14 @@ void CMainFrame::CreateStatusBar()
         m_apPanes[n] = pPane;
         pStatus->SetPaneWidth(n, nText + 2 * pPane->frameWidth() + 2 * pPane->indent() + 2);
     }
+    // Ours, after the others: how visible the loss is.
+    m_pScorePane = pStatus->AddPane(QString());
+    m_pScorePane->setObjectName(QStringLiteral("scorepane"));
+    m_pScorePane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pScorePane->setIndent(2);
+    const ImageScore widest{0.9999, 99.99, true};
+    pStatus->SetPaneWidth(5, QFontMetrics(pStatus->font()).horizontalAdvance(FormatScore(widest) + QStringLiteral("劣化")) +
+                                 2 * m_pScorePane->frameWidth() + 2 * m_pScorePane->indent() + 2);
     setStatusBar(pStatus);
     SetStatusLayout(false);
 }
@@ -283,12 +292,18 @@ void CMainFrame::SetStatusLayout(bool bMenuHelp)
 {
     for (int n = 1; n < 5; ++n)
         m_apPanes[n]->setVisible(!bMenuHelp);
+    m_pScorePane->setVisible(!bMenuHelp);
 }
 
 void CMainFrame::SetPaneText(int nPane, const QString& strText)
 {
     if (nPane >= 0 && nPane < 5 && m_apPanes[nPane])
         m_apPanes[nPane]->setText(strText);
+}
+
+QString CMainFrame::GetScoreText() const
+{
+    return m_pScorePane ? m_pScorePane->text() : QString();
 }
 
 QString CMainFrame::GetPaneText(int nPane) const
@@ -301,6 +316,7 @@ QString CMainFrame::GetPaneText(int nPane) const
 void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
 {
     QString astrText[4];
+    QString strScore;
     if (pEntry) {
         if (bSwitching) {
             m_currentParams.progressive = pEntry->m_params.progressive;
@@ -320,11 +336,14 @@ void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
             astrText[2] = LoadStringId(IDS_SOURCE_SIZE) + FormatSize(pEntry->m_nFileSize);
         if (pEntry->m_nCompressedSize > 0)
             astrText[3] = LoadStringId(IDS_COMPRESSED_SIZE) + FormatSize(pEntry->m_nCompressedSize);
+        strScore = FormatScore(pEntry->m_score);
     } else {
         DestroyProgressBar();
     }
     for (int n = 1; n <= 3; ++n)
         SetPaneText(n, astrText[n]);
+    if (m_pScorePane)
+        m_pScorePane->setText(strScore);
 }
 
 void CMainFrame::CreateProgressBar()

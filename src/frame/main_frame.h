@@ -126,6 +126,8 @@ public:
     CVellumineView* GetSourceView() const;
     // The text of status pane nPane (1 to 4).
     QString GetPaneText(int nPane) const;
+    // The score pane's text, after the others.
+    QString GetScoreText() const;
     QProgressBar* GetProgressBar() const { return m_pProgressBar; }
     bool IsApplyArmed() const { return m_applyTimer.isActive(); }
     qint64 GetClipboardDataSize() const { return m_nClipboardSize; }
@@ -195,6 +197,7 @@ private:
     CCtrlBar* m_pCtrlBar = nullptr;
     CTabBar* m_pTabBar = nullptr;
     QLabel* m_apPanes[5] = {};
+    QLabel* m_pScorePane = nullptr;
     QHash<QString, QMenu*> m_contextMenus;  // by "menu id/popup"
     QTimer m_applyTimer;
     CNotifyTarget m_notify;

@@ -389,6 +389,8 @@ TEST_F(JobTest, HiddenRecordsJobRunsAtIdlePriority)
 {
     ASSERT_EQ(m_doc.AddEntry(MakeEntry("A", 48, 64)), 1);
     ASSERT_TRUE(WaitForJobs(m_doc));
+    // A's score is in: showing A again below reports nothing new.
+    ASSERT_TRUE(WaitForScores(m_doc));
 
     ImageEntry* pB = nullptr;
     bool bSwitched = false;

@@ -112,6 +112,13 @@ std::unique_ptr<ImageEntry> MakeEntry(const QString& strName, int nWidth, int nH
     return pEntry;
 }
 
+bool WaitForScores(const CVellumineDoc& doc)
+{
+    const bool bIdle = QTest::qWaitFor([&doc] { return doc.GetScores().IsIdle(); }, 120000);
+    QCoreApplication::sendPostedEvents();
+    return bIdle;
+}
+
 bool WaitForJobs(const CVellumineDoc& doc)
 {
     const bool bIdle = QTest::qWaitFor([&doc] { return !doc.IsAnyJobBusy(); }, 120000);

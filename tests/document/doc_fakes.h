@@ -177,3 +177,5 @@ std::unique_ptr<ImageEntry> MakeEntry(const QString& strName, int nWidth = 32, i
 // Runs the event loop until no job is busy and their notices and thread
 // objects are delivered and deleted.
 bool WaitForJobs(const CVellumineDoc& doc);
+// Runs the event loop until no score job runs and their results are delivered.
+bool WaitForScores(const CVellumineDoc& doc);

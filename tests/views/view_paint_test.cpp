@@ -143,6 +143,8 @@ TEST_F(ViewPaintTest, ANewOutputNeverShowsStaleTiles)
     EXPECT_EQ(shows(*pEntry->m_pOutImage), 0);
 
     // Replaced before the notice arrives: the picture is another object already.
+    // (Once its score is done: nothing else may take a picture a score reads.)
+    ASSERT_TRUE(WaitForScores(m_w.m_doc));
     pEntry->m_pOutImage = MakePattern(700, 500, 99);
     EXPECT_EQ(shows(*pEntry->m_pOutImage), 0);
 

@@ -1,0 +1,53 @@
+#pragma once
+// Scores one finished result against its source on a thread of its own at
+// idle priority: SSIM first, then the butteraugli distance, each posted to the
+// target as soon as it is known. The two pictures must stay alive and
+// unchanged until the thread has ended; Cancel makes it end within a few
+// milliseconds of being scheduled.
+#include "metrics/score.h"
+
+#include <QEvent>
+#include <QThread>
+
+#include <atomic>
+#include <cstdint>
+
+class CDib;
+class ImageEntry;
+
+class CScoreJob : public QThread {
+    Q_OBJECT
+public:
+    class CScoreEvent : public QEvent {
+    public:
+        static QEvent::Type EventType();
+        CScoreEvent(uint64_t nSerial, const ImageScore& score);
+
+        uint64_t m_nSerial;  // the job's
+        ImageScore m_score;  // everything known so far; bComplete on the last
+    };
+
+    // nSerial names the job in its events; nThreads: how many threads each metric may use.
+    CScoreJob(uint64_t nSerial, ImageEntry* pEntry, const CDib& source, const CDib& result, QObject* pTarget,
+              int nThreads);
+    // Cancels and waits.
+    ~CScoreJob() override;
+
+    void Cancel() { m_bCancel.store(true, std::memory_order_relaxed); }
+    bool IsCancelled() const { return m_bCancel.load(std::memory_order_relaxed); }
+    uint64_t GetSerial() const { return m_nSerial; }
+    ImageEntry* GetEntry() const { return m_pEntry; }
+    bool Reads(const CDib* pDib) const { return pDib && (pDib == &m_source || pDib == &m_result); }
+
+protected:
+    void run() override;
+
+private:
+    const uint64_t m_nSerial;
+    ImageEntry* m_pEntry;
+    const CDib& m_source;
+    const CDib& m_result;
+    QObject* m_pTarget;
+    int m_nThreads;
+    std::atomic<bool> m_bCancel{false};
+};

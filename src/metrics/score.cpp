@@ -1,0 +1,25 @@
+#include "metrics/score.h"
+
+QString LossRangeWord(double dButteraugli)
+{
+    if (dButteraugli < kNoLossLimit)
+        return QStringLiteral("劣化なし");
+    if (dButteraugli < kSlightLossLimit)
+        return QStringLiteral("軽微");
+    return QStringLiteral("目立つ");
+}
+
+QString FormatScore(const ImageScore& score)
+{
+    QString strText;
+    if (score.ssim)
+        strText = QStringLiteral("SSIM %1").arg(*score.ssim, 0, 'f', 4);
+    if (score.butteraugli) {
+        if (!strText.isEmpty())
+            strText += QStringLiteral("  ");
+        strText += QStringLiteral("BA %1 %2").arg(*score.butteraugli, 0, 'f', 2).arg(LossRangeWord(*score.butteraugli));
+    } else if (score.ssim && !score.bComplete) {
+        strText += QStringLiteral("  BA …");
+    }
+    return strText;
+}
