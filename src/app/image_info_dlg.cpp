@@ -43,6 +43,7 @@ CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTempl
     pLabel->setGeometry(units.Rect(8, kScoreRowY, 70, 8));
     m_pScore = new QLabel(this);
     m_pScore->setObjectName(QStringLiteral("score"));
+    m_pScore->setTextFormat(Qt::PlainText);
     m_pScore->setWordWrap(true);
     m_pScore->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pScore->setGeometry(units.Rect(80, kScoreRowY, 108, kScoreRowCy));

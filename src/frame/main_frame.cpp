@@ -413,8 +413,10 @@ void CMainFrame::ApplyCurrentParameters()
     m_currentParams.horizontal = m_pCtrlBar->GetHorizontal();
     m_currentParams.vertical = m_pCtrlBar->GetVertical();
     const int nResult = m_pDoc->StartCompression(m_currentParams, true);
-    if (nResult == 1)
+    if (nResult == 1) {
         CreateProgressBar();
+        m_pScorePane->clear();  // the old result's score says nothing of the new one
+    }
     else if (nResult == -1)
         m_applyTimer.start();
 }

@@ -7,8 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,96 +50,195 @@ const std::array<QRgb, 256>& falseColours()
     return table;
 }
 
-// What one full-size pixel contributes, blue, green, red: the amplified
-// differences, or the magnitude in all three for the false colour.
-struct PixelRule {
-    std::array<uint8_t, 256> amplified{};
-    bool bMagnitude = false;
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
 
-    explicit PixelRule(DiffView view) : bMagnitude(view == DiffView::FalseColour)
-    {
-        const int nFactor = bMagnitude ? 1 : DiffFactor(view);
-        for (int d = 0; d < 256; ++d)
-            amplified[size_t(d)] = uint8_t(AmplifyDifference(d, nFactor));
+// out = min(255, |s - r| << nShift) byte by byte, 16 at a time: the loop
+// that every tile runs over every pixel it covers.
+template <int kShift>
+void amplifiedBytes(const uint8_t* s, const uint8_t* r, uint8_t* out, size_t nBytes)
+{
+    size_t i = 0;
+    for (; i + 16 <= nBytes; i += 16) {
+        Bytes16 a, b;
+        std::memcpy(&a, s + i, 16);
+        std::memcpy(&b, r + i, 16);
+        const Bytes16 greater = Bytes16(a > b);
+        const Bytes16 d = ((a - b) & greater) | ((b - a) & ~greater);
+        Bytes16 v = d;
+        if constexpr (kShift > 0)
+            v = Bytes16(d << kShift) | Bytes16(d > uint8_t(255 >> kShift));
+        std::memcpy(out + i, &v, 16);
     }
+    for (; i < nBytes; ++i)
+        out[i] = uint8_t(AmplifyDifference(std::abs(s[i] - r[i]), 1 << kShift));
+}
 
-    void Apply(const uint8_t* s, const uint8_t* r, uint8_t* out) const
-    {
-        const int b = std::abs(s[0] - r[0]), g = std::abs(s[1] - r[1]), red = std::abs(s[2] - r[2]);
-        if (bMagnitude) {
-            out[0] = out[1] = out[2] = uint8_t(std::max({b, g, red}));
-        } else {
-            out[0] = amplified[size_t(b)];
-            out[1] = amplified[size_t(g)];
-            out[2] = amplified[size_t(red)];
+// What one full-size row of nPixels contributes, blue, green, red: the
+// amplified differences, or the magnitude in all three for the false colour.
+void differenceRow(const uint8_t* s, const uint8_t* r, uint8_t* out, int nPixels, DiffView view)
+{
+    const size_t nBytes = 3 * size_t(nPixels);
+    switch (view) {
+    case DiffView::Times4: amplifiedBytes<2>(s, r, out, nBytes); break;
+    case DiffView::Times16: amplifiedBytes<4>(s, r, out, nBytes); break;
+    default: amplifiedBytes<0>(s, r, out, nBytes); break;
+    }
+    if (view == DiffView::FalseColour) {
+        for (uint8_t* p = out; p < out + nBytes; p += 3)
+            p[0] = p[1] = p[2] = std::max({p[0], p[1], p[2]});
+    }
+}
+
+// Blue, green, red bytes to the tile's pixels; four pixels from three words.
+void packRow(const uint8_t* p, QRgb* pOut, int nPixels)
+{
+    int k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; k + 4 <= nPixels; k += 4, p += 12) {
+            uint32_t w0, w1, w2;
+            std::memcpy(&w0, p, 4);
+            std::memcpy(&w1, p + 4, 4);
+            std::memcpy(&w2, p + 8, 4);
+            pOut[k] = w0 | 0xFF000000u;
+            pOut[k + 1] = w0 >> 24 | w1 << 8 | 0xFF000000u;
+            pOut[k + 2] = w1 >> 16 | w2 << 16 | 0xFF000000u;
+            pOut[k + 3] = w2 >> 8 | 0xFF000000u;
         }
     }
-};
+    for (; k < nPixels; ++k, p += 3)
+        pOut[k] = qRgb(p[2], p[1], p[0]);
+}
 
-// Full size: straight into the tile, one pass.
-void makeFullSize(const CDib& source, const CDib& result, const QRect& rcTile, const PixelRule& rule, QImage& image)
+// Full size: a row of differences at a time, straight into the tile.
+void makeFullSize(const CDib& source, const CDib& result, const QRect& rcTile, DiffView view, QImage& image)
 {
     const auto& colours = falseColours();
+    std::vector<uint8_t> row(3 * size_t(rcTile.width()));
     for (int y = 0; y < rcTile.height(); ++y) {
-        const uint8_t* s = source.GetPixelAddress(rcTile.left(), rcTile.top() + y);
-        const uint8_t* r = result.GetPixelAddress(rcTile.left(), rcTile.top() + y);
+        differenceRow(source.GetPixelAddress(rcTile.left(), rcTile.top() + y),
+                      result.GetPixelAddress(rcTile.left(), rcTile.top() + y), row.data(), rcTile.width(), view);
         auto* pOut = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < rcTile.width(); ++x, s += 3, r += 3) {
-            uint8_t bgr[3];
-            rule.Apply(s, r, bgr);
-            pOut[x] = rule.bMagnitude ? colours[bgr[0]] : qRgb(bgr[2], bgr[1], bgr[0]);
+        if (view == DiffView::FalseColour) {
+            for (int x = 0; x < rcTile.width(); ++x)
+                pOut[x] = colours[row[3 * size_t(x)]];
+        } else {
+            packRow(row.data(), pOut, rcTile.width());
         }
     }
 }
 
-// Reduced: the full-size difference of every pixel the tile covers, reduced
-// by the same drawing as the pictures, so each shown pixel weighs exactly the
-// pixels its counterpart in the result view does.
-bool makeReduced(const CDib& source, const CDib& result, int nReduction, const QRect& rcTile, const PixelRule& rule,
-                 QImage& image)
+// Shown pixels [nFirst, nLast] of an axis cover full-size pixels [first, second): whole ones, both ends.
+std::pair<int, int> footprint(int64_t nFirst, int64_t nLast, int64_t nFull, int64_t nShown)
+{
+    return {int(nFirst * nFull / nShown), int(std::min(nFull, ((nLast + 1) * nFull + nShown - 1) / nShown))};
+}
+
+// A 24-bit picture in memory the drawing thread keeps from one band to the
+// next: fresh pages for every band would cost as much as the differences.
+class CScratchPicture {
+public:
+    bool Create(int nWidth, int nHeight)
+    {
+        BITMAPINFOHEADER bih{};
+        bih.biSize = sizeof bih;
+        bih.biWidth = nWidth;
+        bih.biHeight = nHeight;
+        bih.biPlanes = 1;
+        bih.biBitCount = 24;
+        m_nBytes = CDib::RowStride(nWidth, 24) * uint64_t(nHeight);
+        if (m_nBytes > s_nCapacity) {
+            s_block = AllocPixelBlock(m_nBytes);
+            s_nCapacity = s_block ? m_nBytes : 0;
+        }
+        if (s_block && m_dib.Attach(bih, std::move(s_block)))
+            return true;
+        s_nCapacity = 0;
+        return false;
+    }
+    ~CScratchPicture()
+    {
+        if (!m_dib.IsEmpty())
+            s_block = m_dib.ReleasePixels(m_nBytes);
+    }
+    CDib& Dib() { return m_dib; }
+
+private:
+    static thread_local PixelBlock s_block;
+    static thread_local uint64_t s_nCapacity;
+    CDib m_dib;
+    uint64_t m_nBytes = 0;
+};
+
+thread_local PixelBlock CScratchPicture::s_block;
+thread_local uint64_t CScratchPicture::s_nCapacity = 0;
+
+// Shown rows per band: its full-size rows stay in the cache between being
+// written and being averaged.
+constexpr int kBandRows = 8;
+
+// Reduced, shown rows [nFirst, nLast] of the tile into image (whose row 0 is
+// shown row nImageTop): the full-size difference of every pixel they cover,
+// reduced by the same drawing as the pictures, so each shown pixel weighs
+// exactly the pixels its counterpart in the result view does.
+bool reduceRows(const CDib& source, const CDib& result, int nReduction, const QRect& rcTile, int nFirst, int nLast,
+                DiffView view, QImage& image, int nImageTop)
 {
     const int64_t nWidth = source.GetWidth(), nHeight = source.GetHeight();
     const int64_t nShownW = nWidth / nReduction, nShownH = nHeight / nReduction;
-    // The full-size pixels under shown pixels [first, last]: whole ones, both ends.
-    const int x0 = int(rcTile.left() * nWidth / nShownW);
-    const int x1 = int(std::min(nWidth, ((rcTile.right() + 1) * nWidth + nShownW - 1) / nShownW));
-    const int y0 = int(rcTile.top() * nHeight / nShownH);
-    const int y1 = int(std::min(nHeight, ((rcTile.bottom() + 1) * nHeight + nShownH - 1) / nShownH));
-
-    BITMAPINFOHEADER bih{};
-    bih.biSize = sizeof bih;
-    bih.biWidth = x1 - x0;
-    bih.biHeight = y1 - y0;
-    bih.biPlanes = 1;
-    bih.biBitCount = 24;
-    PixelBlock pixels = AllocPixelBlock(CDib::RowStride(bih.biWidth, 24) * uint64_t(bih.biHeight));
-    CDib part;
-    if (!pixels || !part.Attach(bih, std::move(pixels)))
-        return false;
-    for (int y = y0; y < y1; ++y) {
-        const uint8_t* s = source.GetPixelAddress(x0, y);
-        const uint8_t* r = result.GetPixelAddress(x0, y);
-        uint8_t* pOut = part.GetPixelAddress(0, y - y0);
-        for (int x = x0; x < x1; ++x, s += 3, r += 3, pOut += 3)
-            rule.Apply(s, r, pOut);
-    }
-    {
-        QPainter dc(&image);
-        SetStretchBltMode(dc, HALFTONE);
-        // The whole picture's geometry, so that the weights are the views' own.
-        if (!part.StretchDraw(dc, QRect(-rcTile.left(), -rcTile.top(), int(nShownW), int(nShownH)),
-                              QRect(-x0, -y0, int(nWidth), int(nHeight))))
+    const auto [x0, x1] = footprint(rcTile.left(), rcTile.right(), nWidth, nShownW);
+    QPainter dc(&image);
+    SetStretchBltMode(dc, HALFTONE);
+    for (int ty = nFirst; ty <= nLast; ty += kBandRows) {
+        const int tyLast = std::min(nLast, ty + kBandRows - 1);
+        const auto [y0, y1] = footprint(ty, tyLast, nHeight, nShownH);
+        CScratchPicture part;
+        if (!part.Create(x1 - x0, y1 - y0))
+            return false;
+        for (int y = y0; y < y1; ++y)
+            differenceRow(source.GetPixelAddress(x0, y), result.GetPixelAddress(x0, y),
+                          part.Dib().GetPixelAddress(0, y - y0), x1 - x0, view);
+        // The whole picture's geometry, so that the weights are the views'
+        // own; the clip keeps to the rows this band covers wholly.
+        dc.setClipRect(QRect(0, ty - nImageTop, image.width(), tyLast - ty + 1));
+        if (!part.Dib().StretchDraw(dc, QRect(-rcTile.left(), -nImageTop, int(nShownW), int(nShownH)),
+                                    QRect(-x0, -y0, int(nWidth), int(nHeight))))
             return false;
     }
-    if (rule.bMagnitude) {
+    dc.end();
+    if (view == DiffView::FalseColour) {
         const auto& colours = falseColours();
-        for (int y = 0; y < image.height(); ++y) {
+        for (int y = nFirst - nImageTop; y <= nLast - nImageTop; ++y) {
             auto* pRow = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < image.width(); ++x)
                 pRow[x] = colours[size_t(qBlue(pRow[x]))];
         }
     }
     return true;
+}
+
+// Reading two pictures is bound by the memory, which a second core reads as
+// fast again: the lower half of a tile goes to a thread of its own.
+bool makeReduced(const CDib& source, const CDib& result, int nReduction, const QRect& rcTile, DiffView view,
+                 QImage& image)
+{
+    const int nSplit = rcTile.top() + (rcTile.height() / 2 / kBandRows) * kBandRows;
+    if (nSplit == rcTile.top() || std::thread::hardware_concurrency() < 2)
+        return reduceRows(source, result, nReduction, rcTile, rcTile.top(), rcTile.bottom(), view, image, rcTile.top());
+    // The lower rows as an image of their own over the same memory.
+    QImage lower(image.scanLine(nSplit - rcTile.top()), image.width(), rcTile.bottom() + 1 - nSplit,
+                 image.bytesPerLine(), QImage::Format_RGB32);
+    bool bLower = false;
+    std::thread worker;
+    try {
+        worker = std::thread([&] {
+            bLower = reduceRows(source, result, nReduction, rcTile, nSplit, rcTile.bottom(), view, lower, nSplit);
+        });
+    } catch (const std::system_error&) {
+        return reduceRows(source, result, nReduction, rcTile, rcTile.top(), rcTile.bottom(), view, image, rcTile.top());
+    }
+    const bool bUpper = reduceRows(source, result, nReduction, rcTile, rcTile.top(), nSplit - 1, view, image, rcTile.top());
+    worker.join();
+    return bUpper && bLower;
 }
 
 }  // namespace
@@ -175,10 +280,9 @@ bool MakeDifferenceTile(const CDib& source, const CDib& result, int nReduction, 
     image = QImage(rcTile.size(), QImage::Format_RGB32);
     if (image.isNull())
         return false;
-    const PixelRule rule(view);
     if (nReduction == 1) {
-        makeFullSize(source, result, rcTile, rule, image);
+        makeFullSize(source, result, rcTile, view, image);
         return true;
     }
-    return makeReduced(source, result, nReduction, rcTile, rule, image);
+    return makeReduced(source, result, nReduction, rcTile, view, image);
 }

@@ -167,6 +167,31 @@ TEST(ImageInfo, DialogShowsItsLabelsAndNamesAsPlainText)
     EXPECT_TRUE(pOk->isDefault());
 }
 
+TEST(ImageInfo, TheLastScoreOnALineBelowTheOthers)
+{
+    ImageEntry entry;
+    entry.m_params.progressive = 1;
+    CImageInfoDlg without(entry);
+    EXPECT_EQ(without.m_strScore, QString());
+
+    entry.m_score = ImageScore{0.9512, 1.5, true};
+    CImageInfoDlg dlg(entry);
+    EXPECT_EQ(dlg.m_strScore, FormatScore(entry.m_score));
+    const auto* pScore = dlg.findChild<QLabel*>(QStringLiteral("score"));
+    ASSERT_NE(pScore, nullptr);
+    EXPECT_EQ(pScore->text(), QStringLiteral("SSIM 0.9512  BA 1.50 軽微"));
+    // Below the last line of the template, the OK button below it, all inside the dialog.
+    const auto* pLast = dlg.Item<QLabel>(CImageInfoDlg::IDC_PROGRESSIVE);
+    const auto* pOk = dlg.Item<QPushButton>(1);
+    ASSERT_NE(pLast, nullptr);
+    ASSERT_NE(pOk, nullptr);
+    EXPECT_GE(pScore->y(), pLast->geometry().bottom());
+    EXPECT_GT(pOk->y(), pScore->geometry().bottom());
+    EXPECT_LE(pOk->geometry().bottom(), dlg.height());
+    EXPECT_EQ(pLast->text(), without.Item<QLabel>(CImageInfoDlg::IDC_PROGRESSIVE)->text());
+    EXPECT_EQ(pLast->geometry(), without.Item<QLabel>(CImageInfoDlg::IDC_PROGRESSIVE)->geometry());
+}
+
 TEST_F(ImageInfoTest, CommandNeedsACurrentRecord)
 {
     CCmdUI cmdUI;

@@ -384,6 +384,32 @@ TEST_F(MainFrameTest, WAndZAloneToggleThePanes)
     }
 }
 
+TEST_F(MainFrameTest, ScorePaneFollowsTheShownResultAndClearsOnAChange)
+{
+    EXPECT_EQ(m_pFrame->GetScoreText(), QString());
+    const QString strPath = WritePicture("photo.bmp", 64, 48);
+    ASSERT_NE(m_pApp->OpenDocumentFile(strPath), nullptr);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(WaitForScores(*m_pDoc));
+    ImageEntry* pEntry = m_pDoc->GetCurrentEntry();
+    ASSERT_TRUE(pEntry->m_score.bComplete);
+    EXPECT_TRUE(m_pFrame->GetScoreText().startsWith(QStringLiteral("SSIM 0.")));
+    EXPECT_EQ(m_pFrame->GetScoreText(), FormatScore(pEntry->m_score));
+    // Its pane comes after the four others in the status bar.
+    auto* pStatus = static_cast<CStatusBar*>(m_pFrame->statusBar());
+    EXPECT_EQ(pStatus->GetPane(5)->text(), m_pFrame->GetScoreText());
+    EXPECT_GT(pStatus->GetPane(5)->x(), pStatus->GetPane(4)->x());
+
+    // A change empties the pane at once; the new result's score fills it again.
+    m_pFrame->StepQuality(false);
+    m_pFrame->ApplyCurrentParameters();
+    EXPECT_EQ(m_pFrame->GetScoreText(), QString());
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(WaitForScores(*m_pDoc));
+    EXPECT_EQ(m_pFrame->GetScoreText(), FormatScore(pEntry->m_score));
+    EXPECT_FALSE(m_pFrame->GetScoreText().isEmpty());
+}
+
 TEST_F(MainFrameTest, DAndShiftDShowTheDifferenceAndStepItsScale)
 {
     const QString strPath = WritePicture("photo.bmp", 64, 48);
