@@ -47,23 +47,6 @@ protected:
     CTestDoc m_doc;
 };
 
-// How many of this process's threads the kernel runs at idle priority: the
-// policy as the scheduler has it, not as QThread remembers it.
-int idleThreads()
-{
-    int nIdle = 0;
-    for (const QString& strTask : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat("/proc/self/task/" + strTask + "/stat");
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // Field 41, the policy, is the 39th after the parenthesised name.
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        nIdle += fields.size() > 38 && fields[38].toInt() == SCHED_IDLE;
-    }
-    return nIdle;
-}
-
 // Length of the file that saving writes, and the picture it decodes to.
 struct SavedFile {
     qint64 nLength = -1;
@@ -402,21 +385,21 @@ TEST_F(JobTest, HiddenRecordsJobRunsAtIdlePriority)
         if (bSwitched || n.pEntry != pB || n.wParam == 0)
             return;
         bSwitched = true;
-        const int nBefore = idleThreads();
+        const int nBefore = IdleThreads();
         idle.push_back(nBefore);
         // Both threads of the job: the decoding one may still be on its way in,
         // and takes the job's priority as it enters; it cannot end before the
         // stream does, which waits for this notice.
         auto settled = [&](int nExpected) {
             const QDeadlineTimer deadline(10000);
-            while (idleThreads() != nExpected && !deadline.hasExpired())
+            while (IdleThreads() != nExpected && !deadline.hasExpired())
                 QThread::msleep(1);
-            return idleThreads();
+            return IdleThreads();
         };
         m_doc.SetCurrent(0);
         idle.push_back(settled(nBefore + 2));
         m_doc.SetCurrent(1);
-        idle.push_back(geteuid() == 0 ? settled(nBefore) : idleThreads());
+        idle.push_back(geteuid() == 0 ? settled(nBefore) : IdleThreads());
         m_doc.SetCurrent(0);
         nStatusCalls = m_frame.m_status.size();
         nHints = m_view.m_hints.size();

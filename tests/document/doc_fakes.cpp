@@ -3,9 +3,12 @@
 #include "support/test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
+#include <sched.h>
 
 void CNoticeProbe::OnNotify(UINT nMsg, WPARAM wParam, LPARAM lParam)
 {
@@ -110,6 +113,23 @@ std::unique_ptr<ImageEntry> MakeEntry(const QString& strName, int nWidth, int nH
     pEntry->m_bModified = bModified;
     pEntry->m_pSrcImage = MakePicture(nWidth, nHeight);
     return pEntry;
+}
+
+// How many of this process's threads the kernel runs at idle priority: the
+// policy as the scheduler has it, not as QThread remembers it.
+int IdleThreads()
+{
+    int nIdle = 0;
+    for (const QString& strTask : QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat("/proc/self/task/" + strTask + "/stat");
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // Field 41, the policy, is the 39th after the parenthesised name.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        nIdle += fields.size() > 38 && fields[38].toInt() == SCHED_IDLE;
+    }
+    return nIdle;
 }
 
 bool WaitForScores(const CVellumineDoc& doc)

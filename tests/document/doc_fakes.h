@@ -177,5 +177,9 @@ std::unique_ptr<ImageEntry> MakeEntry(const QString& strName, int nWidth = 32, i
 // Runs the event loop until no job is busy and their notices and thread
 // objects are delivered and deleted.
 bool WaitForJobs(const CVellumineDoc& doc);
+// How many of this process's threads the kernel runs at idle priority: the
+// policy as the scheduler has it, not as QThread remembers it.
+int IdleThreads();
+
 // Runs the event loop until no score job runs and their results are delivered.
 bool WaitForScores(const CVellumineDoc& doc);

@@ -90,6 +90,9 @@ TEST_F(ScoreTest, ClosingWhileScoringLetsThePicturesGoOnlyAfterTheScore)
 {
     ImageEntry* pEntry = Open(1500, 1000);
     ASSERT_TRUE(m_doc.IsScoring(pEntry));
+    // The score's thread, and its helper on a second core, run at idle priority.
+    const int nWanted = QThread::idealThreadCount() > 1 ? 2 : 1;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IdleThreads() >= nWanted; }, 10000));
     m_doc.CloseCurrent();
     EXPECT_EQ(m_doc.GetEntryCount(), 0);
     // The cancelled job reads the closed record's pictures until it ends
