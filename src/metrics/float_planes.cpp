@@ -1,0 +1,184 @@
+#include "metrics/float_planes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+#include <thread>
+
+CRowRange CRowRange::Grown(int nAbove, int nBelow, int nHeight) const
+{
+    return {std::max(0, nBegin - nAbove), std::min(nHeight, nEnd + nBelow)};
+}
+
+CRowRange CRowRange::United(const CRowRange& other) const
+{
+    if (Count() <= 0)
+        return other;
+    if (other.Count() <= 0)
+        return *this;
+    return {std::min(nBegin, other.nBegin), std::max(nEnd, other.nEnd)};
+}
+
+void CFloatPlane::Resize(int nWidth, const CRowRange& rows)
+{
+    const int nHeight = std::max(0, rows.Count());
+    const size_t nCount = size_t(nWidth) * size_t(nHeight);
+    if (nCount > m_nCapacity) {
+        m_data.reset();
+        m_data.reset(new float[nCount]);
+        m_nCapacity = nCount;
+    }
+    m_nWidth = nWidth;
+    m_nTop = rows.nBegin;
+    m_nHeight = nHeight;
+}
+
+CWorkers::CWorkers(int nThreads, const std::atomic<bool>* pCancel) : m_nThreads(std::max(1, nThreads)), m_pCancel(pCancel)
+{
+}
+
+bool CWorkers::For(int nBegin, int nEnd, int nChunk, const std::function<void(int begin, int end)>& fn)
+{
+    if (m_bCancelled.load())
+        return false;
+    if (nBegin >= nEnd)
+        return true;
+    std::atomic<int> next{nBegin};
+    const auto work = [&] {
+        for (;;) {
+            if (m_pCancel && m_pCancel->load(std::memory_order_relaxed)) {
+                m_bCancelled = true;
+                return;
+            }
+            const int nFirst = next.fetch_add(nChunk);
+            if (nFirst >= nEnd)
+                return;
+            fn(nFirst, std::min(nEnd, nFirst + nChunk));
+        }
+    };
+    std::vector<std::thread> helpers;
+    const int nChunks = (nEnd - nBegin + nChunk - 1) / nChunk;
+    for (int i = 1; i < std::min(m_nThreads, nChunks); ++i) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // fewer helpers: the same figures, later
+        }
+    }
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    return !m_bCancelled.load();
+}
+
+int CWorkers::RowChunk(int nWidth)
+{
+    return std::max(1, (1 << 15) / std::max(1, nWidth));
+}
+
+CBlurKernel::CBlurKernel(double sigma, double borderRatio) : m_borderRatio(borderRatio)
+{
+    const double scaler = -1.0 / (2 * sigma * sigma);
+    m_nRadius = std::max(1, int(2.25 * std::fabs(sigma)));
+    m_nStep = std::max(1, int(sigma / 3));
+    for (int i = -m_nRadius; i <= m_nRadius; ++i)
+        m_taps.push_back(float(std::exp(scaler * i * i)));
+    for (float t : m_taps)
+        m_weightNoBorder += t;
+}
+
+double CBlurKernel::Scale(int i, int nLength) const
+{
+    double weight = 0;
+    for (int j = std::max(0, i - m_nRadius), jEnd = std::min(nLength - 1, i + m_nRadius); j <= jEnd; ++j)
+        weight += m_taps[size_t(j - i + m_nRadius)];
+    weight = (1.0 - m_borderRatio) * weight + m_borderRatio * m_weightNoBorder;
+    return 1.0 / weight;
+}
+
+CRowRange CBlurKernel::InputRows(const CRowRange& out, int nHeight) const
+{
+    if (out.Count() <= 0)
+        return {};
+    return CRowRange{out.nBegin * m_nStep, (out.nEnd - 1) * m_nStep + 1}.Grown(m_nRadius, m_nRadius, nHeight);
+}
+
+RowSource planeRows(const CFloatPlane& plane)
+{
+    return [&plane](int y, float*) { return plane.Row(y); };
+}
+
+bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeight, const CBlurKernel& kernel,
+              const CRowRange& outRows, CFloatPlane& tmp, CFloatPlane& out)
+{
+    const int nStep = kernel.Step(), nRadius = kernel.Radius();
+    const float* taps = kernel.Taps();
+    const int nOutWidth = kernel.OutLength(nWidth);
+    const CRowRange inRows = kernel.InputRows(outRows, nHeight);
+    std::vector<double> scaleX(static_cast<size_t>(nOutWidth)), scaleY(static_cast<size_t>(std::max(0, outRows.Count())));
+    for (int o = 0; o < nOutWidth; ++o)
+        scaleX[size_t(o)] = kernel.Scale(o * nStep, nWidth);
+    for (int o = outRows.nBegin; o < outRows.nEnd; ++o)
+        scaleY[size_t(o - outRows.nBegin)] = kernel.Scale(o * nStep, nHeight);
+    tmp.Resize(nOutWidth, inRows);
+    out.Resize(nOutWidth, outRows);
+
+    // Outputs [oInnerBegin, oInnerEnd) have all taps inside the row: those
+    // run tap by tap along the row, which vectorises; each sum still adds its
+    // taps in the same order as at the borders.
+    const int oInnerBegin = std::min(nOutWidth, (nRadius + nStep - 1) / nStep);
+    const int oInnerEnd = std::max(oInnerBegin, std::min(nOutWidth, (nWidth - nRadius + nStep - 1) / nStep));
+    const bool bAcross = workers.For(inRows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+        std::vector<float> scratch(static_cast<size_t>(nWidth));
+        std::vector<double> sums(static_cast<size_t>(nOutWidth));
+        for (int y = nBegin; y < nEnd; ++y) {
+            const float* in = source(y, scratch.data());
+            float* row = tmp.Row(y);
+            const auto edge = [&](int o) {
+                const int x = o * nStep;
+                double sum = 0;
+                for (int j = std::max(0, x - nRadius), jEnd = std::min(nWidth - 1, x + nRadius); j <= jEnd; ++j)
+                    sum += in[j] * taps[j - x + nRadius];
+                row[o] = float(sum * scaleX[size_t(o)]);
+            };
+            for (int o = 0; o < oInnerBegin; ++o)
+                edge(o);
+            double* acc = sums.data();
+            std::fill(acc + oInnerBegin, acc + oInnerEnd, 0.0);
+            for (int j = 0; j <= 2 * nRadius; ++j) {
+                const float t = taps[j];
+                const float* src = in + j - nRadius;
+                if (nStep == 1) {
+                    for (int o = oInnerBegin; o < oInnerEnd; ++o)
+                        acc[o] += src[o] * t;
+                } else {
+                    for (int o = oInnerBegin; o < oInnerEnd; ++o)
+                        acc[o] += src[o * nStep] * t;
+                }
+            }
+            for (int o = oInnerBegin; o < oInnerEnd; ++o)
+                row[o] = float(acc[o] * scaleX[size_t(o)]);
+            for (int o = oInnerEnd; o < nOutWidth; ++o)
+                edge(o);
+        }
+    });
+    if (!bAcross)
+        return false;
+    return workers.For(outRows, CWorkers::RowChunk(nOutWidth * 8), [&](int nBegin, int nEnd) {
+        std::vector<double> sum(static_cast<size_t>(nOutWidth));
+        for (int o = nBegin; o < nEnd; ++o) {
+            const int y = o * nStep;
+            std::fill(sum.begin(), sum.end(), 0.0);
+            for (int j = std::max(0, y - nRadius), jEnd = std::min(nHeight - 1, y + nRadius); j <= jEnd; ++j) {
+                const float t = taps[j - y + nRadius];
+                const float* in = tmp.Row(j);
+                for (int x = 0; x < nOutWidth; ++x)
+                    sum[size_t(x)] += in[x] * t;
+            }
+            float* row = out.Row(o);
+            const double scale = scaleY[size_t(o - outRows.nBegin)];
+            for (int x = 0; x < nOutWidth; ++x)
+                row[x] = float(sum[size_t(x)] * scale);
+        }
+    });
+}
