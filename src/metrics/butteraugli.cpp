@@ -41,8 +41,10 @@ struct Kernels {
     CBlurKernel opsin{1.1, 0.0};
     std::array<CBlurKernel, 3> edge{CBlurKernel(1.5, 0.0), CBlurKernel(0.586, 0.0), CBlurKernel(0.4, 0.0)};
     CBlurKernel lowFreq{14, 0.0};
+    // Masks are read at block centres only, every kStep pixels: B's blur,
+    // whose own step is 1, is made there alone.
     std::array<CBlurKernel, 3> mask{CBlurKernel(9.65781083553, 0.0), CBlurKernel(14.2644604355, 0.0),
-                                    CBlurKernel(4.53358927369, 0.0)};
+                                    CBlurKernel(4.53358927369, 0.0, kStep)};
     CBlurKernel diffmap{8.8510880283, 0.03027655136};
 };
 
@@ -164,7 +166,7 @@ bool linearPlanes(CWorkers& workers, const CDib& dib, const CRowRange& rows, Pla
     });
 }
 
-void opsinAbsorbance(double r, double g, double b, double* out)
+[[gnu::always_inline]] inline void opsinAbsorbance(double r, double g, double b, double* out)
 {
     out[0] = 0.348036746003 * r + 0.577814843137 * g + 0.0544556093735 * b + 0.774145581713;
     out[1] = 0.26922717275 * r + 0.767247733938 * g + 0.0366922708552 * b + 0.920130265014;
@@ -172,21 +174,29 @@ void opsinAbsorbance(double r, double g, double b, double* out)
 }
 
 // Chebyshev series by Clenshaw's recurrence, x in [-1, 1].
-double chebyshev(double x, const double (&c)[6])
+[[gnu::always_inline]] inline void clenshawStep(double x, double c, double& b1, double& b2)
+{
+    const double xb1 = x * b1;
+    const double t = (xb1 + xb1) - b2 + c;
+    b2 = b1;
+    b1 = t;
+}
+
+// Written out without loops, so that a loop over pixels around it vectorises.
+[[gnu::always_inline]] inline double chebyshev(double x, const double (&c)[6])
 {
     double b1 = 0, b2 = 0;
-    for (int i = 5; i > 0; --i) {
-        const double xb1 = x * b1;
-        const double t = (xb1 + xb1) - b2 + c[i];
-        b2 = b1;
-        b1 = t;
-    }
+    clenshawStep(x, c[5], b1, b2);
+    clenshawStep(x, c[4], b1, b2);
+    clenshawStep(x, c[3], b1, b2);
+    clenshawStep(x, c[2], b1, b2);
+    clenshawStep(x, c[1], b1, b2);
     return x * b1 - b2 + c[0];
 }
 
 // The gamma response as a rational fit of degree 5/5 over [0.77, 274.58],
 // taken and given in float.
-float gamma(float v)
+[[gnu::always_inline]] inline float gamma(float v)
 {
     static constexpr double kMin = 0.77, kMax = 274.579999999999984;
     static constexpr double kP[6] = {881.979476556478289, 1496.058452015812463, 908.662212739659481,
@@ -195,11 +205,40 @@ float gamma(float v)
                                      4.711532733641639,  0.899112889751053,  0.035662329617191};
     const double x = 2.0 * ((v - kMin) / (kMax - kMin)) - 1.0;
     const double q = chebyshev(x, kQ);
-    return q == 0.0 ? 0.0f : float(chebyshev(x, kP) / q);
+    // Q stays above 0.018 over [-1, 1], and absorbances of samples 0 to 255
+    // keep x inside that: the division needs no guard, and the pixel loop no branch.
+    return float(chebyshev(x, kP) / q);
 }
 
 // rgb becomes X, Y, B: each pixel's absorbance scaled by the gamma slope of
 // its blurred surroundings.
+[[gnu::always_inline]] inline void opsinPixel(float& r, float& g, float& b, float blurredR, float blurredG,
+                                              float blurredB)
+{
+    double mixed[3], cur[3];
+    opsinAbsorbance(blurredR, blurredG, blurredB, mixed);
+    const double sensitivity0 = gamma(float(mixed[0])) / mixed[0];
+    const double sensitivity1 = gamma(float(mixed[1])) / mixed[1];
+    const double sensitivity2 = gamma(float(mixed[2])) / mixed[2];
+    opsinAbsorbance(r, g, b, cur);
+    const double cur0 = cur[0] * sensitivity0, cur1 = cur[1] * sensitivity1, cur2 = cur[2] * sensitivity2;
+    r = float(1.01611726948 * cur0 - 0.982482243696 * cur1);
+    g = float(1.43571362627 * cur0 + 0.896039849412 * cur1);
+    b = float(cur2);
+}
+
+// A multiple of 4 pixels first: g++ vectorises that loop at -O2.
+[[gnu::noinline]] void opsinRow(float* __restrict r, float* __restrict g, float* __restrict b,
+                                const float* __restrict blurredR, const float* __restrict blurredG,
+                                const float* __restrict blurredB, int n)
+{
+    const int n4 = n & ~3;
+    for (int x = 0; x < n4; ++x)
+        opsinPixel(r[x], g[x], b[x], blurredR[x], blurredG[x], blurredB[x]);
+    for (int x = n4; x < n; ++x)
+        opsinPixel(r[x], g[x], b[x], blurredR[x], blurredG[x], blurredB[x]);
+}
+
 // Rows of rgb become X, Y, B: each pixel's absorbance scaled by the gamma
 // slope of its blurred surroundings. rgb holds the rows the blur reads.
 bool opsinDynamics(CWorkers& workers, const Kernels& kernels, int nHeight, const CRowRange& rows, Planes& rgb,
@@ -211,23 +250,9 @@ bool opsinDynamics(CWorkers& workers, const Kernels& kernels, int nHeight, const
             return false;
     }
     return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            float* row[3] = {rgb[0].Row(y), rgb[1].Row(y), rgb[2].Row(y)};
-            const float* pre[3] = {blurred[0].Row(y), blurred[1].Row(y), blurred[2].Row(y)};
-            for (int x = 0; x < nWidth; ++x) {
-                double mixed[3], cur[3];
-                opsinAbsorbance(pre[0][x], pre[1][x], pre[2][x], mixed);
-                double sensitivity[3];
-                for (int i = 0; i < 3; ++i)
-                    sensitivity[i] = gamma(float(mixed[i])) / mixed[i];
-                opsinAbsorbance(row[0][x], row[1][x], row[2][x], cur);
-                for (int i = 0; i < 3; ++i)
-                    cur[i] *= sensitivity[i];
-                row[0][x] = float(1.01611726948 * cur[0] - 0.982482243696 * cur[1]);
-                row[1][x] = float(1.43571362627 * cur[0] + 0.896039849412 * cur[1]);
-                row[2][x] = float(cur[2]);
-            }
-        }
+        for (int y = nBegin; y < nEnd; ++y)
+            opsinRow(rgb[0].Row(y), rgb[1].Row(y), rgb[2].Row(y), blurred[0].Row(y), blurred[1].Row(y),
+                     blurred[2].Row(y), nWidth);
     });
 }
 

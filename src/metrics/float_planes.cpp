@@ -76,11 +76,11 @@ int CWorkers::RowChunk(int nWidth)
     return std::max(1, (1 << 15) / std::max(1, nWidth));
 }
 
-CBlurKernel::CBlurKernel(double sigma, double borderRatio) : m_borderRatio(borderRatio)
+CBlurKernel::CBlurKernel(double sigma, double borderRatio, int nStep) : m_borderRatio(borderRatio)
 {
     const double scaler = -1.0 / (2 * sigma * sigma);
     m_nRadius = std::max(1, int(2.25 * std::fabs(sigma)));
-    m_nStep = std::max(1, int(sigma / 3));
+    m_nStep = nStep > 0 ? nStep : std::max(1, int(sigma / 3));
     for (int i = -m_nRadius; i <= m_nRadius; ++i)
         m_taps.push_back(float(std::exp(scaler * i * i)));
     for (float t : m_taps)
@@ -108,6 +108,57 @@ RowSource planeRows(const CFloatPlane& plane)
     return [&plane](int y, float*) { return plane.Row(y); };
 }
 
+namespace {
+
+// The loops below run over a multiple of 4 samples and finish the rest one by
+// one: g++ vectorises such loops at -O2 (kept out of line, where it sees them
+// whole), and each sample still gets the same operations in the same order.
+
+// acc[i] = 0 + src[i] * t, the product taken in float as everywhere in the
+// blur; the sum starts from 0 as at the borders.
+[[gnu::noinline]] void setProducts(double* __restrict acc, const float* __restrict src, float t, int n)
+{
+    const int n4 = n & ~3;
+    for (int i = 0; i < n4; ++i)
+        acc[i] = 0.0 + src[i] * t;
+    for (int i = n4; i < n; ++i)
+        acc[i] = 0.0 + src[i] * t;
+}
+
+// acc[i] += src[i] * t
+[[gnu::noinline]] void addProducts(double* __restrict acc, const float* __restrict src, float t, int n)
+{
+    const int n4 = n & ~3;
+    for (int i = 0; i < n4; ++i)
+        acc[i] += src[i] * t;
+    for (int i = n4; i < n; ++i)
+        acc[i] += src[i] * t;
+}
+
+// out[i] = sum[i] * scale[i]
+[[gnu::noinline]] void scaleSums(float* __restrict out, const double* __restrict sum, const double* __restrict scale, int n)
+{
+    const int n4 = n & ~3;
+    for (int i = 0; i < n4; ++i)
+        out[i] = float(sum[i] * scale[i]);
+    for (int i = n4; i < n; ++i)
+        out[i] = float(sum[i] * scale[i]);
+}
+
+[[gnu::noinline]] void scaleSums(float* __restrict out, const double* __restrict sum, double scale, int n)
+{
+    const int n4 = n & ~3;
+    for (int i = 0; i < n4; ++i)
+        out[i] = float(sum[i] * scale);
+    for (int i = n4; i < n; ++i)
+        out[i] = float(sum[i] * scale);
+}
+
+// Outputs per tile: a tile's sums stay in the first-level cache while every tap passes over them.
+constexpr int kTile = 512;
+
+}  // namespace
+
 bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeight, const CBlurKernel& kernel,
               const CRowRange& outRows, CFloatPlane& tmp, CFloatPlane& out)
 {
@@ -124,12 +175,15 @@ bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeigh
     out.Resize(nOutWidth, outRows);
 
     // Outputs [oInnerBegin, oInnerEnd) have all taps inside the row: those
-    // run tap by tap along the row, which vectorises; each sum still adds its
-    // taps in the same order as at the borders.
+    // run tap by tap along the row; each sum still adds its taps in the same
+    // order as at the borders. With a step, the row is first split into its
+    // step phases, so that each tap reads consecutive samples.
     const int oInnerBegin = std::min(nOutWidth, (nRadius + nStep - 1) / nStep);
     const int oInnerEnd = std::max(oInnerBegin, std::min(nOutWidth, (nWidth - nRadius + nStep - 1) / nStep));
+    const int nPhaseLength = nOutWidth + 1;
     const bool bAcross = workers.For(inRows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
         std::vector<float> scratch(static_cast<size_t>(nWidth));
+        std::vector<float> phases(nStep > 1 ? size_t(nStep) * size_t(nPhaseLength) : 0);
         std::vector<double> sums(static_cast<size_t>(nOutWidth));
         for (int y = nBegin; y < nEnd; ++y) {
             const float* in = source(y, scratch.data());
@@ -143,21 +197,30 @@ bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeigh
             };
             for (int o = 0; o < oInnerBegin; ++o)
                 edge(o);
-            double* acc = sums.data();
-            std::fill(acc + oInnerBegin, acc + oInnerEnd, 0.0);
-            for (int j = 0; j <= 2 * nRadius; ++j) {
-                const float t = taps[j];
-                const float* src = in + j - nRadius;
-                if (nStep == 1) {
-                    for (int o = oInnerBegin; o < oInnerEnd; ++o)
-                        acc[o] += src[o] * t;
-                } else {
-                    for (int o = oInnerBegin; o < oInnerEnd; ++o)
-                        acc[o] += src[o * nStep] * t;
+            if (nStep > 1) {
+                for (int p = 0; p < nStep; ++p) {
+                    float* phase = phases.data() + size_t(p) * size_t(nPhaseLength);
+                    for (int i = 0, x = p; x < nWidth; ++i, x += nStep)
+                        phase[i] = in[x];
                 }
             }
-            for (int o = oInnerBegin; o < oInnerEnd; ++o)
-                row[o] = float(acc[o] * scaleX[size_t(o)]);
+            // Sample o * step + j - radius: sample o + q of phase p.
+            const auto tapRow = [&](int j) -> const float* {
+                if (nStep == 1)
+                    return in + j - nRadius;
+                const int nOffset = j - nRadius;
+                const int q = nOffset >= 0 ? nOffset / nStep : -((-nOffset + nStep - 1) / nStep);
+                const int p = nOffset - q * nStep;
+                return phases.data() + size_t(p) * size_t(nPhaseLength) + q;
+            };
+            for (int o = oInnerBegin; o < oInnerEnd; o += kTile) {
+                const int n = std::min(kTile, oInnerEnd - o);
+                double* acc = sums.data() + o;
+                setProducts(acc, tapRow(0) + o, taps[0], n);
+                for (int j = 1; j <= 2 * nRadius; ++j)
+                    addProducts(acc, tapRow(j) + o, taps[j], n);
+                scaleSums(row + o, acc, scaleX.data() + o, n);
+            }
             for (int o = oInnerEnd; o < nOutWidth; ++o)
                 edge(o);
         }
@@ -168,17 +231,15 @@ bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeigh
         std::vector<double> sum(static_cast<size_t>(nOutWidth));
         for (int o = nBegin; o < nEnd; ++o) {
             const int y = o * nStep;
-            std::fill(sum.begin(), sum.end(), 0.0);
-            for (int j = std::max(0, y - nRadius), jEnd = std::min(nHeight - 1, y + nRadius); j <= jEnd; ++j) {
-                const float t = taps[j - y + nRadius];
-                const float* in = tmp.Row(j);
-                for (int x = 0; x < nOutWidth; ++x)
-                    sum[size_t(x)] += in[x] * t;
+            const int jBegin = std::max(0, y - nRadius), jEnd = std::min(nHeight - 1, y + nRadius);
+            for (int x = 0; x < nOutWidth; x += kTile) {
+                const int n = std::min(kTile, nOutWidth - x);
+                double* acc = sum.data() + x;
+                setProducts(acc, tmp.Row(jBegin) + x, taps[jBegin - y + nRadius], n);
+                for (int j = jBegin + 1; j <= jEnd; ++j)
+                    addProducts(acc, tmp.Row(j) + x, taps[j - y + nRadius], n);
+                scaleSums(out.Row(o) + x, acc, scaleY[size_t(o - outRows.nBegin)], n);
             }
-            float* row = out.Row(o);
-            const double scale = scaleY[size_t(o - outRows.nBegin)];
-            for (int x = 0; x < nOutWidth; ++x)
-                row[x] = float(sum[size_t(x)] * scale);
         }
     });
 }

@@ -64,7 +64,9 @@ private:
 // A truncated Gaussian, sampled every Step() pixels of its output.
 class CBlurKernel {
 public:
-    CBlurKernel(double sigma, double borderRatio);
+    // nStep 0 takes the step from sigma; a larger one gives the same samples
+    // at fewer places, for a reader that needs no others.
+    CBlurKernel(double sigma, double borderRatio, int nStep = 0);
 
     int Step() const { return m_nStep; }
     int Radius() const { return m_nRadius; }
