@@ -2,6 +2,7 @@
 
 #include "image/dib.h"
 #include "metrics/float_planes.h"
+#include "metrics/opsin_dynamics.h"
 
 #include <algorithm>
 #include <array>
@@ -34,7 +35,7 @@ constexpr double kGlobalScale = 1.0 / 14.921561160295326;
 // wide blurs need stay a small share of the work.
 constexpr int kBandSamples = 1 << 21;
 
-using Planes = std::array<CFloatPlane, 3>;
+using butteraugli::Planes;
 
 // The blurs of the method, made once per call.
 struct Kernels {
@@ -129,192 +130,6 @@ void lowFreqDiffSquared(const double* a, const double* b, double factor, double*
     }
 }
 
-// ---- Colour: linear light to the opsin-dynamics XYB planes.
-
-const std::array<double, 256>& srgbToLinear()
-{
-    static const std::array<double, 256> table = [] {
-        std::array<double, 256> t{};
-        for (int i = 0; i < 256; ++i) {
-            const double v = i / 255.0;
-            t[size_t(i)] = 255.0 * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-        }
-        return t;
-    }();
-    return table;
-}
-
-// Linear R, G, B planes, 0 to 255.
-bool linearPlanes(CWorkers& workers, const CDib& dib, const CRowRange& rows, Planes& rgb)
-{
-    const int nWidth = dib.GetWidth();
-    const std::array<double, 256>& lut = srgbToLinear();
-    for (CFloatPlane& p : rgb)
-        p.Resize(nWidth, rows);
-    return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            const uint8_t* p = dib.GetPixelAddress(0, y);
-            float* r = rgb[0].Row(y);
-            float* g = rgb[1].Row(y);
-            float* b = rgb[2].Row(y);
-            for (int x = 0; x < nWidth; ++x, p += 3) {
-                b[x] = float(lut[p[0]]);
-                g[x] = float(lut[p[1]]);
-                r[x] = float(lut[p[2]]);
-            }
-        }
-    });
-}
-
-[[gnu::always_inline]] inline void opsinAbsorbance(double r, double g, double b, double* out)
-{
-    out[0] = 0.348036746003 * r + 0.577814843137 * g + 0.0544556093735 * b + 0.774145581713;
-    out[1] = 0.26922717275 * r + 0.767247733938 * g + 0.0366922708552 * b + 0.920130265014;
-    out[2] = 0.0882062883536 * r + 0.158581714673 * g + 0.712857943858 * b + 10.6524069248;
-}
-
-// Chebyshev series by Clenshaw's recurrence, x in [-1, 1].
-[[gnu::always_inline]] inline void clenshawStep(double x, double c, double& b1, double& b2)
-{
-    const double xb1 = x * b1;
-    const double t = (xb1 + xb1) - b2 + c;
-    b2 = b1;
-    b1 = t;
-}
-
-// Written out without loops, so that a loop over pixels around it vectorises.
-[[gnu::always_inline]] inline double chebyshev(double x, const double (&c)[6])
-{
-    double b1 = 0, b2 = 0;
-    clenshawStep(x, c[5], b1, b2);
-    clenshawStep(x, c[4], b1, b2);
-    clenshawStep(x, c[3], b1, b2);
-    clenshawStep(x, c[2], b1, b2);
-    clenshawStep(x, c[1], b1, b2);
-    return x * b1 - b2 + c[0];
-}
-
-// The gamma response as a rational fit of degree 5/5 over [0.77, 274.58],
-// taken and given in float.
-[[gnu::always_inline]] inline float gamma(float v)
-{
-    static constexpr double kMin = 0.77, kMax = 274.579999999999984;
-    static constexpr double kP[6] = {881.979476556478289, 1496.058452015812463, 908.662212739659481,
-                                     373.566100223287378, 85.840860336314364,   6.683258861509244};
-    static constexpr double kQ[6] = {12.262350348616792, 20.557285797683576, 12.161463238367844,
-                                     4.711532733641639,  0.899112889751053,  0.035662329617191};
-    const double x = 2.0 * ((v - kMin) / (kMax - kMin)) - 1.0;
-    const double q = chebyshev(x, kQ);
-    // Q stays above 0.018 over [-1, 1], and absorbances of samples 0 to 255
-    // keep x inside that: the division needs no guard, and the pixel loop no branch.
-    return float(chebyshev(x, kP) / q);
-}
-
-// rgb becomes X, Y, B: each pixel's absorbance scaled by the gamma slope of
-// its blurred surroundings.
-[[gnu::always_inline]] inline void opsinPixel(float& r, float& g, float& b, float blurredR, float blurredG,
-                                              float blurredB)
-{
-    double mixed[3], cur[3];
-    opsinAbsorbance(blurredR, blurredG, blurredB, mixed);
-    const double sensitivity0 = gamma(float(mixed[0])) / mixed[0];
-    const double sensitivity1 = gamma(float(mixed[1])) / mixed[1];
-    const double sensitivity2 = gamma(float(mixed[2])) / mixed[2];
-    opsinAbsorbance(r, g, b, cur);
-    const double cur0 = cur[0] * sensitivity0, cur1 = cur[1] * sensitivity1, cur2 = cur[2] * sensitivity2;
-    r = float(1.01611726948 * cur0 - 0.982482243696 * cur1);
-    g = float(1.43571362627 * cur0 + 0.896039849412 * cur1);
-    b = float(cur2);
-}
-
-// A multiple of 4 pixels first: g++ vectorises that loop at -O2.
-[[gnu::noinline]] void opsinRow(float* __restrict r, float* __restrict g, float* __restrict b,
-                                const float* __restrict blurredR, const float* __restrict blurredG,
-                                const float* __restrict blurredB, int n)
-{
-    const int n4 = n & ~3;
-    for (int x = 0; x < n4; ++x)
-        opsinPixel(r[x], g[x], b[x], blurredR[x], blurredG[x], blurredB[x]);
-    for (int x = n4; x < n; ++x)
-        opsinPixel(r[x], g[x], b[x], blurredR[x], blurredG[x], blurredB[x]);
-}
-
-// Rows of rgb become X, Y, B: each pixel's absorbance scaled by the gamma
-// slope of its blurred surroundings. rgb holds the rows the blur reads.
-bool opsinDynamics(CWorkers& workers, const Kernels& kernels, int nHeight, const CRowRange& rows, Planes& rgb,
-                   CFloatPlane& tmp, Planes& blurred)
-{
-    const int nWidth = rgb[0].Width();
-    for (size_t c = 0; c < 3; ++c) {
-        if (!blurRows(workers, planeRows(rgb[c]), nWidth, nHeight, kernels.opsin, rows, tmp, blurred[c]))
-            return false;
-    }
-    return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y)
-            opsinRow(rgb[0].Row(y), rgb[1].Row(y), rgb[2].Row(y), blurred[0].Row(y), blurred[1].Row(y),
-                     blurred[2].Row(y), nWidth);
-    });
-}
-
-// Where brightness jumps between neighbours, both pictures are pulled towards
-// their average: such changes hide differences. The planes hold the rows
-// around rows as well.
-bool maskHighIntensityChange(CWorkers& workers, int nHeight, const CRowRange& rows, Planes& xyb0, Planes& xyb1,
-                             CFloatPlane& averageY)
-{
-    const int nWidth = xyb0[0].Width();
-    const CRowRange around = rows.Grown(1, 1, nHeight);
-    averageY.Resize(nWidth, around);
-    const int nChunk = CWorkers::RowChunk(nWidth);
-    const bool bAverage = workers.For(around, nChunk, [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            const float* a = xyb0[1].Row(y);
-            const float* b = xyb1[1].Row(y);
-            float* avg = averageY.Row(y);
-            for (int x = 0; x < nWidth; ++x)
-                avg[x] = float((a[x] + b[x]) * 0.5);
-        }
-    });
-    if (!bAverage)
-        return false;
-    return workers.For(rows, nChunk, [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            const float* avg = averageY.Row(y);
-            const float* above = y > 0 ? averageY.Row(y - 1) : nullptr;
-            const float* below = y + 1 < nHeight ? averageY.Row(y + 1) : nullptr;
-            for (int x = 0; x < nWidth; ++x) {
-                const double ave[3] = {(xyb0[0].Row(y)[x] + xyb1[0].Row(y)[x]) * 0.5, avg[x],
-                                       (xyb0[2].Row(y)[x] + xyb1[2].Row(y)[x]) * 0.5};
-                double maxDiff = -1;
-                const auto consider = [&](double neighbour) {
-                    double d = neighbour - ave[1];
-                    d *= d;
-                    if (maxDiff < d)
-                        maxDiff = d;
-                };
-                if (x > 0)
-                    consider(avg[x - 1]);
-                if (x + 1 < nWidth)
-                    consider(avg[x + 1]);
-                if (above)
-                    consider(above[x]);
-                if (below)
-                    consider(below[x]);
-                const double chroma = 106.95800948271017 / (ave[1] + 106.95800948271017);
-                const double mix[3] = {chroma * 275.19165240059317 / (maxDiff + 275.19165240059317),
-                                       18599.41286306991 / (maxDiff + 18599.41286306991),
-                                       chroma * 410.8995306951065 / (maxDiff + 410.8995306951065)};
-                for (size_t i = 0; i < 3; ++i) {
-                    float& p0 = xyb0[i].Row(y)[x];
-                    float& p1 = xyb1[i].Row(y)[x];
-                    p0 = float(mix[i] * p0 + (1 - mix[i]) * ave[i]);
-                    p1 = float(mix[i] * p1 + (1 - mix[i]) * ave[i]);
-                }
-            }
-        }
-    });
-}
-
 // ---- Block spectra.
 
 // Contrast sensitivity: [0] weighs the mean, [kFirstBin..kLastBin] the bins.
@@ -376,22 +191,44 @@ void complexDft8Power(const Complex* z, double* power)
     power[7] = norm(d04 - b - m26);
 }
 
-// out[bin] = |F(k, v)|^2 * 0.000064 for bins kFirstBin..kLastBin of the 8x8
-// block, bin = k * 8 + v: k across, v down.
-void powerSpectrum(const double* block, double* out)
+// The four signals a block's ac is made of: the pictures' average of Y, and
+// half their difference in X, Y and B.
+enum { kYAvg, kXHalf, kYHalf, kZHalf, kSignals };
+// Bins 0 to 4 of each signal's 8-point DFT along one row of a block.
+using RowSpectra = std::array<std::array<Complex, 5>, kSignals>;
+
+// Row y of the block columns from x. Blocks overlapping in rows share these.
+void rowSpectra(const Planes& xyb0, const Planes& xyb1, int x, int y, RowSpectra& out)
 {
-    Complex rows[5][8];  // [k][y]
-    for (int y = 0; y < 8; ++y) {
-        Complex r[5];
-        realDft8(block + y * 8, r);
-        for (int k = 0; k < 5; ++k)
-            rows[k][y] = r[k];
+    const float* x0 = xyb0[0].Row(y) + x;
+    const float* x1 = xyb1[0].Row(y) + x;
+    const float* y0 = xyb0[1].Row(y) + x;
+    const float* y1 = xyb1[1].Row(y) + x;
+    const float* z0 = xyb0[2].Row(y) + x;
+    const float* z1 = xyb1[2].Row(y) + x;
+    double a[kSignals][kBlockEdge];
+    for (int i = 0; i < kBlockEdge; ++i) {
+        a[kYAvg][i] = (double(y0[i]) + double(y1[i])) / 2;
+        a[kXHalf][i] = (double(x0[i]) - double(x1[i])) / 2;
+        a[kYHalf][i] = (double(y0[i]) - double(y1[i])) / 2;
+        a[kZHalf][i] = (double(z0[i]) - double(z1[i])) / 2;
     }
+    for (size_t s = 0; s < kSignals; ++s)
+        realDft8(a[s], out[s].data());
+}
+
+// out[bin] = |F(k, v)|^2 * 0.000064 of signal s for bins kFirstBin..kLastBin
+// of the block whose rows are rows[0..7], bin = k * 8 + v: k across, v down.
+void powerSpectrum(const RowSpectra* rows, size_t s, double* out)
+{
+    Complex column[kBlockEdge];
     double power[8];
-    for (int k = 0; k < 5; ++k) {
-        complexDft8Power(rows[k], power);
+    for (size_t k = 0; k < 5; ++k) {
+        for (int y = 0; y < kBlockEdge; ++y)
+            column[y] = rows[y][s][k];
+        complexDft8Power(column, power);
         for (int v = 0; v < 8; ++v) {
-            const int bin = k * 8 + v;
+            const int bin = int(k) * 8 + v;
             if (bin >= kFirstBin && bin <= kLastBin)
                 out[bin] = power[v] * 0.000064;
         }
@@ -405,27 +242,30 @@ double removeRangeAroundZero(double v, double range)
     return v < 0 ? v + range : v - range;
 }
 
-// Differences of two blocks (3 channels of 64 samples each, both overwritten):
-// dc of their means, ac of their spectra.
-void blockDiff(double* b0, double* b1, double* dc, double* ac)
+// dc of the difference of the two blocks' means at (x, y).
+void blockDc(const Planes& xyb0, const Planes& xyb1, int x, int y, double* dc)
 {
     double avgDiff[3] = {0, 0, 0};
-    for (int i = 0; i < 3 * kBlockSize; ++i)
-        avgDiff[i / kBlockSize] += (b0[i] - b1[i]) / kBlockSize;
+    for (size_t c = 0; c < 3; ++c) {
+        for (int j = 0; j < kBlockEdge; ++j) {
+            const float* r0 = xyb0[c].Row(y + j) + x;
+            const float* r1 = xyb1[c].Row(y + j) + x;
+            for (int i = 0; i < kBlockEdge; ++i)
+                avgDiff[c] += (double(r0[i]) - double(r1[i])) / kBlockSize;
+        }
+    }
     const double zero[3] = {0, 0, 0};
     lowFreqDiffSquared(avgDiff, zero, kCsf[0], dc);
+}
 
-    for (int i = 0; i < 3 * kBlockSize; ++i) {
-        const double avg = (b0[i] + b1[i]) / 2;
-        const double half = (b0[i] - b1[i]) / 2;
-        b0[i] = avg;
-        b1[i] = half;
-    }
+// ac of the difference of two blocks, from the row spectra of their rows.
+void blockAc(const RowSpectra* rows, double* ac)
+{
     double yAvg[kLastBin + 1], xHalf[kLastBin + 1], yHalf[kLastBin + 1], zHalf[kLastBin + 1];
-    powerSpectrum(b0 + kBlockSize, yAvg);
-    powerSpectrum(b1, xHalf);
-    powerSpectrum(b1 + kBlockSize, yHalf);
-    powerSpectrum(b1 + 2 * kBlockSize, zHalf);
+    powerSpectrum(rows, kYAvg, yAvg);
+    powerSpectrum(rows, kXHalf, xHalf);
+    powerSpectrum(rows, kYHalf, yHalf);
+    powerSpectrum(rows, kZHalf, zHalf);
     for (int i = kFirstBin; i <= kLastBin; ++i) {
         const double d = kCsf[i];
         ac[0] += d * 64.8 * xHalf[i];
@@ -466,27 +306,26 @@ int blockChunk(int nWidth)
     return std::max(1, CWorkers::RowChunk(nWidth) / 32);
 }
 
+// Block rows per chunk: a block column's row spectra serve every block of the
+// chunk that overlaps them.
+constexpr int kBlockRowsPerChunk = 8;
+
 bool blockDiffMap(CWorkers& workers, const Geometry& geo, const Planes& xyb0, const Planes& xyb1, BlockMaps& maps)
 {
     const int nWidth = geo.nWidth, nHeight = geo.nHeight;
-    return workers.For(maps.Rows(), blockChunk(nWidth), [&](int nBegin, int nEnd) {
-        double b0[3 * kBlockSize], b1[3 * kBlockSize];
-        for (int by = nBegin; by < nEnd; ++by) {
-            const int oy = std::min(by * kStep, nHeight - kBlockEdge);
-            for (int bx = 0; bx < maps.nWidth; ++bx) {
-                const int ox = std::min(bx * kStep, nWidth - kBlockEdge);
-                for (size_t c = 0; c < 3; ++c) {
-                    for (int j = 0; j < kBlockEdge; ++j) {
-                        const float* r0 = xyb0[c].Row(oy + j) + ox;
-                        const float* r1 = xyb1[c].Row(oy + j) + ox;
-                        for (int i = 0; i < kBlockEdge; ++i) {
-                            b0[c * kBlockSize + size_t(j * kBlockEdge + i)] = r0[i];
-                            b1[c * kBlockSize + size_t(j * kBlockEdge + i)] = r1[i];
-                        }
-                    }
-                }
+    return workers.For(maps.Rows(), kBlockRowsPerChunk, [&](int nBegin, int nEnd) {
+        const int yTop = std::min(nBegin * kStep, nHeight - kBlockEdge);
+        const int yEnd = std::min((nEnd - 1) * kStep, nHeight - kBlockEdge) + kBlockEdge;
+        std::vector<RowSpectra> spectra(static_cast<size_t>(yEnd - yTop));
+        for (int bx = 0; bx < maps.nWidth; ++bx) {
+            const int ox = std::min(bx * kStep, nWidth - kBlockEdge);
+            for (int y = yTop; y < yEnd; ++y)
+                rowSpectra(xyb0, xyb1, ox, y, spectra[size_t(y - yTop)]);
+            for (int by = nBegin; by < nEnd; ++by) {
+                const int oy = std::min(by * kStep, nHeight - kBlockEdge);
                 double dc[3] = {0, 0, 0}, ac[3] = {0, 0, 0};
-                blockDiff(b0, b1, dc, ac);
+                blockDc(xyb0, xyb1, ox, oy, dc);
+                blockAc(&spectra[size_t(oy - yTop)], ac);
                 const size_t at = maps.At(bx, by);
                 for (size_t c = 0; c < 3; ++c) {
                     maps.dc[at + c] = float(dc[c]);
@@ -885,10 +724,11 @@ bool computeBand(CWorkers& workers, const Kernels& kernels, const Geometry& geo,
     const CRowRange xyb = xybRowsFor(kernels, geo, maps.Rows());
     const CRowRange opsin = xyb.Grown(1, 1, geo.nHeight);
     const CRowRange linear = kernels.opsin.InputRows(opsin, geo.nHeight);
+    using namespace butteraugli;
     return linearPlanes(workers, source, linear, p.xyb0) &&
-           opsinDynamics(workers, kernels, geo.nHeight, opsin, p.xyb0, p.tmp, p.blurred0) &&
+           opsinDynamics(workers, kernels.opsin, geo.nHeight, opsin, p.xyb0, p.tmp, p.blurred0) &&
            linearPlanes(workers, result, linear, p.xyb1) &&
-           opsinDynamics(workers, kernels, geo.nHeight, opsin, p.xyb1, p.tmp, p.blurred0) &&
+           opsinDynamics(workers, kernels.opsin, geo.nHeight, opsin, p.xyb1, p.tmp, p.blurred0) &&
            maskHighIntensityChange(workers, geo.nHeight, xyb, p.xyb0, p.xyb1, p.tmp) &&
            blockDiffMap(workers, geo, p.xyb0, p.xyb1, maps) &&
            edgeDetectorMap(workers, kernels, geo, p.xyb0, p.xyb1, p.tmp, p.blurred0, p.blurred1, maps) &&
