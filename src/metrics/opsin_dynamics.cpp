@@ -94,6 +94,81 @@ const std::array<double, 256>& srgbToLinear()
         opsinPixel(r[x], g[x], b[x], blurredR[x], blurredG[x], blurredB[x]);
 }
 
+// The larger of maxDiff and (neighbour - centre)^2.
+[[gnu::always_inline]] inline double largerSquare(double maxDiff, double centre, double neighbour)
+{
+    double d = neighbour - centre;
+    d *= d;
+    return maxDiff < d ? d : maxDiff;
+}
+
+// Pulls both pictures' pixel towards their average, more where the average
+// Y differs more from a neighbour's (maxDiff).
+[[gnu::always_inline]] inline void pull(float& x0, float& y0, float& b0, float& x1, float& y1, float& b1, float avgY,
+                                        double maxDiff)
+{
+    const double ave[3] = {(x0 + x1) * 0.5, avgY, (b0 + b1) * 0.5};
+    const double chroma = 106.95800948271017 / (ave[1] + 106.95800948271017);
+    const double mix[3] = {chroma * 275.19165240059317 / (maxDiff + 275.19165240059317),
+                           18599.41286306991 / (maxDiff + 18599.41286306991),
+                           chroma * 410.8995306951065 / (maxDiff + 410.8995306951065)};
+    x0 = float(mix[0] * x0 + (1 - mix[0]) * ave[0]);
+    x1 = float(mix[0] * x1 + (1 - mix[0]) * ave[0]);
+    y0 = float(mix[1] * y0 + (1 - mix[1]) * ave[1]);
+    y1 = float(mix[1] * y1 + (1 - mix[1]) * ave[1]);
+    b0 = float(mix[2] * b0 + (1 - mix[2]) * ave[2]);
+    b1 = float(mix[2] * b1 + (1 - mix[2]) * ave[2]);
+}
+
+// One row of both pictures and the average Y above, at and below it (null
+// outside the picture).
+struct CPullRow {
+    float* p0[3];
+    float* p1[3];
+    const float* avg;
+    const float* above;
+    const float* below;
+};
+
+void pullAtBorder(CPullRow& row, int x, int nWidth)
+{
+    const double centre = row.avg[x];
+    double maxDiff = -1;
+    if (x > 0)
+        maxDiff = largerSquare(maxDiff, centre, row.avg[x - 1]);
+    if (x + 1 < nWidth)
+        maxDiff = largerSquare(maxDiff, centre, row.avg[x + 1]);
+    if (row.above)
+        maxDiff = largerSquare(maxDiff, centre, row.above[x]);
+    if (row.below)
+        maxDiff = largerSquare(maxDiff, centre, row.below[x]);
+    pull(row.p0[0][x], row.p0[1][x], row.p0[2][x], row.p1[0][x], row.p1[1][x], row.p1[2][x], row.avg[x], maxDiff);
+}
+
+[[gnu::always_inline]] inline void pullInsidePixel(float* x0, float* y0, float* b0, float* x1, float* y1, float* b1,
+                                                   const float* avg, const float* above, const float* below, int x)
+{
+    const double centre = avg[x];
+    double maxDiff = largerSquare(-1, centre, avg[x - 1]);
+    maxDiff = largerSquare(maxDiff, centre, avg[x + 1]);
+    maxDiff = largerSquare(maxDiff, centre, above[x]);
+    maxDiff = largerSquare(maxDiff, centre, below[x]);
+    pull(x0[x], y0[x], b0[x], x1[x], y1[x], b1[x], avg[x], maxDiff);
+}
+
+// Pixels with all four neighbours: a multiple of 4 first, which g++ vectorises at -O2.
+[[gnu::noinline]] void pullInside(float* __restrict x0, float* __restrict y0, float* __restrict b0,
+                                  float* __restrict x1, float* __restrict y1, float* __restrict b1,
+                                  const float* __restrict avg, const float* __restrict above,
+                                  const float* __restrict below, int n)
+{
+    const int n4 = n & ~3;
+    for (int x = 0; x < n4; ++x)
+        pullInsidePixel(x0, y0, b0, x1, y1, b1, avg, above, below, x);
+    for (int x = n4; x < n; ++x)
+        pullInsidePixel(x0, y0, b0, x1, y1, b1, avg, above, below, x);
+}
+
 }  // namespace
 
 namespace butteraugli {
@@ -154,38 +229,20 @@ bool maskHighIntensityChange(CWorkers& workers, int nHeight, const CRowRange& ro
         return false;
     return workers.For(rows, nChunk, [&](int nBegin, int nEnd) {
         for (int y = nBegin; y < nEnd; ++y) {
-            const float* avg = averageY.Row(y);
-            const float* above = y > 0 ? averageY.Row(y - 1) : nullptr;
-            const float* below = y + 1 < nHeight ? averageY.Row(y + 1) : nullptr;
-            for (int x = 0; x < nWidth; ++x) {
-                const double ave[3] = {(xyb0[0].Row(y)[x] + xyb1[0].Row(y)[x]) * 0.5, avg[x],
-                                       (xyb0[2].Row(y)[x] + xyb1[2].Row(y)[x]) * 0.5};
-                double maxDiff = -1;
-                const auto consider = [&](double neighbour) {
-                    double d = neighbour - ave[1];
-                    d *= d;
-                    if (maxDiff < d)
-                        maxDiff = d;
-                };
-                if (x > 0)
-                    consider(avg[x - 1]);
-                if (x + 1 < nWidth)
-                    consider(avg[x + 1]);
-                if (above)
-                    consider(above[x]);
-                if (below)
-                    consider(below[x]);
-                const double chroma = 106.95800948271017 / (ave[1] + 106.95800948271017);
-                const double mix[3] = {chroma * 275.19165240059317 / (maxDiff + 275.19165240059317),
-                                       18599.41286306991 / (maxDiff + 18599.41286306991),
-                                       chroma * 410.8995306951065 / (maxDiff + 410.8995306951065)};
-                for (size_t i = 0; i < 3; ++i) {
-                    float& p0 = xyb0[i].Row(y)[x];
-                    float& p1 = xyb1[i].Row(y)[x];
-                    p0 = float(mix[i] * p0 + (1 - mix[i]) * ave[i]);
-                    p1 = float(mix[i] * p1 + (1 - mix[i]) * ave[i]);
-                }
+            CPullRow row{{xyb0[0].Row(y), xyb0[1].Row(y), xyb0[2].Row(y)},
+                         {xyb1[0].Row(y), xyb1[1].Row(y), xyb1[2].Row(y)},
+                         averageY.Row(y),
+                         y > 0 ? averageY.Row(y - 1) : nullptr,
+                         y + 1 < nHeight ? averageY.Row(y + 1) : nullptr};
+            if (!row.above || !row.below || nWidth < 3) {
+                for (int x = 0; x < nWidth; ++x)
+                    pullAtBorder(row, x, nWidth);
+                continue;
             }
+            pullAtBorder(row, 0, nWidth);
+            pullInside(row.p0[0] + 1, row.p0[1] + 1, row.p0[2] + 1, row.p1[0] + 1, row.p1[1] + 1, row.p1[2] + 1,
+                       row.avg + 1, row.above + 1, row.below + 1, nWidth - 2);
+            pullAtBorder(row, nWidth - 1, nWidth);
         }
     });
 }
