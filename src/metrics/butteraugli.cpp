@@ -524,123 +524,6 @@ bool diffPrecompute(CWorkers& workers, const Geometry& geo, size_t c, const Plan
     });
 }
 
-// The loops below run over a multiple of 4 samples and finish the rest one by
-// one, which g++ vectorises at -O2; the first and last samples of a row, which
-// lack a neighbour, are done apart. Every sample keeps its order of operations.
-
-constexpr float kDiagonalWeight = 0.679144890667f;
-
-// v + w n[-1] + n[0] + w n[1], each term rounded to float as it is added.
-float addNeighbours(float v, const float* n)
-{
-    v += float(double(n[-1]) * double(kDiagonalWeight));
-    v += n[0];
-    v += float(double(n[1]) * double(kDiagonalWeight));
-    return v;
-}
-
-[[gnu::noinline]] void addNeighbourRow(float* __restrict o, const float* __restrict n, int nWidth)
-{
-    o[0] = float(o[0] + n[0]) + float(double(n[1]) * double(kDiagonalWeight));
-    const int nInner = nWidth - 2, n4 = nInner & ~3;
-    for (int x = 1; x <= n4; ++x)
-        o[x] = addNeighbours(o[x], n + x);
-    for (int x = n4 + 1; x <= nInner; ++x)
-        o[x] = addNeighbours(o[x], n + x);
-    o[nWidth - 1] = float(o[nWidth - 1] + float(double(n[nWidth - 2]) * double(kDiagonalWeight))) + n[nWidth - 1];
-}
-
-[[gnu::noinline]] void addOwnRow(float* __restrict o, const float* __restrict c, int nWidth)
-{
-    o[0] += c[1];
-    const int nInner = nWidth - 2, n4 = nInner & ~3;
-    for (int x = 1; x <= n4; ++x)
-        o[x] = o[x] + c[x - 1] + c[x + 1];
-    for (int x = n4 + 1; x <= nInner; ++x)
-        o[x] = o[x] + c[x - 1] + c[x + 1];
-    o[nWidth - 1] += c[nWidth - 2];
-}
-
-[[gnu::noinline]] void scaleRow(float* o, float scale, int nWidth)
-{
-    const int n4 = nWidth & ~3;
-    for (int x = 0; x < n4; ++x)
-        o[x] = float(double(o[x]) * double(scale));
-    for (int x = n4; x < nWidth; ++x)
-        o[x] = float(double(o[x]) * double(scale));
-}
-
-// Plus-shaped neighbours weigh 1, diagonal ones w; missing ones at the border
-// are left out without renormalising. The float sums run in a fixed order.
-bool average5x5(CWorkers& workers, const Geometry& geo, const CFloatPlane& in, const CRowRange& rows, CFloatPlane& out)
-{
-    const int nWidth = geo.nWidth, nHeight = geo.nHeight;
-    out.Resize(nWidth, rows);
-    static const float scale = float(1.0 / (5.0 + 4 * kDiagonalWeight));
-    return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            const float* c = in.Row(y);
-            float* o = out.Row(y);
-            std::copy(c, c + nWidth, o);
-            if (y > 0)
-                addNeighbourRow(o, in.Row(y - 1), nWidth);
-            addOwnRow(o, c, nWidth);
-            if (y + 1 < nHeight)
-                addNeighbourRow(o, in.Row(y + 1), nWidth);
-            scaleRow(o, scale, nWidth);
-        }
-    });
-}
-
-[[gnu::noinline]] void minRows(float* __restrict t, const float* __restrict r, int nWidth)
-{
-    const int n4 = nWidth & ~3;
-    for (int x = 0; x < n4; ++x)
-        t[x] = std::min(t[x], r[x]);
-    for (int x = n4; x < nWidth; ++x)
-        t[x] = std::min(t[x], r[x]);
-}
-
-// o[x] = the minimum of t[x..x+3], those inside the row.
-[[gnu::noinline]] void minAcross4(float* __restrict o, const float* __restrict t, int nWidth)
-{
-    const int nInner = std::max(0, nWidth - 3), n4 = nInner & ~3;
-    const auto inner = [&](int x) {
-        float m = t[x];
-        m = std::min(m, t[x + 1]);
-        m = std::min(m, t[x + 2]);
-        return std::min(m, t[x + 3]);
-    };
-    for (int x = 0; x < n4; ++x)
-        o[x] = inner(x);
-    for (int x = n4; x < nInner; ++x)
-        o[x] = inner(x);
-    for (int x = nInner; x < nWidth; ++x) {
-        float m = t[x];
-        for (int j = x + 1; j < nWidth; ++j)
-            m = std::min(m, t[j]);
-        o[x] = m;
-    }
-}
-
-// Each sample becomes the minimum of the 4x4 square starting at it.
-bool minSquare4(CWorkers& workers, const Geometry& geo, const CFloatPlane& in, const CRowRange& rows, CFloatPlane& out)
-{
-    const int nWidth = geo.nWidth, nHeight = geo.nHeight;
-    out.Resize(nWidth, rows);
-    return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
-        std::vector<float> column(static_cast<size_t>(nWidth));
-        float* t = column.data();
-        for (int y = nBegin; y < nEnd; ++y) {
-            const float* first = in.Row(y);
-            std::copy(first, first + nWidth, t);
-            for (int j = y + 1; j < std::min(nHeight, y + 4); ++j)
-                minRows(t, in.Row(j), nWidth);
-            minAcross4(out.Row(y), t, nWidth);
-        }
-    });
-}
-
 // mask and maskDc at each block's centre sample (origin + 3, 3), per channel.
 bool maskAtBlocks(CWorkers& workers, const Kernels& kernels, const Geometry& geo, const Planes& xyb0,
                   const Planes& xyb1, CFloatPlane& activity, CFloatPlane& tmp, CFloatPlane& tmp2, BlockMaps& maps)
@@ -651,8 +534,8 @@ bool maskAtBlocks(CWorkers& workers, const Kernels& kernels, const Geometry& geo
         const CBlurKernel& kernel = kernels.mask[c];
         const MaskRows rows = maskRows(kernel, geo, maps.Rows());
         if (!diffPrecompute(workers, geo, c, xyb0, xyb1, rows.activity, activity) ||
-            !average5x5(workers, geo, activity, rows.averaged, tmp) ||
-            !minSquare4(workers, geo, tmp, rows.minimum, activity) ||
+            !average5x5(workers, activity, geo.nHeight, 0.679144890667f, rows.averaged, tmp) ||
+            !minSquare4(workers, tmp, geo.nHeight, rows.minimum, activity) ||
             !blurRows(workers, planeRows(activity), geo.nWidth, geo.nHeight, kernel, rows.blurred, tmp2, tmp))
             return false;
         const int s = kernel.Step();

@@ -154,6 +154,79 @@ namespace {
         out[i] = float(sum[i] * scale);
 }
 
+// The first and last samples of a row, which lack a neighbour, are done apart.
+
+// v + w n[-1] + n[0] + w n[1], each term rounded to float as it is added.
+float addNeighbours(float v, const float* n, float w)
+{
+    v += float(double(n[-1]) * double(w));
+    v += n[0];
+    v += float(double(n[1]) * double(w));
+    return v;
+}
+
+[[gnu::noinline]] void addNeighbourRow(float* __restrict o, const float* __restrict n, float w, int nWidth)
+{
+    o[0] = float(o[0] + n[0]) + float(double(n[1]) * double(w));
+    const int nInner = nWidth - 2, n4 = nInner & ~3;
+    for (int x = 1; x <= n4; ++x)
+        o[x] = addNeighbours(o[x], n + x, w);
+    for (int x = n4 + 1; x <= nInner; ++x)
+        o[x] = addNeighbours(o[x], n + x, w);
+    o[nWidth - 1] = float(o[nWidth - 1] + float(double(n[nWidth - 2]) * double(w))) + n[nWidth - 1];
+}
+
+[[gnu::noinline]] void addOwnRow(float* __restrict o, const float* __restrict c, int nWidth)
+{
+    o[0] += c[1];
+    const int nInner = nWidth - 2, n4 = nInner & ~3;
+    for (int x = 1; x <= n4; ++x)
+        o[x] = o[x] + c[x - 1] + c[x + 1];
+    for (int x = n4 + 1; x <= nInner; ++x)
+        o[x] = o[x] + c[x - 1] + c[x + 1];
+    o[nWidth - 1] += c[nWidth - 2];
+}
+
+[[gnu::noinline]] void scaleRow(float* o, float scale, int nWidth)
+{
+    const int n4 = nWidth & ~3;
+    for (int x = 0; x < n4; ++x)
+        o[x] = float(double(o[x]) * double(scale));
+    for (int x = n4; x < nWidth; ++x)
+        o[x] = float(double(o[x]) * double(scale));
+}
+
+[[gnu::noinline]] void minRows(float* __restrict t, const float* __restrict r, int nWidth)
+{
+    const int n4 = nWidth & ~3;
+    for (int x = 0; x < n4; ++x)
+        t[x] = std::min(t[x], r[x]);
+    for (int x = n4; x < nWidth; ++x)
+        t[x] = std::min(t[x], r[x]);
+}
+
+// o[x] = the minimum of t[x..x+3], those inside the row.
+[[gnu::noinline]] void minAcross4(float* __restrict o, const float* __restrict t, int nWidth)
+{
+    const int nInner = std::max(0, nWidth - 3), n4 = nInner & ~3;
+    const auto inner = [&](int x) {
+        float m = t[x];
+        m = std::min(m, t[x + 1]);
+        m = std::min(m, t[x + 2]);
+        return std::min(m, t[x + 3]);
+    };
+    for (int x = 0; x < n4; ++x)
+        o[x] = inner(x);
+    for (int x = n4; x < nInner; ++x)
+        o[x] = inner(x);
+    for (int x = nInner; x < nWidth; ++x) {
+        float m = t[x];
+        for (int j = x + 1; j < nWidth; ++j)
+            m = std::min(m, t[j]);
+        o[x] = m;
+    }
+}
+
 // Outputs per tile: a tile's sums stay in the first-level cache while every tap passes over them.
 constexpr int kTile = 512;
 
@@ -240,6 +313,43 @@ bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeigh
                     addProducts(acc, tmp.Row(j) + x, taps[j - y + nRadius], n);
                 scaleSums(out.Row(o) + x, acc, scaleY[size_t(o - outRows.nBegin)], n);
             }
+        }
+    });
+}
+
+bool average5x5(CWorkers& workers, const CFloatPlane& in, int nHeight, float w, const CRowRange& rows, CFloatPlane& out)
+{
+    const int nWidth = in.Width();
+    out.Resize(nWidth, rows);
+    const float scale = float(1.0 / (5.0 + 4 * w));
+    return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+        for (int y = nBegin; y < nEnd; ++y) {
+            const float* c = in.Row(y);
+            float* o = out.Row(y);
+            std::copy(c, c + nWidth, o);
+            if (y > 0)
+                addNeighbourRow(o, in.Row(y - 1), w, nWidth);
+            addOwnRow(o, c, nWidth);
+            if (y + 1 < nHeight)
+                addNeighbourRow(o, in.Row(y + 1), w, nWidth);
+            scaleRow(o, scale, nWidth);
+        }
+    });
+}
+
+bool minSquare4(CWorkers& workers, const CFloatPlane& in, int nHeight, const CRowRange& rows, CFloatPlane& out)
+{
+    const int nWidth = in.Width();
+    out.Resize(nWidth, rows);
+    return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+        std::vector<float> column(static_cast<size_t>(nWidth));
+        float* t = column.data();
+        for (int y = nBegin; y < nEnd; ++y) {
+            const float* first = in.Row(y);
+            std::copy(first, first + nWidth, t);
+            for (int j = y + 1; j < std::min(nHeight, y + 4); ++j)
+                minRows(t, in.Row(j), nWidth);
+            minAcross4(out.Row(y), t, nWidth);
         }
     });
 }

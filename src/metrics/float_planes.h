@@ -1,7 +1,7 @@
 #pragma once
 // Float sample planes over bands of rows, a pool of workers that shares each
-// pass over them, and a sampled Gaussian blur: the pieces the picture metrics
-// build their stages from.
+// pass over them, and the filters over them (a sampled Gaussian blur, a 5x5
+// average, a 4x4 minimum): the pieces the picture metrics build their stages from.
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -98,3 +98,13 @@ RowSource planeRows(const CFloatPlane& plane);
 // rows are asked for. tmp is scratch.
 bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeight, const CBlurKernel& kernel,
               const CRowRange& outRows, CFloatPlane& tmp, CFloatPlane& out);
+
+// Each sample plus its plus-shaped neighbours, and its diagonal ones weighed w,
+// over 5 + 4 w: missing neighbours at the border are left out without
+// renormalising. The float sums run in a fixed order. in holds the rows next
+// to rows and is at least 2 samples wide.
+bool average5x5(CWorkers& workers, const CFloatPlane& in, int nHeight, float w, const CRowRange& rows, CFloatPlane& out);
+
+// Each sample becomes the minimum of the 4x4 square starting at it, inside the
+// picture. in holds the 3 rows below rows.
+bool minSquare4(CWorkers& workers, const CFloatPlane& in, int nHeight, const CRowRange& rows, CFloatPlane& out);
