@@ -307,13 +307,17 @@ int blockChunk(int nWidth)
 }
 
 // Block rows per chunk: a block column's row spectra serve every block of the
-// chunk that overlaps them.
-constexpr int kBlockRowsPerChunk = 8;
+// chunk that overlaps them. Fewer on very wide pictures, so a chunk stays a
+// few milliseconds' work.
+int spectraChunk(int nBlocksX)
+{
+    return std::clamp((1 << 15) / std::max(1, nBlocksX), 2, 8);
+}
 
 bool blockDiffMap(CWorkers& workers, const Geometry& geo, const Planes& xyb0, const Planes& xyb1, BlockMaps& maps)
 {
     const int nWidth = geo.nWidth, nHeight = geo.nHeight;
-    return workers.For(maps.Rows(), kBlockRowsPerChunk, [&](int nBegin, int nEnd) {
+    return workers.For(maps.Rows(), spectraChunk(maps.nWidth), [&](int nBegin, int nEnd) {
         const int yTop = std::min(nBegin * kStep, nHeight - kBlockEdge);
         const int yEnd = std::min((nEnd - 1) * kStep, nHeight - kBlockEdge) + kBlockEdge;
         std::vector<RowSpectra> spectra(static_cast<size_t>(yEnd - yTop));
@@ -631,6 +635,18 @@ std::optional<double> diffmapMax(CWorkers& workers, const Kernels& kernels, cons
 struct BandPlanes {
     Planes xyb0, xyb1, blurred0, blurred1;
     CFloatPlane tmp, tmp2;
+
+    // Every plane of a band fits in its linear rows: made once at the size of
+    // the largest band, so later bands neither move a plane nor map fresh pages.
+    void Reserve(int nWidth, int nRows)
+    {
+        const size_t n = size_t(nWidth) * size_t(nRows);
+        for (Planes* planes : {&xyb0, &xyb1, &blurred0, &blurred1})
+            for (CFloatPlane& plane : *planes)
+                plane.Reserve(n);
+        tmp.Reserve(n);
+        tmp2.Reserve(n);
+    }
 };
 
 // Picture rows that the blocks of rows read from the XYB planes, margins included.
@@ -647,12 +663,18 @@ CRowRange xybRowsFor(const Kernels& kernels, const Geometry& geo, const CRowRang
     return rows;
 }
 
+// The linear rows the opsin stage reads for XYB rows xyb, after the pull at brightness jumps.
+CRowRange linearRowsFor(const Kernels& kernels, const Geometry& geo, const CRowRange& xyb)
+{
+    return kernels.opsin.InputRows(xyb.Grown(1, 1, geo.nHeight), geo.nHeight);
+}
+
 bool computeBand(CWorkers& workers, const Kernels& kernels, const Geometry& geo, const CDib& source,
                  const CDib& result, BandPlanes& p, BlockMaps& maps, std::vector<float>& value)
 {
     const CRowRange xyb = xybRowsFor(kernels, geo, maps.Rows());
     const CRowRange opsin = xyb.Grown(1, 1, geo.nHeight);
-    const CRowRange linear = kernels.opsin.InputRows(opsin, geo.nHeight);
+    const CRowRange linear = linearRowsFor(kernels, geo, xyb);
     using namespace butteraugli;
     return linearPlanes(workers, source, linear, p.xyb0) &&
            opsinDynamics(workers, kernels.opsin, geo.nHeight, opsin, p.xyb0, p.tmp, p.blurred0) &&
@@ -679,6 +701,12 @@ std::optional<double> compute(const CDib& source, const CDib& result, CWorkers& 
     const Kernels kernels;
     std::vector<float> value(size_t(geo.nBlocksX) * size_t(geo.nBlocksY));
     BandPlanes planes;
+    int nMostRows = 0;
+    for (int by = 0; by < geo.nBlocksY; by += nBandBlocks) {
+        const CRowRange blockRows{by, std::min(geo.nBlocksY, by + nBandBlocks)};
+        nMostRows = std::max(nMostRows, linearRowsFor(kernels, geo, xybRowsFor(kernels, geo, blockRows)).Count());
+    }
+    planes.Reserve(geo.nWidth, nMostRows);
     BlockMaps maps;
     for (int by = 0; by < geo.nBlocksY; by += nBandBlocks) {
         maps.Reset(geo.nBlocksX, by, std::min(nBandBlocks, geo.nBlocksY - by));

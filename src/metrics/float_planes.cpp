@@ -19,15 +19,19 @@ CRowRange CRowRange::United(const CRowRange& other) const
     return {std::min(nBegin, other.nBegin), std::max(nEnd, other.nEnd)};
 }
 
+void CFloatPlane::Reserve(size_t nSamples)
+{
+    if (nSamples > m_nCapacity) {
+        m_data.reset();
+        m_data.reset(new float[nSamples]);
+        m_nCapacity = nSamples;
+    }
+}
+
 void CFloatPlane::Resize(int nWidth, const CRowRange& rows)
 {
     const int nHeight = std::max(0, rows.Count());
-    const size_t nCount = size_t(nWidth) * size_t(nHeight);
-    if (nCount > m_nCapacity) {
-        m_data.reset();
-        m_data.reset(new float[nCount]);
-        m_nCapacity = nCount;
-    }
+    Reserve(size_t(nWidth) * size_t(nHeight));
     m_nWidth = nWidth;
     m_nTop = rows.nBegin;
     m_nHeight = nHeight;

@@ -25,6 +25,8 @@ class CFloatPlane {
 public:
     // Keeps the memory of a larger earlier size; the samples are left unset.
     void Resize(int nWidth, const CRowRange& rows);
+    // Room for nSamples, so that no later Resize up to it moves the plane.
+    void Reserve(size_t nSamples);
     int Width() const { return m_nWidth; }
     int Top() const { return m_nTop; }
     int Height() const { return m_nHeight; }

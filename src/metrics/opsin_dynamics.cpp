@@ -8,13 +8,14 @@
 
 namespace {
 
-const std::array<double, 256>& srgbToLinear()
+// Rounded to float, as the planes take them.
+const std::array<float, 256>& srgbToLinear()
 {
-    static const std::array<double, 256> table = [] {
-        std::array<double, 256> t{};
+    static const std::array<float, 256> table = [] {
+        std::array<float, 256> t{};
         for (int i = 0; i < 256; ++i) {
             const double v = i / 255.0;
-            t[size_t(i)] = 255.0 * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+            t[size_t(i)] = float(255.0 * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4)));
         }
         return t;
     }();
@@ -176,7 +177,7 @@ namespace butteraugli {
 bool linearPlanes(CWorkers& workers, const CDib& dib, const CRowRange& rows, Planes& rgb)
 {
     const int nWidth = dib.GetWidth();
-    const std::array<double, 256>& lut = srgbToLinear();
+    const std::array<float, 256>& lut = srgbToLinear();
     for (CFloatPlane& p : rgb)
         p.Resize(nWidth, rows);
     return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
@@ -186,9 +187,9 @@ bool linearPlanes(CWorkers& workers, const CDib& dib, const CRowRange& rows, Pla
             float* g = rgb[1].Row(y);
             float* b = rgb[2].Row(y);
             for (int x = 0; x < nWidth; ++x, p += 3) {
-                b[x] = float(lut[p[0]]);
-                g[x] = float(lut[p[1]]);
-                r[x] = float(lut[p[2]]);
+                b[x] = lut[p[0]];
+                g[x] = lut[p[1]];
+                r[x] = lut[p[2]];
             }
         }
     });
