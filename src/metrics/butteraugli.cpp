@@ -100,13 +100,15 @@ const Ramp kHighFreqDy = makeRamp(1.4103373714040413, 0.7084088867024);
 const Ramp kLowFreqDy = makeRamp(5.2511644570349185, 5.2511644570349185);
 
 // Colour value of channel c for spatially fine differences.
-double xybToVal(size_t c, double v)
+template <size_t C>
+double xybToVal(double v)
 {
-    if (c == 0)
+    if constexpr (C == 0)
         return interpolateOdd(kHighFreqDx, v * 0.758304045695);
-    if (c == 1)
+    else if constexpr (C == 1)
         return interpolateOdd(kHighFreqDy, v * 2.28148649801);
-    return 1.87816926918 * v;
+    else
+        return 1.87816926918 * v;
 }
 
 // Colour values for coarse differences; blue takes a little of yellow.
@@ -245,13 +247,16 @@ double removeRangeAroundZero(double v, double range)
 // dc of the difference of the two blocks' means at (x, y).
 void blockDc(const Planes& xyb0, const Planes& xyb1, int x, int y, double* dc)
 {
+    // Each channel sums in its own order; the three sums interleave, so one
+    // does not wait for the others.
     double avgDiff[3] = {0, 0, 0};
-    for (size_t c = 0; c < 3; ++c) {
-        for (int j = 0; j < kBlockEdge; ++j) {
-            const float* r0 = xyb0[c].Row(y + j) + x;
-            const float* r1 = xyb1[c].Row(y + j) + x;
-            for (int i = 0; i < kBlockEdge; ++i)
-                avgDiff[c] += (double(r0[i]) - double(r1[i])) / kBlockSize;
+    for (int j = 0; j < kBlockEdge; ++j) {
+        const float* r0[3] = {xyb0[0].Row(y + j) + x, xyb0[1].Row(y + j) + x, xyb0[2].Row(y + j) + x};
+        const float* r1[3] = {xyb1[0].Row(y + j) + x, xyb1[1].Row(y + j) + x, xyb1[2].Row(y + j) + x};
+        for (int i = 0; i < kBlockEdge; ++i) {
+            avgDiff[0] += (double(r0[0][i]) - double(r1[0][i])) / kBlockSize;
+            avgDiff[1] += (double(r0[1][i]) - double(r1[1][i])) / kBlockSize;
+            avgDiff[2] += (double(r0[2][i]) - double(r1[2][i])) / kBlockSize;
         }
     }
     const double zero[3] = {0, 0, 0};
@@ -503,27 +508,41 @@ MaskRows maskRows(const CBlurKernel& kernel, const Geometry& geo, const CRowRang
 
 // Local activity of channel c: the smaller of the two pictures' summed
 // gradient values.
+template <size_t C>
+[[gnu::always_inline]] inline float activityAt(const float* p0, const float* p1, const float* v0, const float* v1,
+                                               int x, int xh)
+{
+    const double sup0 = std::fabs(xybToVal<C>(double(p0[x] - p0[xh]))) + std::fabs(xybToVal<C>(double(p0[x] - v0[x])));
+    const double sup1 = std::fabs(xybToVal<C>(double(p1[x] - p1[xh]))) + std::fabs(xybToVal<C>(double(p1[x] - v1[x])));
+    return float(std::min(sup0, sup1));
+}
+
+// One row of channel C's activity from both pictures' rows p and the rows v
+// they are compared with down; across, the last sample looks back. A multiple
+// of 4 samples first: for B, g++ vectorises that loop at -O2.
+template <size_t C>
+[[gnu::noinline]] void activityRow(float* __restrict out, const float* __restrict p0, const float* __restrict p1,
+                                   const float* __restrict v0, const float* __restrict v1, int nWidth)
+{
+    const int nInner = nWidth - 1, n4 = nInner & ~3;
+    for (int x = 0; x < n4; ++x)
+        out[x] = activityAt<C>(p0, p1, v0, v1, x, x + 1);
+    for (int x = n4; x < nInner; ++x)
+        out[x] = activityAt<C>(p0, p1, v0, v1, x, x + 1);
+    out[nInner] = activityAt<C>(p0, p1, v0, v1, nInner, nInner - 1);
+}
+
 bool diffPrecompute(CWorkers& workers, const Geometry& geo, size_t c, const Planes& xyb0, const Planes& xyb1,
                     const CRowRange& rows, CFloatPlane& activity)
 {
     const int nWidth = geo.nWidth, nHeight = geo.nHeight;
     activity.Resize(nWidth, rows);
+    static void (*const kRow[3])(float*, const float*, const float*, const float*, const float*, int) = {
+        activityRow<0>, activityRow<1>, activityRow<2>};
     return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
         for (int y = nBegin; y < nEnd; ++y) {
             const int yv = y + 1 < nHeight ? y + 1 : y - 1;
-            const float* p0 = xyb0[c].Row(y);
-            const float* p1 = xyb1[c].Row(y);
-            const float* v0 = xyb0[c].Row(yv);
-            const float* v1 = xyb1[c].Row(yv);
-            float* out = activity.Row(y);
-            for (int x = 0; x < nWidth; ++x) {
-                const int xh = x + 1 < nWidth ? x + 1 : x - 1;
-                const double sup0 = std::fabs(xybToVal(c, double(p0[x] - p0[xh]))) +
-                                    std::fabs(xybToVal(c, double(p0[x] - v0[x])));
-                const double sup1 = std::fabs(xybToVal(c, double(p1[x] - p1[xh]))) +
-                                    std::fabs(xybToVal(c, double(p1[x] - v1[x])));
-                out[x] = float(std::min(sup0, sup1));
-            }
+            kRow[c](activity.Row(y), xyb0[c].Row(y), xyb1[c].Row(y), xyb0[c].Row(yv), xyb1[c].Row(yv), nWidth);
         }
     });
 }

@@ -37,7 +37,8 @@ void CFloatPlane::Resize(int nWidth, const CRowRange& rows)
     m_nHeight = nHeight;
 }
 
-CWorkers::CWorkers(int nThreads, const std::atomic<bool>* pCancel) : m_nThreads(std::max(1, nThreads)), m_pCancel(pCancel)
+CWorkers::CWorkers(int nThreads, const std::atomic<bool>* pCancel)
+    : m_nThreads(std::max(1, nThreads)), m_pCancel(pCancel)
 {
 }
 
@@ -140,7 +141,8 @@ namespace {
 }
 
 // out[i] = sum[i] * scale[i]
-[[gnu::noinline]] void scaleSums(float* __restrict out, const double* __restrict sum, const double* __restrict scale, int n)
+[[gnu::noinline]] void scaleSums(float* __restrict out, const double* __restrict sum, const double* __restrict scale,
+                                 int n)
 {
     const int n4 = n & ~3;
     for (int i = 0; i < n4; ++i)
@@ -243,7 +245,8 @@ bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeigh
     const float* taps = kernel.Taps();
     const int nOutWidth = kernel.OutLength(nWidth);
     const CRowRange inRows = kernel.InputRows(outRows, nHeight);
-    std::vector<double> scaleX(static_cast<size_t>(nOutWidth)), scaleY(static_cast<size_t>(std::max(0, outRows.Count())));
+    std::vector<double> scaleX(static_cast<size_t>(nOutWidth));
+    std::vector<double> scaleY(static_cast<size_t>(std::max(0, outRows.Count())));
     for (int o = 0; o < nOutWidth; ++o)
         scaleX[size_t(o)] = kernel.Scale(o * nStep, nWidth);
     for (int o = outRows.nBegin; o < outRows.nEnd; ++o)
@@ -321,7 +324,8 @@ bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeigh
     });
 }
 
-bool average5x5(CWorkers& workers, const CFloatPlane& in, int nHeight, float w, const CRowRange& rows, CFloatPlane& out)
+bool average5x5(CWorkers& workers, const CFloatPlane& in, int nHeight, float w, const CRowRange& rows,
+                CFloatPlane& out)
 {
     const int nWidth = in.Width();
     out.Resize(nWidth, rows);

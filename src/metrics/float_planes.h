@@ -105,7 +105,8 @@ bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeigh
 // over 5 + 4 w: missing neighbours at the border are left out without
 // renormalising. The float sums run in a fixed order. in holds the rows next
 // to rows and is at least 2 samples wide.
-bool average5x5(CWorkers& workers, const CFloatPlane& in, int nHeight, float w, const CRowRange& rows, CFloatPlane& out);
+bool average5x5(CWorkers& workers, const CFloatPlane& in, int nHeight, float w, const CRowRange& rows,
+                CFloatPlane& out);
 
 // Each sample becomes the minimum of the 4x4 square starting at it, inside the
 // picture. in holds the 3 rows below rows.

@@ -223,7 +223,8 @@ TEST(Butteraugli, SameFigureForAnyThreadsAndBands)
     EXPECT_EQ(ComputeButteraugli(*pair.source, *pair.result), whole);
     for (const Split& split : table) {
         SCOPED_TRACE(split.szName);
-        EXPECT_EQ(ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, split.nThreads, split.nBandRows), whole);
+        EXPECT_EQ(ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, split.nThreads, split.nBandRows),
+                  whole);
     }
 }
 
