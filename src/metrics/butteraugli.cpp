@@ -112,7 +112,7 @@ double xybToVal(double v)
 }
 
 // Colour values for coarse differences; blue takes a little of yellow.
-void xybLowFreqToVals(double x, double y, double z, double* vals)
+[[gnu::always_inline]] inline void xybLowFreqToVals(double x, double y, double z, double* vals)
 {
     z += 0.0812519812628 * y;
     vals[2] = z * 7.34905756986;
@@ -121,7 +121,7 @@ void xybLowFreqToVals(double x, double y, double z, double* vals)
 }
 
 // res[i] += factor * (vals(a) - vals(b))^2 in low-frequency values.
-void lowFreqDiffSquared(const double* a, const double* b, double factor, double* res)
+[[gnu::always_inline]] inline void lowFreqDiffSquared(const double* a, const double* b, double factor, double* res)
 {
     double va[3], vb[3];
     xybLowFreqToVals(a[0], a[1], a[2], va);
