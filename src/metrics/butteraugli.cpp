@@ -1,28 +1,28 @@
 #include "metrics/butteraugli.h"
 
 #include "image/dib.h"
+#include "metrics/float_planes.h"
+#include "metrics/opsin_dynamics.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <functional>
-#include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 // The arithmetic follows the method's own mix of float planes and double
 // intermediates step by step: the distance is the maximum of a map, and
-// reordering sums moves it in the sixth digit.
+// reordering sums moves it in the sixth digit. The picture is worked through
+// in bands of block rows; each band computes every plane over the rows its
+// blocks read, margins included, so a sample never depends on the band.
 
 namespace {
 
 constexpr int kBlockEdge = 8;
 constexpr int kBlockSize = kBlockEdge * kBlockEdge;
 constexpr int kStep = 3;  // blocks start every kStep pixels in both directions
-// A block at (x, y) counts while x + kBlockReach < width.
+// A block at (x, y) counts while x + kBlockReach < width; others never reach the map.
 constexpr int kBlockReach = kBlockEdge - kStep;
 // Spectrum bins of an 8x8 block that are weighed: horizontal frequency k 0..4,
 // vertical v; bin k * 8 + v from kFirstBin to kLastBin.
@@ -31,204 +31,28 @@ constexpr int kLastBin = 36;
 
 constexpr double kGlobalScale = 1.0 / 14.921561160295326;
 
-// Samples of one channel, top row first.
-class CPlane {
-public:
-    // Keeps the memory of a larger earlier size; the samples are left unset.
-    void Resize(int nWidth, int nHeight)
-    {
-        const size_t nCount = size_t(nWidth) * size_t(nHeight);
-        if (nCount > m_nCapacity) {
-            m_data.reset();
-            m_data.reset(new float[nCount]);
-            m_nCapacity = nCount;
-        }
-        m_nWidth = nWidth;
-        m_nHeight = nHeight;
-    }
-    int Width() const { return m_nWidth; }
-    int Height() const { return m_nHeight; }
-    float* Row(int y) { return m_data.get() + size_t(y) * size_t(m_nWidth); }
-    const float* Row(int y) const { return m_data.get() + size_t(y) * size_t(m_nWidth); }
+// Samples a band plane holds by default: a few megabytes, so the margins the
+// wide blurs need stay a small share of the work.
+constexpr int kBandSamples = 1 << 21;
 
-private:
-    std::unique_ptr<float[]> m_data;
-    size_t m_nCapacity = 0;
-    int m_nWidth = 0;
-    int m_nHeight = 0;
+using butteraugli::Planes;
+
+// The blurs of the method, made once per call.
+struct Kernels {
+    CBlurKernel opsin{1.1, 0.0};
+    std::array<CBlurKernel, 3> edge{CBlurKernel(1.5, 0.0), CBlurKernel(0.586, 0.0), CBlurKernel(0.4, 0.0)};
+    CBlurKernel lowFreq{14, 0.0};
+    // Masks are read at block centres only, every kStep pixels: B's blur,
+    // whose own step is 1, is made there alone.
+    std::array<CBlurKernel, 3> mask{CBlurKernel(9.65781083553, 0.0), CBlurKernel(14.2644604355, 0.0),
+                                    CBlurKernel(4.53358927369, 0.0, kStep)};
+    CBlurKernel diffmap{8.8510880283, 0.03027655136};
 };
 
-using Planes = std::array<CPlane, 3>;
-
-// Hands out [0, nCount) in chunks to nThreads threads. Every chunk's work is
-// independent of the others, so the split never changes a figure.
-class CWorkers {
-public:
-    CWorkers(int nThreads, const std::atomic<bool>* pCancel) : m_nThreads(std::max(1, nThreads)), m_pCancel(pCancel) {}
-
-    // False once cancelled; chunks handed out before the flag turned finish.
-    bool For(int nCount, int nChunk, const std::function<void(int begin, int end)>& fn)
-    {
-        if (m_bCancelled.load())
-            return false;
-        std::atomic<int> next{0};
-        const auto work = [&] {
-            for (;;) {
-                if (m_pCancel && m_pCancel->load(std::memory_order_relaxed)) {
-                    m_bCancelled = true;
-                    return;
-                }
-                const int nBegin = next.fetch_add(nChunk);
-                if (nBegin >= nCount)
-                    return;
-                fn(nBegin, std::min(nCount, nBegin + nChunk));
-            }
-        };
-        std::vector<std::thread> helpers;
-        const int nChunks = (nCount + nChunk - 1) / nChunk;
-        for (int i = 1; i < std::min(m_nThreads, nChunks); ++i) {
-            try {
-                helpers.emplace_back(work);
-            } catch (const std::system_error&) {
-                break;  // fewer helpers: the same figures, later
-            }
-        }
-        work();
-        for (std::thread& t : helpers)
-            t.join();
-        return !m_bCancelled.load();
-    }
-
-    // Rows per chunk for a pass over rows of nWidth samples: a few milliseconds each.
-    static int RowChunk(int nWidth) { return std::max(1, (1 << 15) / std::max(1, nWidth)); }
-
-private:
-    const int m_nThreads;
-    const std::atomic<bool>* const m_pCancel;
-    std::atomic<bool> m_bCancelled{false};
+struct Geometry {
+    int nWidth = 0, nHeight = 0;
+    int nBlocksX = 0, nBlocksY = 0;  // blocks that count, across and down
 };
-
-// ---- Blur: a truncated Gaussian, run across then down, sampled every Step() pixels.
-
-class CBlurKernel {
-public:
-    CBlurKernel(double sigma, double borderRatio) : m_borderRatio(borderRatio)
-    {
-        const double scaler = -1.0 / (2 * sigma * sigma);
-        m_nRadius = std::max(1, int(2.25 * std::fabs(sigma)));
-        m_nStep = std::max(1, int(sigma / 3));
-        for (int i = -m_nRadius; i <= m_nRadius; ++i)
-            m_taps.push_back(float(std::exp(scaler * i * i)));
-        for (float t : m_taps)
-            m_weightNoBorder += t;
-    }
-
-    int Step() const { return m_nStep; }
-    int Radius() const { return m_nRadius; }
-    const float* Taps() const { return m_taps.data(); }
-
-    // 1 / the weight of the taps that land inside [0, nLength) around i, eased
-    // towards the full weight by the border ratio.
-    double Scale(int i, int nLength) const
-    {
-        double weight = 0;
-        for (int j = std::max(0, i - m_nRadius), jEnd = std::min(nLength - 1, i + m_nRadius); j <= jEnd; ++j)
-            weight += m_taps[size_t(j - i + m_nRadius)];
-        weight = (1.0 - m_borderRatio) * weight + m_borderRatio * m_weightNoBorder;
-        return 1.0 / weight;
-    }
-
-private:
-    std::vector<float> m_taps;
-    int m_nRadius = 0;
-    int m_nStep = 1;
-    double m_borderRatio = 0;
-    double m_weightNoBorder = 0;
-};
-
-// Row y of the blur's input, possibly made into the scratch row.
-using RowSource = std::function<const float*(int y, float* pScratch)>;
-
-// out gets ceil(height / step) x ceil(width / step) samples: the blur at every
-// step-th row and column. tmp is scratch.
-bool blur(CWorkers& workers, const RowSource& source, int nWidth, int nHeight, const CBlurKernel& kernel,
-          CPlane& tmp, CPlane& out)
-{
-    const int nStep = kernel.Step(), nRadius = kernel.Radius();
-    const float* taps = kernel.Taps();
-    const int nOutWidth = (nWidth + nStep - 1) / nStep, nOutHeight = (nHeight + nStep - 1) / nStep;
-    std::vector<double> scaleX(static_cast<size_t>(nOutWidth)), scaleY(static_cast<size_t>(nOutHeight));
-    for (int o = 0; o < nOutWidth; ++o)
-        scaleX[size_t(o)] = kernel.Scale(o * nStep, nWidth);
-    for (int o = 0; o < nOutHeight; ++o)
-        scaleY[size_t(o)] = kernel.Scale(o * nStep, nHeight);
-    tmp.Resize(nOutWidth, nHeight);
-    out.Resize(nOutWidth, nOutHeight);
-
-    // Outputs [oInnerBegin, oInnerEnd) have all taps inside the row: those
-    // run tap by tap along the row, which vectorises; each sum still adds its
-    // taps in the same order as at the borders.
-    const int oInnerBegin = std::min(nOutWidth, (nRadius + nStep - 1) / nStep);
-    const int oInnerEnd = std::max(oInnerBegin, std::min(nOutWidth, (nWidth - nRadius + nStep - 1) / nStep));
-    const bool bAcross = workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
-        std::vector<float> scratch(static_cast<size_t>(nWidth));
-        std::vector<double> sums(static_cast<size_t>(nOutWidth));
-        for (int y = nBegin; y < nEnd; ++y) {
-            const float* in = source(y, scratch.data());
-            float* row = tmp.Row(y);
-            const auto edge = [&](int o) {
-                const int x = o * nStep;
-                double sum = 0;
-                for (int j = std::max(0, x - nRadius), jEnd = std::min(nWidth - 1, x + nRadius); j <= jEnd; ++j)
-                    sum += in[j] * taps[j - x + nRadius];
-                row[o] = float(sum * scaleX[size_t(o)]);
-            };
-            for (int o = 0; o < oInnerBegin; ++o)
-                edge(o);
-            double* acc = sums.data();
-            std::fill(acc + oInnerBegin, acc + oInnerEnd, 0.0);
-            for (int j = 0; j <= 2 * nRadius; ++j) {
-                const float t = taps[j];
-                const float* src = in + j - nRadius;
-                if (nStep == 1) {
-                    for (int o = oInnerBegin; o < oInnerEnd; ++o)
-                        acc[o] += src[o] * t;
-                } else {
-                    for (int o = oInnerBegin; o < oInnerEnd; ++o)
-                        acc[o] += src[o * nStep] * t;
-                }
-            }
-            for (int o = oInnerBegin; o < oInnerEnd; ++o)
-                row[o] = float(acc[o] * scaleX[size_t(o)]);
-            for (int o = oInnerEnd; o < nOutWidth; ++o)
-                edge(o);
-        }
-    });
-    if (!bAcross)
-        return false;
-    return workers.For(nOutHeight, CWorkers::RowChunk(nOutWidth * 8), [&](int nBegin, int nEnd) {
-        std::vector<double> sum(static_cast<size_t>(nOutWidth));
-        for (int o = nBegin; o < nEnd; ++o) {
-            const int y = o * nStep;
-            std::fill(sum.begin(), sum.end(), 0.0);
-            for (int j = std::max(0, y - nRadius), jEnd = std::min(nHeight - 1, y + nRadius); j <= jEnd; ++j) {
-                const float t = taps[j - y + nRadius];
-                const float* in = tmp.Row(j);
-                for (int x = 0; x < nOutWidth; ++x)
-                    sum[size_t(x)] += in[x] * t;
-            }
-            float* row = out.Row(o);
-            const double scale = scaleY[size_t(o)];
-            for (int x = 0; x < nOutWidth; ++x)
-                row[x] = float(sum[size_t(x)] * scale);
-        }
-    });
-}
-
-RowSource planeRows(const CPlane& plane)
-{
-    return [&plane](int y, float*) { return plane.Row(y); };
-}
 
 // ---- Look-up tables with linear interpolation.
 
@@ -275,16 +99,20 @@ const Ramp kHighFreqDx = makeRamp(11.38708334481672, 14.550189611520716);
 const Ramp kHighFreqDy = makeRamp(1.4103373714040413, 0.7084088867024);
 const Ramp kLowFreqDy = makeRamp(5.2511644570349185, 5.2511644570349185);
 
-// Colour values for spatially fine differences.
-void xybToVals(double x, double y, double z, double* vals)
+// Colour value of channel c for spatially fine differences.
+template <size_t C>
+double xybToVal(double v)
 {
-    vals[0] = interpolateOdd(kHighFreqDx, x * 0.758304045695);
-    vals[1] = interpolateOdd(kHighFreqDy, y * 2.28148649801);
-    vals[2] = 1.87816926918 * z;
+    if constexpr (C == 0)
+        return interpolateOdd(kHighFreqDx, v * 0.758304045695);
+    else if constexpr (C == 1)
+        return interpolateOdd(kHighFreqDy, v * 2.28148649801);
+    else
+        return 1.87816926918 * v;
 }
 
 // Colour values for coarse differences; blue takes a little of yellow.
-void xybLowFreqToVals(double x, double y, double z, double* vals)
+[[gnu::always_inline]] inline void xybLowFreqToVals(double x, double y, double z, double* vals)
 {
     z += 0.0812519812628 * y;
     vals[2] = z * 7.34905756986;
@@ -293,7 +121,7 @@ void xybLowFreqToVals(double x, double y, double z, double* vals)
 }
 
 // res[i] += factor * (vals(a) - vals(b))^2 in low-frequency values.
-void lowFreqDiffSquared(const double* a, const double* b, double factor, double* res)
+[[gnu::always_inline]] inline void lowFreqDiffSquared(const double* a, const double* b, double factor, double* res)
 {
     double va[3], vb[3];
     xybLowFreqToVals(a[0], a[1], a[2], va);
@@ -302,164 +130,6 @@ void lowFreqDiffSquared(const double* a, const double* b, double factor, double*
         const double d = va[i] - vb[i];
         res[i] += factor * d * d;
     }
-}
-
-// ---- Colour: linear light to the opsin-dynamics XYB planes.
-
-const std::array<double, 256>& srgbToLinear()
-{
-    static const std::array<double, 256> table = [] {
-        std::array<double, 256> t{};
-        for (int i = 0; i < 256; ++i) {
-            const double v = i / 255.0;
-            t[size_t(i)] = 255.0 * (v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
-        }
-        return t;
-    }();
-    return table;
-}
-
-// Linear R, G, B planes, 0 to 255.
-bool linearPlanes(CWorkers& workers, const CDib& dib, Planes& rgb)
-{
-    const int nWidth = dib.GetWidth(), nHeight = dib.GetHeight();
-    const std::array<double, 256>& lut = srgbToLinear();
-    for (CPlane& p : rgb)
-        p.Resize(nWidth, nHeight);
-    return workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            const uint8_t* p = dib.GetPixelAddress(0, y);
-            float* r = rgb[0].Row(y);
-            float* g = rgb[1].Row(y);
-            float* b = rgb[2].Row(y);
-            for (int x = 0; x < nWidth; ++x, p += 3) {
-                b[x] = float(lut[p[0]]);
-                g[x] = float(lut[p[1]]);
-                r[x] = float(lut[p[2]]);
-            }
-        }
-    });
-}
-
-void opsinAbsorbance(double r, double g, double b, double* out)
-{
-    out[0] = 0.348036746003 * r + 0.577814843137 * g + 0.0544556093735 * b + 0.774145581713;
-    out[1] = 0.26922717275 * r + 0.767247733938 * g + 0.0366922708552 * b + 0.920130265014;
-    out[2] = 0.0882062883536 * r + 0.158581714673 * g + 0.712857943858 * b + 10.6524069248;
-}
-
-// Chebyshev series by Clenshaw's recurrence, x in [-1, 1].
-double chebyshev(double x, const double (&c)[6])
-{
-    double b1 = 0, b2 = 0;
-    for (int i = 5; i > 0; --i) {
-        const double xb1 = x * b1;
-        const double t = (xb1 + xb1) - b2 + c[i];
-        b2 = b1;
-        b1 = t;
-    }
-    return x * b1 - b2 + c[0];
-}
-
-// The gamma response as a rational fit of degree 5/5 over [0.77, 274.58],
-// taken and given in float.
-float gamma(float v)
-{
-    static constexpr double kMin = 0.77, kMax = 274.579999999999984;
-    static constexpr double kP[6] = {881.979476556478289, 1496.058452015812463, 908.662212739659481,
-                                     373.566100223287378, 85.840860336314364,   6.683258861509244};
-    static constexpr double kQ[6] = {12.262350348616792, 20.557285797683576, 12.161463238367844,
-                                     4.711532733641639,  0.899112889751053,  0.035662329617191};
-    const double x = 2.0 * ((v - kMin) / (kMax - kMin)) - 1.0;
-    const double q = chebyshev(x, kQ);
-    return q == 0.0 ? 0.0f : float(chebyshev(x, kP) / q);
-}
-
-// rgb becomes X, Y, B: each pixel's absorbance scaled by the gamma slope of
-// its blurred surroundings.
-bool opsinDynamics(CWorkers& workers, Planes& rgb, CPlane& tmp, Planes& blurred)
-{
-    const int nWidth = rgb[0].Width(), nHeight = rgb[0].Height();
-    const CBlurKernel kernel(1.1, 0.0);
-    for (int c = 0; c < 3; ++c) {
-        if (!blur(workers, planeRows(rgb[size_t(c)]), nWidth, nHeight, kernel, tmp, blurred[size_t(c)]))
-            return false;
-    }
-    return workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            float* row[3] = {rgb[0].Row(y), rgb[1].Row(y), rgb[2].Row(y)};
-            const float* pre[3] = {blurred[0].Row(y), blurred[1].Row(y), blurred[2].Row(y)};
-            for (int x = 0; x < nWidth; ++x) {
-                double mixed[3], cur[3];
-                opsinAbsorbance(pre[0][x], pre[1][x], pre[2][x], mixed);
-                double sensitivity[3];
-                for (int i = 0; i < 3; ++i)
-                    sensitivity[i] = gamma(float(mixed[i])) / mixed[i];
-                opsinAbsorbance(row[0][x], row[1][x], row[2][x], cur);
-                for (int i = 0; i < 3; ++i)
-                    cur[i] *= sensitivity[i];
-                row[0][x] = float(1.01611726948 * cur[0] - 0.982482243696 * cur[1]);
-                row[1][x] = float(1.43571362627 * cur[0] + 0.896039849412 * cur[1]);
-                row[2][x] = float(cur[2]);
-            }
-        }
-    });
-}
-
-// Where brightness jumps between neighbours, both pictures are pulled towards
-// their average: such changes hide differences.
-bool maskHighIntensityChange(CWorkers& workers, Planes& xyb0, Planes& xyb1, CPlane& averageY)
-{
-    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
-    averageY.Resize(nWidth, nHeight);
-    const int nChunk = CWorkers::RowChunk(nWidth);
-    const bool bAverage = workers.For(nHeight, nChunk, [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            const float* a = xyb0[1].Row(y);
-            const float* b = xyb1[1].Row(y);
-            float* avg = averageY.Row(y);
-            for (int x = 0; x < nWidth; ++x)
-                avg[x] = float((a[x] + b[x]) * 0.5);
-        }
-    });
-    if (!bAverage)
-        return false;
-    return workers.For(nHeight, nChunk, [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            const float* avg = averageY.Row(y);
-            const float* above = y > 0 ? averageY.Row(y - 1) : nullptr;
-            const float* below = y + 1 < nHeight ? averageY.Row(y + 1) : nullptr;
-            for (int x = 0; x < nWidth; ++x) {
-                const double ave[3] = {(xyb0[0].Row(y)[x] + xyb1[0].Row(y)[x]) * 0.5, avg[x],
-                                       (xyb0[2].Row(y)[x] + xyb1[2].Row(y)[x]) * 0.5};
-                double maxDiff = -1;
-                const auto consider = [&](double neighbour) {
-                    double d = neighbour - ave[1];
-                    d *= d;
-                    if (maxDiff < d)
-                        maxDiff = d;
-                };
-                if (x > 0)
-                    consider(avg[x - 1]);
-                if (x + 1 < nWidth)
-                    consider(avg[x + 1]);
-                if (above)
-                    consider(above[x]);
-                if (below)
-                    consider(below[x]);
-                const double chroma = 106.95800948271017 / (ave[1] + 106.95800948271017);
-                const double mix[3] = {chroma * 275.19165240059317 / (maxDiff + 275.19165240059317),
-                                       18599.41286306991 / (maxDiff + 18599.41286306991),
-                                       chroma * 410.8995306951065 / (maxDiff + 410.8995306951065)};
-                for (size_t i = 0; i < 3; ++i) {
-                    float& p0 = xyb0[i].Row(y)[x];
-                    float& p1 = xyb1[i].Row(y)[x];
-                    p0 = float(mix[i] * p0 + (1 - mix[i]) * ave[i]);
-                    p1 = float(mix[i] * p1 + (1 - mix[i]) * ave[i]);
-                }
-            }
-        }
-    });
 }
 
 // ---- Block spectra.
@@ -523,22 +193,44 @@ void complexDft8Power(const Complex* z, double* power)
     power[7] = norm(d04 - b - m26);
 }
 
-// out[bin] = |F(k, v)|^2 * 0.000064 for bins kFirstBin..kLastBin of the 8x8
-// block, bin = k * 8 + v: k across, v down.
-void powerSpectrum(const double* block, double* out)
+// The four signals a block's ac is made of: the pictures' average of Y, and
+// half their difference in X, Y and B.
+enum { kYAvg, kXHalf, kYHalf, kZHalf, kSignals };
+// Bins 0 to 4 of each signal's 8-point DFT along one row of a block.
+using RowSpectra = std::array<std::array<Complex, 5>, kSignals>;
+
+// Row y of the block columns from x. Blocks overlapping in rows share these.
+void rowSpectra(const Planes& xyb0, const Planes& xyb1, int x, int y, RowSpectra& out)
 {
-    Complex rows[5][8];  // [k][y]
-    for (int y = 0; y < 8; ++y) {
-        Complex r[5];
-        realDft8(block + y * 8, r);
-        for (int k = 0; k < 5; ++k)
-            rows[k][y] = r[k];
+    const float* x0 = xyb0[0].Row(y) + x;
+    const float* x1 = xyb1[0].Row(y) + x;
+    const float* y0 = xyb0[1].Row(y) + x;
+    const float* y1 = xyb1[1].Row(y) + x;
+    const float* z0 = xyb0[2].Row(y) + x;
+    const float* z1 = xyb1[2].Row(y) + x;
+    double a[kSignals][kBlockEdge];
+    for (int i = 0; i < kBlockEdge; ++i) {
+        a[kYAvg][i] = (double(y0[i]) + double(y1[i])) / 2;
+        a[kXHalf][i] = (double(x0[i]) - double(x1[i])) / 2;
+        a[kYHalf][i] = (double(y0[i]) - double(y1[i])) / 2;
+        a[kZHalf][i] = (double(z0[i]) - double(z1[i])) / 2;
     }
+    for (size_t s = 0; s < kSignals; ++s)
+        realDft8(a[s], out[s].data());
+}
+
+// out[bin] = |F(k, v)|^2 * 0.000064 of signal s for bins kFirstBin..kLastBin
+// of the block whose rows are rows[0..7], bin = k * 8 + v: k across, v down.
+void powerSpectrum(const RowSpectra* rows, size_t s, double* out)
+{
+    Complex column[kBlockEdge];
     double power[8];
-    for (int k = 0; k < 5; ++k) {
-        complexDft8Power(rows[k], power);
+    for (size_t k = 0; k < 5; ++k) {
+        for (int y = 0; y < kBlockEdge; ++y)
+            column[y] = rows[y][s][k];
+        complexDft8Power(column, power);
         for (int v = 0; v < 8; ++v) {
-            const int bin = k * 8 + v;
+            const int bin = int(k) * 8 + v;
             if (bin >= kFirstBin && bin <= kLastBin)
                 out[bin] = power[v] * 0.000064;
         }
@@ -552,27 +244,33 @@ double removeRangeAroundZero(double v, double range)
     return v < 0 ? v + range : v - range;
 }
 
-// Differences of two blocks (3 channels of 64 samples each, both overwritten):
-// dc of their means, ac of their spectra.
-void blockDiff(double* b0, double* b1, double* dc, double* ac)
+// dc of the difference of the two blocks' means at (x, y).
+void blockDc(const Planes& xyb0, const Planes& xyb1, int x, int y, double* dc)
 {
+    // Each channel sums in its own order; the three sums interleave, so one
+    // does not wait for the others.
     double avgDiff[3] = {0, 0, 0};
-    for (int i = 0; i < 3 * kBlockSize; ++i)
-        avgDiff[i / kBlockSize] += (b0[i] - b1[i]) / kBlockSize;
+    for (int j = 0; j < kBlockEdge; ++j) {
+        const float* r0[3] = {xyb0[0].Row(y + j) + x, xyb0[1].Row(y + j) + x, xyb0[2].Row(y + j) + x};
+        const float* r1[3] = {xyb1[0].Row(y + j) + x, xyb1[1].Row(y + j) + x, xyb1[2].Row(y + j) + x};
+        for (int i = 0; i < kBlockEdge; ++i) {
+            avgDiff[0] += (double(r0[0][i]) - double(r1[0][i])) / kBlockSize;
+            avgDiff[1] += (double(r0[1][i]) - double(r1[1][i])) / kBlockSize;
+            avgDiff[2] += (double(r0[2][i]) - double(r1[2][i])) / kBlockSize;
+        }
+    }
     const double zero[3] = {0, 0, 0};
     lowFreqDiffSquared(avgDiff, zero, kCsf[0], dc);
+}
 
-    for (int i = 0; i < 3 * kBlockSize; ++i) {
-        const double avg = (b0[i] + b1[i]) / 2;
-        const double half = (b0[i] - b1[i]) / 2;
-        b0[i] = avg;
-        b1[i] = half;
-    }
+// ac of the difference of two blocks, from the row spectra of their rows.
+void blockAc(const RowSpectra* rows, double* ac)
+{
     double yAvg[kLastBin + 1], xHalf[kLastBin + 1], yHalf[kLastBin + 1], zHalf[kLastBin + 1];
-    powerSpectrum(b0 + kBlockSize, yAvg);
-    powerSpectrum(b1, xHalf);
-    powerSpectrum(b1 + kBlockSize, yHalf);
-    powerSpectrum(b1 + 2 * kBlockSize, zHalf);
+    powerSpectrum(rows, kYAvg, yAvg);
+    powerSpectrum(rows, kXHalf, xHalf);
+    powerSpectrum(rows, kYHalf, yHalf);
+    powerSpectrum(rows, kZHalf, zHalf);
     for (int i = kFirstBin; i <= kLastBin; ++i) {
         const double d = kCsf[i];
         ac[0] += d * 64.8 * xHalf[i];
@@ -590,39 +288,54 @@ void blockDiff(double* b0, double* b1, double* dc, double* ac)
     }
 }
 
-// Per-block results on the grid of block origins.
+// Per-block results for block rows [nTop, nTop + nRows), every block across.
 struct BlockMaps {
-    int nWidth = 0, nHeight = 0;  // blocks across and down
-    std::vector<float> dc, ac, edge;  // 3 per block
+    int nWidth = 0, nTop = 0, nRows = 0;
+    std::vector<float> dc, ac, edge, mask, maskDc;  // 3 per block
+
+    void Reset(int nBlocksX, int nFirstRow, int nRowCount)
+    {
+        nWidth = nBlocksX;
+        nTop = nFirstRow;
+        nRows = nRowCount;
+        const size_t n = 3 * size_t(nWidth) * size_t(nRows);
+        for (std::vector<float>* v : {&dc, &ac, &edge, &mask, &maskDc})
+            v->assign(n, 0.0f);
+    }
+    size_t At(int bx, int by) const { return 3 * (size_t(by - nTop) * size_t(nWidth) + size_t(bx)); }
+    CRowRange Rows() const { return {nTop, nTop + nRows}; }
 };
 
-bool blockDiffMap(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, BlockMaps& maps)
+int blockChunk(int nWidth)
 {
-    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
-    return workers.For(maps.nHeight, std::max(1, CWorkers::RowChunk(nWidth) / 32), [&](int nBegin, int nEnd) {
-        double b0[3 * kBlockSize], b1[3 * kBlockSize];
-        for (int by = nBegin; by < nEnd; ++by) {
-            const int y = by * kStep;
-            if (y + kBlockReach - 1 >= nHeight)
-                continue;
-            for (int bx = 0; bx < maps.nWidth; ++bx) {
-                const int x = bx * kStep;
-                if (x + kBlockReach - 1 >= nWidth)
-                    continue;
-                const int ox = std::min(x, nWidth - kBlockEdge), oy = std::min(y, nHeight - kBlockEdge);
-                for (size_t c = 0; c < 3; ++c) {
-                    for (int j = 0; j < kBlockEdge; ++j) {
-                        const float* r0 = xyb0[c].Row(oy + j) + ox;
-                        const float* r1 = xyb1[c].Row(oy + j) + ox;
-                        for (int i = 0; i < kBlockEdge; ++i) {
-                            b0[c * kBlockSize + size_t(j * kBlockEdge + i)] = r0[i];
-                            b1[c * kBlockSize + size_t(j * kBlockEdge + i)] = r1[i];
-                        }
-                    }
-                }
+    return std::max(1, CWorkers::RowChunk(nWidth) / 32);
+}
+
+// Block rows per chunk: a block column's row spectra serve every block of the
+// chunk that overlaps them. Fewer on very wide pictures, so a chunk stays a
+// few milliseconds' work.
+int spectraChunk(int nBlocksX)
+{
+    return std::clamp((1 << 15) / std::max(1, nBlocksX), 2, 8);
+}
+
+bool blockDiffMap(CWorkers& workers, const Geometry& geo, const Planes& xyb0, const Planes& xyb1, BlockMaps& maps)
+{
+    const int nWidth = geo.nWidth, nHeight = geo.nHeight;
+    return workers.For(maps.Rows(), spectraChunk(maps.nWidth), [&](int nBegin, int nEnd) {
+        const int yTop = std::min(nBegin * kStep, nHeight - kBlockEdge);
+        const int yEnd = std::min((nEnd - 1) * kStep, nHeight - kBlockEdge) + kBlockEdge;
+        std::vector<RowSpectra> spectra(static_cast<size_t>(yEnd - yTop));
+        for (int bx = 0; bx < maps.nWidth; ++bx) {
+            const int ox = std::min(bx * kStep, nWidth - kBlockEdge);
+            for (int y = yTop; y < yEnd; ++y)
+                rowSpectra(xyb0, xyb1, ox, y, spectra[size_t(y - yTop)]);
+            for (int by = nBegin; by < nEnd; ++by) {
+                const int oy = std::min(by * kStep, nHeight - kBlockEdge);
                 double dc[3] = {0, 0, 0}, ac[3] = {0, 0, 0};
-                blockDiff(b0, b1, dc, ac);
-                const size_t at = 3 * (size_t(by) * size_t(maps.nWidth) + size_t(bx));
+                blockDc(xyb0, xyb1, ox, oy, dc);
+                blockAc(&spectra[size_t(oy - yTop)], ac);
+                const size_t at = maps.At(bx, by);
                 for (size_t c = 0; c < 3; ++c) {
                     maps.dc[at + c] = float(dc[c]);
                     maps.ac[at + c] = float(ac[c]);
@@ -632,28 +345,32 @@ bool blockDiffMap(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, Blo
     });
 }
 
-// Edge detectors on lightly blurred pictures, across and down at each corner of the block.
-bool edgeDetectorMap(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, CPlane& tmp,
-                     Planes& blurred0, Planes& blurred1, BlockMaps& maps)
+// Picture rows the blocks of rows read: the last ones are moved up to fit.
+CRowRange blockPixelRows(const Geometry& geo, const CRowRange& blockRows)
 {
-    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
-    static const double kSigma[3] = {1.5, 0.586, 0.4};
+    return {std::min(blockRows.nBegin * kStep, geo.nHeight - kBlockEdge),
+            std::min((blockRows.nEnd - 1) * kStep, geo.nHeight - kBlockEdge) + kBlockEdge};
+}
+
+// Reach of the edge detectors around a block's corners.
+constexpr int kEdgeReach = 3;
+
+// Edge detectors on lightly blurred pictures, across and down at each corner of the block.
+bool edgeDetectorMap(CWorkers& workers, const Kernels& kernels, const Geometry& geo, const Planes& xyb0,
+                     const Planes& xyb1, CFloatPlane& tmp, Planes& blurred0, Planes& blurred1, BlockMaps& maps)
+{
+    const int nWidth = geo.nWidth, nHeight = geo.nHeight;
+    const CRowRange rows = blockPixelRows(geo, maps.Rows()).Grown(kEdgeReach, kEdgeReach, nHeight);
     for (size_t c = 0; c < 3; ++c) {
-        const CBlurKernel kernel(kSigma[c], 0.0);
-        if (!blur(workers, planeRows(xyb0[c]), nWidth, nHeight, kernel, tmp, blurred0[c]) ||
-            !blur(workers, planeRows(xyb1[c]), nWidth, nHeight, kernel, tmp, blurred1[c]))
+        if (!blurRows(workers, planeRows(xyb0[c]), nWidth, nHeight, kernels.edge[c], rows, tmp, blurred0[c]) ||
+            !blurRows(workers, planeRows(xyb1[c]), nWidth, nHeight, kernels.edge[c], rows, tmp, blurred1[c]))
             return false;
     }
-    return workers.For(maps.nHeight, std::max(1, CWorkers::RowChunk(nWidth) / 4), [&](int nBegin, int nEnd) {
-        constexpr int kReach = 3;
+    return workers.For(maps.Rows(), blockChunk(nWidth), [&](int nBegin, int nEnd) {
         constexpr double kW = 0.711100840192;
         for (int by = nBegin; by < nEnd; ++by) {
-            if (by * kStep + kBlockReach >= nHeight)
-                continue;
             const int py = std::min(by * kStep, nHeight - kBlockEdge);
             for (int bx = 0; bx < maps.nWidth; ++bx) {
-                if (bx * kStep + kBlockReach >= nWidth)
-                    continue;
                 const int px = std::min(bx * kStep, nWidth - kBlockEdge);
                 double local[3] = {0, 0, 0};
                 int nCount = 0;
@@ -669,13 +386,13 @@ bool edgeDetectorMap(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, 
                 static const int kCorner[4][2] = {{0, 0}, {0, 7}, {7, 0}, {7, 7}};
                 for (const auto& corner : kCorner) {
                     const int x = px + corner[0], y = py + corner[1];
-                    if (x >= kReach && x + kReach < nWidth)
-                        compare(x - kReach, y, x + kReach, y);
-                    if (y >= kReach && y + kReach < nHeight)
-                        compare(x, y - kReach, x, y + kReach);
+                    if (x >= kEdgeReach && x + kEdgeReach < nWidth)
+                        compare(x - kEdgeReach, y, x + kEdgeReach, y);
+                    if (y >= kEdgeReach && y + kEdgeReach < nHeight)
+                        compare(x, y - kEdgeReach, x, y + kEdgeReach);
                 }
                 const double mul = 0.01617112696 * 8.0 / nCount;
-                const size_t at = 3 * (size_t(by) * size_t(maps.nWidth) + size_t(bx));
+                const size_t at = maps.At(bx, by);
                 for (size_t c = 0; c < 3; ++c)
                     maps.edge[at + c] = float(mul * local[c]);
             }
@@ -683,28 +400,37 @@ bool edgeDetectorMap(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, 
     });
 }
 
+// Rows of the coarse blur, in its own units, that the blocks of rows compare.
+CRowRange lowFreqRows(const Kernels& kernels, const Geometry& geo, const CRowRange& blockRows)
+{
+    const int s = kernels.lowFreq.Step();
+    return {blockRows.nBegin * kStep / s,
+            std::min(kernels.lowFreq.OutLength(geo.nHeight), ((blockRows.nEnd - 1) * kStep + kBlockEdge) / s + 1)};
+}
+
 // Coarse edges: differences of the heavily blurred pictures 8 pixels apart,
 // the largest of four directions, added to the block's ac.
-bool edgeDetectorLowFreq(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, CPlane& tmp,
-                         Planes& blurred0, Planes& blurred1, BlockMaps& maps)
+bool edgeDetectorLowFreq(CWorkers& workers, const Kernels& kernels, const Geometry& geo, const Planes& xyb0,
+                         const Planes& xyb1, CFloatPlane& tmp, Planes& blurred0, Planes& blurred1, BlockMaps& maps)
 {
-    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
-    const CBlurKernel kernel(14, 0.0);
+    const int nWidth = geo.nWidth, nHeight = geo.nHeight;
+    const CBlurKernel& kernel = kernels.lowFreq;
+    const CRowRange rows = lowFreqRows(kernels, geo, maps.Rows());
     for (size_t c = 0; c < 3; ++c) {
-        if (!blur(workers, planeRows(xyb0[c]), nWidth, nHeight, kernel, tmp, blurred0[c]) ||
-            !blur(workers, planeRows(xyb1[c]), nWidth, nHeight, kernel, tmp, blurred1[c]))
+        if (!blurRows(workers, planeRows(xyb0[c]), nWidth, nHeight, kernel, rows, tmp, blurred0[c]) ||
+            !blurRows(workers, planeRows(xyb1[c]), nWidth, nHeight, kernel, rows, tmp, blurred1[c]))
             return false;
     }
     const int s = kernel.Step();
     // The result of origin (x, y) lands kBlockEdge / kStep blocks to the right.
-    return workers.For(maps.nHeight, std::max(1, CWorkers::RowChunk(nWidth) / 4), [&](int nBegin, int nEnd) {
+    return workers.For(maps.Rows(), blockChunk(nWidth), [&](int nBegin, int nEnd) {
         for (int by = nBegin; by < nEnd; ++by) {
             const int y = by * kStep;
             if (y + kBlockEdge >= nHeight)
                 continue;
             int bx = kBlockEdge / kStep;
-            for (int x = 0; x + kBlockEdge < nWidth; x += kStep, ++bx) {
-                const auto at = [&](const CPlane& p, int xx, int yy) { return p.Row(yy / s)[xx / s]; };
+            for (int x = 0; x + kBlockEdge < nWidth && bx < maps.nWidth; x += kStep, ++bx) {
+                const auto at = [&](const CFloatPlane& p, int xx, int yy) { return p.Row(yy / s)[xx / s]; };
                 static const int kOther[4][2] = {{8, 0}, {0, 8}, {6, 6}, {-6, 6}};
                 double maxDiff[3] = {0, 0, 0};
                 for (int k = 0; k < 4; ++k) {
@@ -722,7 +448,7 @@ bool edgeDetectorLowFreq(CWorkers& workers, const Planes& xyb0, const Planes& xy
                     for (int c = 0; c < 3; ++c)
                         maxDiff[c] = std::max(maxDiff[c], diff[c]);
                 }
-                const size_t idx = 3 * (size_t(by) * size_t(maps.nWidth) + size_t(bx));
+                const size_t idx = maps.At(bx, by);
                 for (size_t c = 0; c < 3; ++c)
                     maps.ac[idx + c] = float(maps.ac[idx + c] + 10 * maxDiff[c]);
             }
@@ -759,151 +485,97 @@ const std::array<MaskLut, 6>& maskLuts()
     return luts;
 }
 
-// Local activity: the smaller of the two pictures' summed gradient values.
-bool diffPrecompute(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, Planes& activity)
+// Rows each masking step needs for one channel, from the blur's output back
+// to the activity.
+struct MaskRows {
+    CRowRange blurred;   // in the blur's units
+    CRowRange minimum;   // minima of 4x4 squares
+    CRowRange averaged;  // 5x5 averages
+    CRowRange activity;
+};
+
+MaskRows maskRows(const CBlurKernel& kernel, const Geometry& geo, const CRowRange& blockRows)
 {
-    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
-    for (CPlane& p : activity)
-        p.Resize(nWidth, nHeight);
-    return workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+    const int s = kernel.Step();
+    MaskRows rows;
+    // Block centres, blockRows.nBegin * kStep + 3 onwards, lie inside the picture.
+    rows.blurred = {(blockRows.nBegin * kStep + 3) / s, ((blockRows.nEnd - 1) * kStep + 3) / s + 1};
+    rows.minimum = kernel.InputRows(rows.blurred, geo.nHeight);
+    rows.averaged = rows.minimum.Grown(0, 3, geo.nHeight);
+    rows.activity = rows.averaged.Grown(1, 1, geo.nHeight);
+    return rows;
+}
+
+// Local activity of channel c: the smaller of the two pictures' summed
+// gradient values.
+template <size_t C>
+[[gnu::always_inline]] inline float activityAt(const float* p0, const float* p1, const float* v0, const float* v1,
+                                               int x, int xh)
+{
+    const double sup0 = std::fabs(xybToVal<C>(double(p0[x] - p0[xh]))) + std::fabs(xybToVal<C>(double(p0[x] - v0[x])));
+    const double sup1 = std::fabs(xybToVal<C>(double(p1[x] - p1[xh]))) + std::fabs(xybToVal<C>(double(p1[x] - v1[x])));
+    return float(std::min(sup0, sup1));
+}
+
+// One row of channel C's activity from both pictures' rows p and the rows v
+// they are compared with down; across, the last sample looks back. A multiple
+// of 4 samples first: for B, g++ vectorises that loop at -O2.
+template <size_t C>
+[[gnu::noinline]] void activityRow(float* __restrict out, const float* __restrict p0, const float* __restrict p1,
+                                   const float* __restrict v0, const float* __restrict v1, int nWidth)
+{
+    const int nInner = nWidth - 1, n4 = nInner & ~3;
+    for (int x = 0; x < n4; ++x)
+        out[x] = activityAt<C>(p0, p1, v0, v1, x, x + 1);
+    for (int x = n4; x < nInner; ++x)
+        out[x] = activityAt<C>(p0, p1, v0, v1, x, x + 1);
+    out[nInner] = activityAt<C>(p0, p1, v0, v1, nInner, nInner - 1);
+}
+
+bool diffPrecompute(CWorkers& workers, const Geometry& geo, size_t c, const Planes& xyb0, const Planes& xyb1,
+                    const CRowRange& rows, CFloatPlane& activity)
+{
+    const int nWidth = geo.nWidth, nHeight = geo.nHeight;
+    activity.Resize(nWidth, rows);
+    static void (*const kRow[3])(float*, const float*, const float*, const float*, const float*, int) = {
+        activityRow<0>, activityRow<1>, activityRow<2>};
+    return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
         for (int y = nBegin; y < nEnd; ++y) {
             const int yv = y + 1 < nHeight ? y + 1 : y - 1;
-            for (int x = 0; x < nWidth; ++x) {
-                const int xh = x + 1 < nWidth ? x + 1 : x - 1;
-                double h0[3], v0[3], h1[3], v1[3];
-                const auto gradient = [&](const Planes& p, int x2, int y2, double* vals) {
-                    xybToVals(double(p[0].Row(y)[x] - p[0].Row(y2)[x2]), double(p[1].Row(y)[x] - p[1].Row(y2)[x2]),
-                              double(p[2].Row(y)[x] - p[2].Row(y2)[x2]), vals);
-                };
-                gradient(xyb0, xh, y, h0);
-                gradient(xyb1, xh, y, h1);
-                gradient(xyb0, x, yv, v0);
-                gradient(xyb1, x, yv, v1);
-                for (size_t i = 0; i < 3; ++i) {
-                    const double sup0 = std::fabs(h0[i]) + std::fabs(v0[i]);
-                    const double sup1 = std::fabs(h1[i]) + std::fabs(v1[i]);
-                    activity[i].Row(y)[x] = float(std::min(sup0, sup1));
-                }
-            }
-        }
-    });
-}
-
-// Plus-shaped neighbours weigh 1, diagonal ones w; missing ones at the border
-// are left out without renormalising. The float sums run in a fixed order.
-bool average5x5(CWorkers& workers, const CPlane& in, CPlane& out)
-{
-    const int nWidth = in.Width(), nHeight = in.Height();
-    out.Resize(nWidth, nHeight);
-    if (nWidth < 4 || nHeight < 4) {
-        for (int y = 0; y < nHeight; ++y)
-            std::copy(in.Row(y), in.Row(y) + nWidth, out.Row(y));
-        return true;
-    }
-    static const float w = 0.679144890667f;
-    static const float scale = float(1.0 / (5.0 + 4 * w));
-    return workers.For(nHeight, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            const float* c = in.Row(y);
-            float* o = out.Row(y);
-            for (int x = 0; x < nWidth; ++x)
-                o[x] = c[x];
-            const auto addRow = [&](const float* n) {
-                for (int x = 0; x < nWidth; ++x) {
-                    float v = o[x];
-                    if (x > 0)
-                        v += float(double(n[x - 1]) * double(w));
-                    v += n[x];
-                    if (x + 1 < nWidth)
-                        v += float(double(n[x + 1]) * double(w));
-                    o[x] = v;
-                }
-            };
-            if (y > 0)
-                addRow(in.Row(y - 1));
-            for (int x = 0; x < nWidth; ++x) {
-                float v = o[x];
-                if (x > 0)
-                    v += c[x - 1];
-                if (x + 1 < nWidth)
-                    v += c[x + 1];
-                o[x] = v;
-            }
-            if (y + 1 < nHeight)
-                addRow(in.Row(y + 1));
-            for (int x = 0; x < nWidth; ++x)
-                o[x] = float(double(o[x]) * double(scale));
-        }
-    });
-}
-
-// Each sample becomes the minimum of the 4x4 square starting at it.
-bool minSquare4(CWorkers& workers, const CPlane& in, CPlane& tmp, CPlane& out)
-{
-    const int nWidth = in.Width(), nHeight = in.Height();
-    tmp.Resize(nWidth, nHeight);
-    out.Resize(nWidth, nHeight);
-    const int nChunk = CWorkers::RowChunk(nWidth);
-    const bool bDown = workers.For(nHeight, nChunk, [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            float* t = tmp.Row(y);
-            const float* first = in.Row(y);
-            for (int x = 0; x < nWidth; ++x)
-                t[x] = first[x];
-            for (int j = y + 1; j < std::min(nHeight, y + 4); ++j) {
-                const float* r = in.Row(j);
-                for (int x = 0; x < nWidth; ++x)
-                    t[x] = std::min(t[x], r[x]);
-            }
-        }
-    });
-    if (!bDown)
-        return false;
-    return workers.For(nHeight, nChunk, [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            const float* t = tmp.Row(y);
-            float* o = out.Row(y);
-            for (int x = 0; x < nWidth; ++x) {
-                float m = t[x];
-                for (int j = x + 1; j < std::min(nWidth, x + 4); ++j)
-                    m = std::min(m, t[j]);
-                o[x] = m;
-            }
+            kRow[c](activity.Row(y), xyb0[c].Row(y), xyb1[c].Row(y), xyb0[c].Row(yv), xyb1[c].Row(yv), nWidth);
         }
     });
 }
 
 // mask and maskDc at each block's centre sample (origin + 3, 3), per channel.
-bool maskAtBlocks(CWorkers& workers, const Planes& xyb0, const Planes& xyb1, Planes& activity, CPlane& tmp,
-                  CPlane& tmp2, BlockMaps& maps, std::vector<float>& mask, std::vector<float>& maskDc)
+bool maskAtBlocks(CWorkers& workers, const Kernels& kernels, const Geometry& geo, const Planes& xyb0,
+                  const Planes& xyb1, CFloatPlane& activity, CFloatPlane& tmp, CFloatPlane& tmp2, BlockMaps& maps)
 {
-    const int nWidth = xyb0[0].Width(), nHeight = xyb0[0].Height();
-    if (!diffPrecompute(workers, xyb0, xyb1, activity))
-        return false;
-    static const double kSigma[3] = {9.65781083553, 14.2644604355, 4.53358927369};
     static const double kWeight[3] = {232.206464018, 22.9455222245, 503.962310606};
     const std::array<MaskLut, 6>& luts = maskLuts();
     for (size_t c = 0; c < 3; ++c) {
-        if (!average5x5(workers, activity[c], tmp) || !minSquare4(workers, tmp, tmp2, activity[c]))
-            return false;
-        const CBlurKernel kernel(kSigma[c], 0.0);
-        if (!blur(workers, planeRows(activity[c]), nWidth, nHeight, kernel, tmp2, tmp))
+        const CBlurKernel& kernel = kernels.mask[c];
+        const MaskRows rows = maskRows(kernel, geo, maps.Rows());
+        if (!diffPrecompute(workers, geo, c, xyb0, xyb1, rows.activity, activity) ||
+            !average5x5(workers, activity, geo.nHeight, 0.679144890667f, rows.averaged, tmp) ||
+            !minSquare4(workers, tmp, geo.nHeight, rows.minimum, activity) ||
+            !blurRows(workers, planeRows(activity), geo.nWidth, geo.nHeight, kernel, rows.blurred, tmp2, tmp))
             return false;
         const int s = kernel.Step();
-        for (int by = 0; by < maps.nHeight; ++by) {
-            const int y = by * kStep + 3;
-            if (y >= nHeight)
-                continue;
-            for (int bx = 0; bx < maps.nWidth; ++bx) {
-                const int x = bx * kStep + 3;
-                if (x >= nWidth)
-                    continue;
-                const double p = kWeight[c] * tmp.Row(y / s)[x / s];
-                const size_t at = 3 * (size_t(by) * size_t(maps.nWidth) + size_t(bx)) + c;
-                mask[at] = float(float(interpolateClamped(luts[c], p)) * (kGlobalScale * kGlobalScale));
-                maskDc[at] = float(float(interpolateClamped(luts[c + 3], p)) * (kGlobalScale * kGlobalScale));
+        const bool bDone = workers.For(maps.Rows(), blockChunk(geo.nWidth), [&](int nBegin, int nEnd) {
+            for (int by = nBegin; by < nEnd; ++by) {
+                const float* row = tmp.Row((by * kStep + 3) / s);
+                for (int bx = 0; bx < maps.nWidth; ++bx) {
+                    const double p = kWeight[c] * row[(bx * kStep + 3) / s];
+                    const size_t at = maps.At(bx, by) + c;
+                    maps.mask[at] = float(float(interpolateClamped(luts[c], p)) * (kGlobalScale * kGlobalScale));
+                    maps.maskDc[at] =
+                        float(float(interpolateClamped(luts[c + 3], p)) * (kGlobalScale * kGlobalScale));
+                }
             }
-        }
+        });
+        if (!bDone)
+            return false;
     }
     return true;
 }
@@ -915,90 +587,159 @@ double dot(const float* u, const float* v)
     return u[0] * double(v[0]) + u[1] * double(v[1]) + u[2] * double(v[2]);
 }
 
-// The block values, square-rooted and spread over 3x3 pixels, plus a wide blur
-// of themselves: clusters of errors weigh more than single ones. Only the
-// region the blur covers is built; outside it the map is never larger.
-std::optional<double> diffmapMax(CWorkers& workers, int nWidth, int nHeight, const BlockMaps& maps,
-                                 const std::vector<float>& mask, const std::vector<float>& maskDc, CPlane& tmp,
-                                 CPlane& blurred)
+// The block values, square-rooted, into the picture's grid of values.
+bool blockValues(CWorkers& workers, const Geometry& geo, const BlockMaps& maps, std::vector<float>& value)
 {
-    std::vector<float> value(size_t(maps.nWidth) * size_t(maps.nHeight), 0.0f);
-    for (int by = 0; by < maps.nHeight; ++by) {
-        if (by * kStep + kBlockReach >= nHeight)
-            continue;
-        for (int bx = 0; bx < maps.nWidth; ++bx) {
-            if (bx * kStep + kBlockReach >= nWidth)
-                continue;
-            const size_t i = size_t(by) * size_t(maps.nWidth) + size_t(bx);
-            const float* m = &mask[3 * i];
-            const float* md = &maskDc[3 * i];
-            const float v = float(dot(&maps.dc[3 * i], md) + dot(&maps.ac[3 * i], m) + dot(&maps.edge[3 * i], m));
-            value[i] = v < 1.0 / (100.0f * 100.0f) ? 100.0f * v : std::sqrt(v);
+    return workers.For(maps.Rows(), blockChunk(geo.nWidth), [&](int nBegin, int nEnd) {
+        for (int by = nBegin; by < nEnd; ++by) {
+            for (int bx = 0; bx < maps.nWidth; ++bx) {
+                const size_t i = maps.At(bx, by);
+                const float* m = &maps.mask[i];
+                const float v = float(dot(&maps.dc[i], &maps.maskDc[i]) + dot(&maps.ac[i], m) + dot(&maps.edge[i], m));
+                value[size_t(by) * size_t(geo.nBlocksX) + size_t(bx)] = v < 1.0 / (100.0f * 100.0f) ? 100.0f * v
+                                                                                                  : std::sqrt(v);
+            }
         }
-    }
-    const int nW = nWidth - kBlockReach, nH = nHeight - kBlockReach;
+    });
+}
+
+// The block values spread over 3x3 pixels, plus a wide blur of themselves:
+// clusters of errors weigh more than single ones. Only the region the blur
+// covers is built; outside it the map is never larger. Worked in bands of
+// the blur's rows.
+std::optional<double> diffmapMax(CWorkers& workers, const Kernels& kernels, const Geometry& geo, int nBandRows,
+                                 const std::vector<float>& value, CFloatPlane& tmp, CFloatPlane& blurred)
+{
+    const int nW = geo.nWidth - kBlockReach, nH = geo.nHeight - kBlockReach;
     const RowSource spread = [&](int y, float* scratch) -> const float* {
-        const float* v = &value[size_t(y / kStep) * size_t(maps.nWidth)];
+        const float* v = &value[size_t(y / kStep) * size_t(geo.nBlocksX)];
         for (int x = 0; x < nW; ++x)
             scratch[x] = v[x / kStep];
         return scratch;
     };
-    const CBlurKernel kernel(8.8510880283, 0.03027655136);
-    if (!blur(workers, spread, nW, nH, kernel, tmp, blurred))
-        return std::nullopt;
     constexpr double kMul = 24.8235314874;
     constexpr double kScale = 1.0 / (1.0 + kMul);
+    const CBlurKernel& kernel = kernels.diffmap;
     const int s = kernel.Step();
-    std::vector<float> bandMax(static_cast<size_t>(nH), 0.0f);
-    const bool bDone = workers.For(nH, CWorkers::RowChunk(nW), [&](int nBegin, int nEnd) {
-        for (int y = nBegin; y < nEnd; ++y) {
-            const float* v = &value[size_t(y / kStep) * size_t(maps.nWidth)];
-            const float* b = blurred.Row(y / s);
-            float m = 0;
-            for (int x = 0; x < nW; ++x) {
-                const float d = float(v[x / kStep] + kMul * b[x / s]);
-                m = std::max(m, float(d * kScale));
+    const int nOutHeight = kernel.OutLength(nH);
+    const int nBand = std::max(1, nBandRows / s);
+    float maximum = 0;
+    std::vector<float> rowMax;
+    for (int o = 0; o < nOutHeight; o += nBand) {
+        const CRowRange outRows{o, std::min(nOutHeight, o + nBand)};
+        if (!blurRows(workers, spread, nW, nH, kernel, outRows, tmp, blurred))
+            return std::nullopt;
+        const CRowRange rows{outRows.nBegin * s, std::min(nH, outRows.nEnd * s)};
+        rowMax.assign(size_t(rows.Count()), 0.0f);
+        const bool bDone = workers.For(rows, CWorkers::RowChunk(nW), [&](int nBegin, int nEnd) {
+            for (int y = nBegin; y < nEnd; ++y) {
+                const float* v = &value[size_t(y / kStep) * size_t(geo.nBlocksX)];
+                const float* b = blurred.Row(y / s);
+                float m = 0;
+                for (int x = 0; x < nW; ++x) {
+                    const float d = float(v[x / kStep] + kMul * b[x / s]);
+                    m = std::max(m, float(d * kScale));
+                }
+                rowMax[size_t(y - rows.nBegin)] = m;
             }
-            bandMax[size_t(y)] = m;
-        }
-    });
-    if (!bDone)
-        return std::nullopt;
-    return *std::max_element(bandMax.begin(), bandMax.end());
+        });
+        if (!bDone)
+            return std::nullopt;
+        maximum = std::max(maximum, *std::max_element(rowMax.begin(), rowMax.end()));
+    }
+    return maximum;
 }
 
-std::optional<double> compute(const CDib& source, const CDib& result, CWorkers& workers)
-{
-    const int nWidth = source.GetWidth(), nHeight = source.GetHeight();
-    Planes xyb0, xyb1, scratch0, scratch1;
-    CPlane tmp, tmp2;
-    if (!linearPlanes(workers, source, xyb0) || !linearPlanes(workers, result, xyb1))
-        return std::nullopt;
-    if (!opsinDynamics(workers, xyb0, tmp, scratch0) || !opsinDynamics(workers, xyb1, tmp, scratch0))
-        return std::nullopt;
-    if (!maskHighIntensityChange(workers, xyb0, xyb1, tmp))
-        return std::nullopt;
+// Planes one band works in, reused from band to band.
+struct BandPlanes {
+    Planes xyb0, xyb1, blurred0, blurred1;
+    CFloatPlane tmp, tmp2;
 
+    // Every plane of a band fits in its linear rows: made once at the size of
+    // the largest band, so later bands neither move a plane nor map fresh pages.
+    void Reserve(int nWidth, int nRows)
+    {
+        const size_t n = size_t(nWidth) * size_t(nRows);
+        for (Planes* planes : {&xyb0, &xyb1, &blurred0, &blurred1})
+            for (CFloatPlane& plane : *planes)
+                plane.Reserve(n);
+        tmp.Reserve(n);
+        tmp2.Reserve(n);
+    }
+};
+
+// Picture rows that the blocks of rows read from the XYB planes, margins included.
+CRowRange xybRowsFor(const Kernels& kernels, const Geometry& geo, const CRowRange& blockRows)
+{
+    int nEdgeRadius = 0;
+    for (const CBlurKernel& k : kernels.edge)
+        nEdgeRadius = std::max(nEdgeRadius, k.Radius());
+    const CRowRange edge = blockPixelRows(geo, blockRows).Grown(kEdgeReach + nEdgeRadius, kEdgeReach + nEdgeRadius,
+                                                                geo.nHeight);
+    CRowRange rows = edge.United(kernels.lowFreq.InputRows(lowFreqRows(kernels, geo, blockRows), geo.nHeight));
+    for (const CBlurKernel& k : kernels.mask)
+        rows = rows.United(maskRows(k, geo, blockRows).activity.Grown(1, 1, geo.nHeight));
+    return rows;
+}
+
+// The linear rows the opsin stage reads for XYB rows xyb, after the pull at brightness jumps.
+CRowRange linearRowsFor(const Kernels& kernels, const Geometry& geo, const CRowRange& xyb)
+{
+    return kernels.opsin.InputRows(xyb.Grown(1, 1, geo.nHeight), geo.nHeight);
+}
+
+bool computeBand(CWorkers& workers, const Kernels& kernels, const Geometry& geo, const CDib& source,
+                 const CDib& result, BandPlanes& p, BlockMaps& maps, std::vector<float>& value)
+{
+    const CRowRange xyb = xybRowsFor(kernels, geo, maps.Rows());
+    const CRowRange opsin = xyb.Grown(1, 1, geo.nHeight);
+    const CRowRange linear = linearRowsFor(kernels, geo, xyb);
+    using namespace butteraugli;
+    return linearPlanes(workers, source, linear, p.xyb0) &&
+           opsinDynamics(workers, kernels.opsin, geo.nHeight, opsin, p.xyb0, p.tmp, p.blurred0) &&
+           linearPlanes(workers, result, linear, p.xyb1) &&
+           opsinDynamics(workers, kernels.opsin, geo.nHeight, opsin, p.xyb1, p.tmp, p.blurred0) &&
+           maskHighIntensityChange(workers, geo.nHeight, xyb, p.xyb0, p.xyb1, p.tmp) &&
+           blockDiffMap(workers, geo, p.xyb0, p.xyb1, maps) &&
+           edgeDetectorMap(workers, kernels, geo, p.xyb0, p.xyb1, p.tmp, p.blurred0, p.blurred1, maps) &&
+           edgeDetectorLowFreq(workers, kernels, geo, p.xyb0, p.xyb1, p.tmp, p.blurred0, p.blurred1, maps) &&
+           maskAtBlocks(workers, kernels, geo, p.xyb0, p.xyb1, p.blurred0[0], p.tmp, p.tmp2, maps) &&
+           blockValues(workers, geo, maps, value);
+}
+
+std::optional<double> compute(const CDib& source, const CDib& result, CWorkers& workers, int nBandRows)
+{
+    Geometry geo;
+    geo.nWidth = source.GetWidth();
+    geo.nHeight = source.GetHeight();
+    geo.nBlocksX = (geo.nWidth - kBlockReach + kStep - 1) / kStep;
+    geo.nBlocksY = (geo.nHeight - kBlockReach + kStep - 1) / kStep;
+    if (nBandRows <= 0)
+        nBandRows = std::max(16 * kStep, kBandSamples / geo.nWidth);
+    const int nBandBlocks = std::max(1, nBandRows / kStep);
+    const Kernels kernels;
+    std::vector<float> value(size_t(geo.nBlocksX) * size_t(geo.nBlocksY));
+    BandPlanes planes;
+    int nMostRows = 0;
+    for (int by = 0; by < geo.nBlocksY; by += nBandBlocks) {
+        const CRowRange blockRows{by, std::min(geo.nBlocksY, by + nBandBlocks)};
+        nMostRows = std::max(nMostRows, linearRowsFor(kernels, geo, xybRowsFor(kernels, geo, blockRows)).Count());
+    }
+    planes.Reserve(geo.nWidth, nMostRows);
     BlockMaps maps;
-    maps.nWidth = (nWidth + kStep - 1) / kStep;
-    maps.nHeight = (nHeight + kStep - 1) / kStep;
-    const size_t nBlocks = size_t(maps.nWidth) * size_t(maps.nHeight);
-    maps.dc.assign(3 * nBlocks, 0.0f);
-    maps.ac.assign(3 * nBlocks, 0.0f);
-    maps.edge.assign(3 * nBlocks, 0.0f);
-    std::vector<float> mask(3 * nBlocks, 0.0f), maskDc(3 * nBlocks, 0.0f);
-    if (!blockDiffMap(workers, xyb0, xyb1, maps) ||
-        !edgeDetectorMap(workers, xyb0, xyb1, tmp, scratch0, scratch1, maps) ||
-        !edgeDetectorLowFreq(workers, xyb0, xyb1, tmp, scratch0, scratch1, maps) ||
-        !maskAtBlocks(workers, xyb0, xyb1, scratch0, tmp, tmp2, maps, mask, maskDc))
-        return std::nullopt;
-    return diffmapMax(workers, nWidth, nHeight, maps, mask, maskDc, tmp, tmp2);
+    for (int by = 0; by < geo.nBlocksY; by += nBandBlocks) {
+        maps.Reset(geo.nBlocksX, by, std::min(nBandBlocks, geo.nBlocksY - by));
+        if (!computeBand(workers, kernels, geo, source, result, planes, maps, value))
+            return std::nullopt;
+    }
+    // The band's planes are large enough and their pages already mapped.
+    return diffmapMax(workers, kernels, geo, nBandRows, value, planes.tmp, planes.tmp2);
 }
 
 }  // namespace
 
-std::optional<double> ComputeButteraugli(const CDib& source, const CDib& result, const std::atomic<bool>* pCancel,
-                                         int nThreads)
+std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& result,
+                                                const std::atomic<bool>* pCancel, int nThreads, int nBandRows)
 {
     const int nWidth = source.GetWidth(), nHeight = source.GetHeight();
     if (source.GetBitCount() != 24 || result.GetBitCount() != 24 || result.GetWidth() != nWidth ||
@@ -1007,8 +748,14 @@ std::optional<double> ComputeButteraugli(const CDib& source, const CDib& result,
         return std::nullopt;
     CWorkers workers(nThreads, pCancel);
     try {
-        return compute(source, result, workers);
+        return compute(source, result, workers, nBandRows);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
+}
+
+std::optional<double> ComputeButteraugli(const CDib& source, const CDib& result, const std::atomic<bool>* pCancel,
+                                         int nThreads)
+{
+    return ComputeButteraugliInBands(source, result, pCancel, nThreads, 0);
 }

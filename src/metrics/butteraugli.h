@@ -22,3 +22,8 @@ constexpr int kButteraugliMinLongSide = 11;
 // not depend on their number. Safe on any thread while neither picture is replaced.
 std::optional<double> ComputeButteraugli(const CDib& source, const CDib& result,
                                          const std::atomic<bool>* pCancel = nullptr, int nThreads = 1);
+
+// The same worked in bands of about nBandRows picture rows (0: chosen from the
+// width). The figure does not depend on the band; tests use small ones.
+std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& result,
+                                                const std::atomic<bool>* pCancel, int nThreads, int nBandRows);

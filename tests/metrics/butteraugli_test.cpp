@@ -199,14 +199,33 @@ TEST(Butteraugli, IdenticalPicturesScoreZero)
     EXPECT_EQ(ComputeButteraugli(*a, *a), 0.0);
 }
 
-// Every stage splits its work into independent bands, so the figure is the same bit for bit.
-TEST(Butteraugli, TwoThreadsGiveTheSameFigure)
+// Every stage splits its work into independent chunks, and each band of rows
+// computes its margins afresh, so the figure is the same bit for bit. The
+// picture is many times the widest blur's reach tall, so small bands start and
+// end far from its borders as well as at them.
+TEST(Butteraugli, SameFigureForAnyThreadsAndBands)
 {
+    struct Split {
+        const char* szName;
+        int nThreads, nBandRows;
+    };
+    const Split table[] = {
+        {"2 threads", 2, 0},
+        {"5 threads", 5, 0},
+        {"bands of one block row", 1, 3},
+        {"bands of 10 rows, 2 threads", 2, 10},
+        {"bands of 48 rows", 1, 48},
+        {"bands of 100 rows", 1, 100},
+    };
     const Pair pair = withJpeg(203, 157, landscape, 50);
-    const std::optional<double> one = ComputeButteraugli(*pair.source, *pair.result, nullptr, 1);
-    ASSERT_TRUE(one.has_value());
-    EXPECT_EQ(ComputeButteraugli(*pair.source, *pair.result, nullptr, 2), one);
-    EXPECT_EQ(ComputeButteraugli(*pair.source, *pair.result, nullptr, 5), one);
+    const std::optional<double> whole = ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 1, 1 << 20);
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(ComputeButteraugli(*pair.source, *pair.result), whole);
+    for (const Split& split : table) {
+        SCOPED_TRACE(split.szName);
+        EXPECT_EQ(ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, split.nThreads, split.nBandRows),
+                  whole);
+    }
 }
 
 TEST(Butteraugli, RefusesWhatItCannotScore)
