@@ -27,3 +27,15 @@ void ComputeLumaRow(const CDib& dib, int y, double* pLuma);
 // neither picture is replaced.
 std::optional<double> ComputeSsim(const CDib& source, const CDib& result, const std::atomic<bool>* pCancel = nullptr,
                                   int nThreads = 1);
+
+// The kernels ComputeSsim chooses between: 2-double vectors on any processor,
+// 4-double vectors with fused multiply-adds on x86-64 ones with AVX2 and FMA.
+// Each gives the same figure for any thread count; the two agree to a few
+// units in the last place.
+enum class SsimKernel { Portable, Avx2Fma };
+bool HasSsimKernel(SsimKernel kernel);
+
+// ComputeSsim on the given kernel, so tests reach both; nothing when this
+// processor lacks it.
+std::optional<double> ComputeSsimWithKernelForTesting(SsimKernel kernel, const CDib& source, const CDib& result,
+                                                      const std::atomic<bool>* pCancel = nullptr, int nThreads = 1);

@@ -15,8 +15,21 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+static std::string kernelName(SsimKernel kernel)
+{
+    return kernel == SsimKernel::Portable ? "Portable" : "Avx2Fma";
+}
+
+// Names the kernel in failures; found by argument lookup, so outside the
+// unnamed namespace.
+static void PrintTo(SsimKernel kernel, std::ostream* os)
+{
+    *os << kernelName(kernel);
+}
 
 namespace {
 
@@ -146,24 +159,61 @@ std::vector<SsimCase> ssimCases()
 // summation order alone, some 1e-13 at most on these sizes.
 constexpr double kTolerance = 1e-9;
 
-TEST(Ssim, MatchesReferenceFigures)
+// The kernel-dependent tests run once per kernel this processor has.
+class SsimKernelTest : public testing::TestWithParam<SsimKernel> {
+protected:
+    void SetUp() override
+    {
+        if (!HasSsimKernel(GetParam()))
+            GTEST_SKIP() << "this processor lacks the kernel";
+    }
+
+    std::optional<double> ssim(const CDib& source, const CDib& result, int nThreads = 1) const
+    {
+        return ComputeSsimWithKernelForTesting(GetParam(), source, result, nullptr, nThreads);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ssim, SsimKernelTest, testing::Values(SsimKernel::Portable, SsimKernel::Avx2Fma),
+                         [](const testing::TestParamInfo<SsimKernel>& info) { return kernelName(info.param); });
+
+TEST_P(SsimKernelTest, MatchesReferenceFigures)
 {
     for (const SsimCase& c : ssimCases()) {
         SCOPED_TRACE(c.szName);
         const Pair pair = c.make();
-        const std::optional<double> ssim = ComputeSsim(*pair.source, *pair.result);
-        ASSERT_TRUE(ssim.has_value());
-        EXPECT_NEAR(*ssim, c.expected, kTolerance);
+        const std::optional<double> figure = ssim(*pair.source, *pair.result);
+        ASSERT_TRUE(figure.has_value());
+        EXPECT_NEAR(*figure, c.expected, kTolerance);
     }
 }
 
 // As in the reference: not merely close.
-TEST(Ssim, IdenticalPicturesScoreExactlyOne)
+TEST_P(SsimKernelTest, IdenticalPicturesScoreExactlyOne)
 {
     const std::unique_ptr<CDib> a = picture(53, 31, photoLike), b = picture(53, 31, photoLike);
-    EXPECT_EQ(ComputeSsim(*a, *b), 1.0);
-    EXPECT_EQ(ComputeSsim(*a, *a), 1.0);
-    EXPECT_EQ(ComputeSsim(*flat(24, 16, 128), *flat(24, 16, 128)), 1.0);
+    EXPECT_EQ(ssim(*a, *b), 1.0);
+    EXPECT_EQ(ssim(*a, *a), 1.0);
+    EXPECT_EQ(ssim(*flat(24, 16, 128), *flat(24, 16, 128)), 1.0);
+}
+
+// Each width leaves a different remainder after the vectors of a row, and the
+// widest makes three column strips. The kernels differ only in rounding: some
+// 1e-16 here, 6e-14 for the flat pictures above, whose variances cancel.
+TEST(Ssim, KernelsAgree)
+{
+    if (!HasSsimKernel(SsimKernel::Avx2Fma))
+        GTEST_SKIP() << "this processor has only the portable kernel";
+    for (int nWidth : {11, 12, 13, 14, 15, 16, 17, 19, 538, 1101}) {
+        SCOPED_TRACE(nWidth);
+        const auto a = picture(nWidth, 17, photoLike);
+        const auto b = picture(nWidth, 17, [](int x, int y) { return grey(noise(x, y, 8)); });
+        const std::optional<double> portable = ComputeSsimWithKernelForTesting(SsimKernel::Portable, *a, *b);
+        const std::optional<double> wide = ComputeSsimWithKernelForTesting(SsimKernel::Avx2Fma, *a, *b);
+        ASSERT_TRUE(portable.has_value());
+        ASSERT_TRUE(wide.has_value());
+        EXPECT_NEAR(*wide, *portable, 1e-13);
+    }
 }
 
 TEST(Ssim, RefusesWhatItCannotScore)
@@ -191,7 +241,7 @@ TEST(Ssim, RefusesWhatItCannotScore)
 
 // Each row's sum is made the same way whichever band holds it, and the rows are
 // added in order, so the split cannot change a bit of the figure.
-TEST(Ssim, BandsOfRowsScoreAsOne)
+TEST_P(SsimKernelTest, BandsOfRowsScoreAsOne)
 {
     struct Size {
         const char* szName;
@@ -210,11 +260,11 @@ TEST(Ssim, BandsOfRowsScoreAsOne)
             const QRgb c = photoLike(x, y);
             return qRgb(clamp8(qRed(c) + noise(x, y, 7) % 41 - 20), qGreen(c), qBlue(c));
         });
-        const std::optional<double> one = ComputeSsim(*a, *b, nullptr, 1);
+        const std::optional<double> one = ssim(*a, *b, 1);
         ASSERT_TRUE(one.has_value());
         for (int nThreads : {2, 3}) {
             SCOPED_TRACE(nThreads);
-            EXPECT_EQ(ComputeSsim(*a, *b, nullptr, nThreads), one);
+            EXPECT_EQ(ssim(*a, *b, nThreads), one);
         }
     }
 }
