@@ -201,6 +201,11 @@ TEST_P(ButteraugliOnPath, MatchesReferenceFigures)
             ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 1, 0, GetParam());
         ASSERT_TRUE(distance.has_value());
         EXPECT_NEAR(*distance, c.expected, tolerance(c.expected));
+        if (GetParam() != SimdPath::Portable) {
+            // Vector steps repeat the portable ones in their order: a stray
+            // lane shows here even where it stays inside the tolerance.
+            EXPECT_EQ(distance, ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 1, 0, SimdPath::Portable));
+        }
     }
 }
 
