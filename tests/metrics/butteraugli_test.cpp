@@ -14,8 +14,15 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
+
+// Names the path in test names and messages.
+void PrintTo(SimdPath path, std::ostream* pStream)
+{
+    *pStream << (path == SimdPath::Avx2 ? "Avx2" : "Portable");
+}
 
 namespace {
 
@@ -251,7 +258,7 @@ TEST_P(ButteraugliOnPath, SameFigureForAnyThreadsAndBands)
 
 INSTANTIATE_TEST_SUITE_P(, ButteraugliOnPath, testing::Values(SimdPath::Portable, SimdPath::Avx2),
                          [](const testing::TestParamInfo<SimdPath>& info) {
-                             return info.param == SimdPath::Avx2 ? "Avx2" : "Portable";
+                             return testing::PrintToString(info.param);
                          });
 
 TEST(Butteraugli, RefusesWhatItCannotScore)
