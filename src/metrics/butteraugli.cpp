@@ -802,23 +802,29 @@ bool edgeDetectorLowFreq(CWorkers& workers, const Kernels& kernels, const Geomet
     const int s = kernel.Step();
     // The result of origin (x, y) lands kBlockEdge / kStep blocks to the right.
     return workers.For(maps.Rows(), blockChunk(nWidth), [&](int nBegin, int nEnd) {
+        static const int kOther[4][2] = {{8, 0}, {0, 8}, {6, 6}, {-6, 6}};
         for (int by = nBegin; by < nEnd; ++by) {
             const int y = by * kStep;
             if (y + kBlockEdge >= nHeight)
                 continue;
+            // Sample (x, y) of the blurred planes is at (x / s, y / s): the
+            // divisions are made once per row and once per block.
+            const int ys = y / s;
+            int y2s[4];
+            for (int k = 0; k < 4; ++k)
+                y2s[k] = (y + kOther[k][1]) / s;
             int bx = kBlockEdge / kStep;
             for (int x = 0; x + kBlockEdge < nWidth && bx < maps.nWidth; x += kStep, ++bx) {
-                const auto at = [&](const CFloatPlane& p, int xx, int yy) { return p.Row(yy / s)[xx / s]; };
-                static const int kOther[4][2] = {{8, 0}, {0, 8}, {6, 6}, {-6, 6}};
+                const int xs = x / s;
                 double maxDiff[3] = {0, 0, 0};
                 for (int k = 0; k < 4; ++k) {
-                    double d[3];
-                    const int x2 = x + kOther[k][0], y2 = y + kOther[k][1];
-                    for (size_t c = 0; c < 3; ++c) {
-                        d[c] = k == 3 && x < kBlockEdge
-                                   ? 0.0
-                                   : double((at(blurred1[c], x, y) - at(blurred0[c], x, y)) +
-                                            (at(blurred0[c], x2, y2) - at(blurred1[c], x2, y2)));
+                    double d[3] = {0, 0, 0};
+                    if (k != 3 || x >= kBlockEdge) {
+                        const int x2s = (x + kOther[k][0]) / s;
+                        for (size_t c = 0; c < 3; ++c) {
+                            d[c] = double((blurred1[c].Row(ys)[xs] - blurred0[c].Row(ys)[xs]) +
+                                          (blurred0[c].Row(y2s[k])[x2s] - blurred1[c].Row(y2s[k])[x2s]));
+                        }
                     }
                     double diff[3] = {0, 0, 0};
                     const double zero[3] = {0, 0, 0};
