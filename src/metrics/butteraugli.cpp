@@ -8,8 +8,13 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 // The arithmetic follows the method's own mix of float planes and double
 // intermediates step by step: the distance is the maximum of a map, and
@@ -319,14 +324,267 @@ int spectraChunk(int nBlocksX)
     return std::clamp((1 << 15) / std::max(1, nBlocksX), 2, 8);
 }
 
+#if defined(__x86_64__)
+// Four block columns at a time, one to a lane: each lane takes the steps of
+// rowSpectra, blockDc and blockAc in their order, so the figures are the same.
+// __m256d takes + - * as a vector type in both g++ and clang.
+
+struct ComplexLanes {
+    __m256d re, im;
+};
+
+// Row y of four block columns: the signals of rowSpectra and their row spectra.
+struct RowLanes {
+    __m256d a[kSignals][kBlockEdge];
+    ComplexLanes spectra[kSignals][5];
+};
+
+// The masked gather with every lane on: g++ 12 takes the plain one's unset
+// source for a read of an uninitialised value.
+[[gnu::target("avx2")]] inline __m256d gatherLanes(const double* p, __m128i index)
+{
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), p, index, _mm256_set1_pd(-0.0), 8);
+}
+
+[[gnu::target("avx2")]] inline ComplexLanes addLanes(ComplexLanes a, ComplexLanes b)
+{
+    return {a.re + b.re, a.im + b.im};
+}
+
+[[gnu::target("avx2")]] inline ComplexLanes subLanes(ComplexLanes a, ComplexLanes b)
+{
+    return {a.re - b.re, a.im - b.im};
+}
+
+// a * -i
+[[gnu::target("avx2")]] inline ComplexLanes minusILanes(ComplexLanes a)
+{
+    return {a.im, _mm256_setzero_pd() - a.re};
+}
+
+[[gnu::target("avx2")]] inline __m256d normLanes(ComplexLanes a)
+{
+    return a.re * a.re + a.im * a.im;
+}
+
+[[gnu::target("avx2")]] inline void realDft8Lanes(const __m256d* a, ComplexLanes* out)
+{
+    const __m256d half = _mm256_set1_pd(kSqrtHalf), zero = _mm256_setzero_pd();
+    const __m256d s04 = a[0] + a[4], d04 = a[0] - a[4], s15 = a[1] + a[5], d15 = a[1] - a[5];
+    const __m256d s26 = a[2] + a[6], d26 = a[2] - a[6], s37 = a[3] + a[7], d37 = a[3] - a[7];
+    const __m256d p = half * (d15 - d37), q = half * (d15 + d37);
+    out[0] = {s04 + s15 + s26 + s37, zero};
+    out[1] = {d04 + p, zero - (d26 + q)};
+    out[2] = {s04 - s26, zero - (s15 - s37)};
+    out[3] = {d04 - p, d26 - q};
+    out[4] = {s04 - s15 + s26 - s37, zero};
+}
+
+[[gnu::target("avx2")]] inline void complexDft8PowerLanes(const ComplexLanes* z, __m256d* power)
+{
+    const __m256d half = _mm256_set1_pd(kSqrtHalf);
+    const ComplexLanes s04 = addLanes(z[0], z[4]), d04 = subLanes(z[0], z[4]);
+    const ComplexLanes s15 = addLanes(z[1], z[5]), d15 = subLanes(z[1], z[5]);
+    const ComplexLanes s26 = addLanes(z[2], z[6]), d26 = subLanes(z[2], z[6]);
+    const ComplexLanes s37 = addLanes(z[3], z[7]), d37 = subLanes(z[3], z[7]);
+    const ComplexLanes e = addLanes(s04, s26), f = addLanes(s15, s37), g = subLanes(s04, s26);
+    const ComplexLanes h = minusILanes(subLanes(s15, s37));
+    power[0] = normLanes(addLanes(e, f));
+    power[4] = normLanes(subLanes(e, f));
+    power[2] = normLanes(addLanes(g, h));
+    power[6] = normLanes(subLanes(g, h));
+    const ComplexLanes u = subLanes(d15, d37), v = minusILanes(addLanes(d15, d37));
+    const ComplexLanes a = {half * (u.re + v.re), half * (u.im + v.im)};
+    const ComplexLanes b = {half * (v.re - u.re), half * (v.im - u.im)};
+    const ComplexLanes m26 = minusILanes(d26);
+    power[1] = normLanes(addLanes(addLanes(d04, a), m26));
+    power[5] = normLanes(addLanes(subLanes(d04, a), m26));
+    power[3] = normLanes(subLanes(addLanes(d04, b), m26));
+    power[7] = normLanes(subLanes(subLanes(d04, b), m26));
+}
+
+[[gnu::target("avx2")]] inline void powerSpectrumLanes(const RowLanes* rows, size_t s, __m256d* out)
+{
+    ComplexLanes column[kBlockEdge];
+    __m256d power[8];
+    const __m256d scale = _mm256_set1_pd(0.000064);
+    for (size_t k = 0; k < 5; ++k) {
+        for (int y = 0; y < kBlockEdge; ++y)
+            column[y] = rows[y].spectra[s][k];
+        complexDft8PowerLanes(column, power);
+        for (int v = 0; v < 8; ++v) {
+            const int bin = int(k) * 8 + v;
+            if (bin >= kFirstBin && bin <= kLastBin)
+                out[bin] = power[v] * scale;
+        }
+    }
+}
+
+[[gnu::target("avx2")]] inline __m256d removeRangeAroundZeroLanes(__m256d v, double range)
+{
+    const __m256d r = _mm256_set1_pd(range), zero = _mm256_setzero_pd();
+    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(v, zero - r, _CMP_GE_OQ), _mm256_cmp_pd(v, r, _CMP_LT_OQ));
+    const __m256d moved = _mm256_blendv_pd(v - r, v + r, _mm256_cmp_pd(v, zero, _CMP_LT_OQ));
+    return _mm256_andnot_pd(inside, moved);
+}
+
+// interpolateOdd over a ramp.
+[[gnu::target("avx2")]] inline __m256d interpolateOddLanes(const Ramp& lut, __m256d v)
+{
+    constexpr int kLast = int(std::tuple_size_v<Ramp>) - 1;
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d ix = _mm256_andnot_pd(_mm256_set1_pd(-0.0), v);
+    const __m256d last = _mm256_set1_pd(kLast);
+    const __m128i base = _mm256_cvttpd_epi32(_mm256_min_pd(ix, last));
+    const __m128i lower = _mm_min_epi32(base, _mm_set1_epi32(kLast - 1));
+    const __m256d l0 = gatherLanes(lut.data(), lower);
+    const __m256d l1 = gatherLanes(lut.data() + 1, lower);
+    __m256d res = l0 + (ix - _mm256_cvtepi32_pd(base)) * (l1 - l0);
+    res = _mm256_blendv_pd(res, _mm256_set1_pd(lut[size_t(kLast)]), _mm256_cmp_pd(ix, last, _CMP_GE_OQ));
+    return _mm256_blendv_pd(res, zero - res, _mm256_cmp_pd(v, zero, _CMP_LT_OQ));
+}
+
+// blockAc of four blocks.
+[[gnu::target("avx2")]] inline void blockAcLanes(const RowLanes* rows, __m256d* ac)
+{
+    __m256d yAvg[kLastBin + 1], xHalf[kLastBin + 1], yHalf[kLastBin + 1], zHalf[kLastBin + 1];
+    powerSpectrumLanes(rows, kYAvg, yAvg);
+    powerSpectrumLanes(rows, kXHalf, xHalf);
+    powerSpectrumLanes(rows, kYHalf, yHalf);
+    powerSpectrumLanes(rows, kZHalf, zHalf);
+    const __m256d inScale = _mm256_set1_pd(1.51983458269), outScale = _mm256_set1_pd(1.753123908348329);
+    for (int i = kFirstBin; i <= kLastBin; ++i) {
+        const double d = kCsf[i];
+        ac[0] = ac[0] + _mm256_set1_pd(d * 64.8) * xHalf[i];
+        ac[2] = ac[2] + _mm256_set1_pd(d * 2.4) * zHalf[i];
+        const __m256d a = _mm256_sqrt_pd(yAvg[i]), h = _mm256_sqrt_pd(yHalf[i]);
+        const __m256d y0 = removeRangeAroundZeroLanes(a - h, 0.04);
+        const __m256d y1 = removeRangeAroundZeroLanes(a + h, 0.04);
+        const __m256d v0 = interpolateOddLanes(kHighFreqDy, y0 * inScale);
+        const __m256d v1 = interpolateOddLanes(kHighFreqDy, y1 * inScale);
+        const __m256d v = outScale * (v0 - v1);
+        // Lanes where y0 == y1 add nothing.
+        ac[1] = ac[1] + _mm256_and_pd(_mm256_cmp_pd(y0, y1, _CMP_NEQ_UQ), _mm256_set1_pd(d) * v * v);
+    }
+}
+
+// Block columns of a group, four to a quad: their row signals are split by
+// column phase (x = kStep k + p), so that a quad's lanes read consecutive k.
+constexpr int kQuadsPerGroup = 8;
+// Block rows whose dc sums run side by side.
+constexpr int kDcRows = 8;
+
+// blockDiffMap's work for block rows [nBegin, nEnd) and the block columns
+// from 0 whose blocks start at bx * kStep, in fours; returns the first column
+// left to the caller.
+[[gnu::target("avx2")]] int blockColumnsAvx2(const Geometry& geo, const Planes& xyb0, const Planes& xyb1, int nBegin,
+                                             int nEnd, int yTop, int yEnd, BlockMaps& maps)
+{
+    const int nRows = yEnd - yTop;
+    // Columns bx * kStep + 7 < nWidth are not moved left.
+    const int nUnmoved = std::min(maps.nWidth, (geo.nWidth - kBlockEdge) / kStep + 1);
+    const int nQuads = nUnmoved / 4;
+    constexpr int kGroupK = 4 * kQuadsPerGroup + 2;  // k the group's quads read
+    // Where row r's signal sig at phase p starts.
+    const auto sigAt = [](int r, size_t sig, int p) {
+        return size_t((r * int(kSignals) + int(sig)) * kStep + p) * kGroupK;
+    };
+    std::vector<double> rowSignals(size_t(nRows) * kSignals * kStep * kGroupK);
+    // A new-expression aligns the rows to their vectors' 32 bytes; a std::vector's storage came out 16-aligned.
+    const std::unique_ptr<RowLanes[]> lanes(new RowLanes[size_t(nRows)]);
+    const __m256d dcScale = _mm256_set1_pd(1.0 / 32);
+    for (int q0 = 0; q0 < nQuads; q0 += kQuadsPerGroup) {
+        const int bxGroup = 4 * q0;
+        const int xBegin = bxGroup * kStep;
+        // The last lane's last sample.
+        const int xEnd = (4 * std::min(nQuads, q0 + kQuadsPerGroup) - 1) * kStep + kBlockEdge;
+        for (int r = 0; r < nRows; ++r) {
+            const int y = yTop + r;
+            const float* x0 = xyb0[0].Row(y);
+            const float* x1 = xyb1[0].Row(y);
+            const float* y0 = xyb0[1].Row(y);
+            const float* y1 = xyb1[1].Row(y);
+            const float* z0 = xyb0[2].Row(y);
+            const float* z1 = xyb1[2].Row(y);
+            for (int x = xBegin; x < xEnd; ++x) {
+                const int p = (x - xBegin) % kStep, k = (x - xBegin) / kStep;
+                rowSignals[sigAt(r, kYAvg, p) + size_t(k)] = (double(y0[x]) + double(y1[x])) / 2;
+                rowSignals[sigAt(r, kXHalf, p) + size_t(k)] = (double(x0[x]) - double(x1[x])) / 2;
+                rowSignals[sigAt(r, kYHalf, p) + size_t(k)] = (double(y0[x]) - double(y1[x])) / 2;
+                rowSignals[sigAt(r, kZHalf, p) + size_t(k)] = (double(z0[x]) - double(z1[x])) / 2;
+            }
+        }
+        for (int q = q0; q < std::min(nQuads, q0 + kQuadsPerGroup); ++q) {
+            const int bx = 4 * q;
+            for (int r = 0; r < nRows; ++r) {
+                RowLanes& row = lanes[size_t(r)];
+                for (size_t sig = 0; sig < kSignals; ++sig) {
+                    for (int i = 0; i < kBlockEdge; ++i) {
+                        const size_t k = size_t(bx - bxGroup + i / kStep);
+                        row.a[sig][i] = _mm256_loadu_pd(&rowSignals[sigAt(r, sig, i % kStep) + k]);
+                    }
+                    realDft8Lanes(row.a[sig], row.spectra[sig]);
+                }
+            }
+            for (int byFirst = nBegin; byFirst < nEnd; byFirst += kDcRows) {
+                const int nDc = std::min(kDcRows, nEnd - byFirst);
+                const RowLanes* rows[kDcRows];
+                for (int b = 0; b < nDc; ++b)
+                    rows[b] = &lanes[size_t(std::min((byFirst + b) * kStep, geo.nHeight - kBlockEdge) - yTop)];
+                // Each block's sums in blockDc's order; the blocks' sums interleave.
+                // The difference over 64 is its half over 32, exactly.
+                __m256d avgDiff[kDcRows][3];
+                for (int b = 0; b < nDc; ++b)
+                    avgDiff[b][0] = avgDiff[b][1] = avgDiff[b][2] = _mm256_setzero_pd();
+                for (int j = 0; j < kBlockEdge; ++j) {
+                    for (int i = 0; i < kBlockEdge; ++i) {
+                        for (int b = 0; b < nDc; ++b) {
+                            avgDiff[b][0] = avgDiff[b][0] + rows[b][j].a[kXHalf][i] * dcScale;
+                            avgDiff[b][1] = avgDiff[b][1] + rows[b][j].a[kYHalf][i] * dcScale;
+                            avgDiff[b][2] = avgDiff[b][2] + rows[b][j].a[kZHalf][i] * dcScale;
+                        }
+                    }
+                }
+                for (int b = 0; b < nDc; ++b) {
+                    __m256d ac[3] = {_mm256_setzero_pd(), _mm256_setzero_pd(), _mm256_setzero_pd()};
+                    blockAcLanes(rows[b], ac);
+                    alignas(32) double diffLanes[3][4], acLanes[3][4];
+                    for (int c = 0; c < 3; ++c) {
+                        _mm256_store_pd(diffLanes[c], avgDiff[b][c]);
+                        _mm256_store_pd(acLanes[c], ac[c]);
+                    }
+                    for (int l = 0; l < 4; ++l) {
+                        const double diff[3] = {diffLanes[0][l], diffLanes[1][l], diffLanes[2][l]};
+                        const double zero[3] = {0, 0, 0};
+                        double dc[3] = {0, 0, 0};
+                        lowFreqDiffSquared(diff, zero, kCsf[0], dc);
+                        const size_t at = maps.At(bx + l, byFirst + b);
+                        for (size_t c = 0; c < 3; ++c) {
+                            maps.dc[at + c] = float(dc[c]);
+                            maps.ac[at + c] = float(acLanes[c][l]);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    return 4 * nQuads;
+}
+#endif
+
 bool blockDiffMap(CWorkers& workers, const Geometry& geo, const Planes& xyb0, const Planes& xyb1, BlockMaps& maps)
 {
     const int nWidth = geo.nWidth, nHeight = geo.nHeight;
     return workers.For(maps.Rows(), spectraChunk(maps.nWidth), [&](int nBegin, int nEnd) {
         const int yTop = std::min(nBegin * kStep, nHeight - kBlockEdge);
         const int yEnd = std::min((nEnd - 1) * kStep, nHeight - kBlockEdge) + kBlockEdge;
+        int bxFirst = 0;
+#if defined(__x86_64__)
+        if (workers.Path() == SimdPath::Avx2)
+            bxFirst = blockColumnsAvx2(geo, xyb0, xyb1, nBegin, nEnd, yTop, yEnd, maps);
+#endif
         std::vector<RowSpectra> spectra(static_cast<size_t>(yEnd - yTop));
-        for (int bx = 0; bx < maps.nWidth; ++bx) {
+        for (int bx = bxFirst; bx < maps.nWidth; ++bx) {
             const int ox = std::min(bx * kStep, nWidth - kBlockEdge);
             for (int y = yTop; y < yEnd; ++y)
                 rowSpectra(xyb0, xyb1, ox, y, spectra[size_t(y - yTop)]);
@@ -355,6 +613,120 @@ CRowRange blockPixelRows(const Geometry& geo, const CRowRange& blockRows)
 // Reach of the edge detectors around a block's corners.
 constexpr int kEdgeReach = 3;
 
+constexpr double kEdgeWeight = 0.711100840192;
+// Block corners, (x, y) from the origin, in the order their comparisons add up.
+constexpr int kEdgeCorner[4][2] = {{0, 0}, {0, 7}, {7, 0}, {7, 7}};
+
+#if defined(__x86_64__)
+// xybLowFreqToVals on four values of each channel.
+[[gnu::target("avx2")]] inline void lowFreqValsLanes(__m256d x, __m256d y, __m256d z, __m256d* vals)
+{
+    z = z + _mm256_set1_pd(0.0812519812628) * y;
+    vals[2] = z * _mm256_set1_pd(7.34905756986);
+    vals[0] = x * _mm256_set1_pd(6.64482198135);
+    vals[1] = interpolateOddLanes(kLowFreqDy, y * _mm256_set1_pd(0.837846224276));
+}
+
+// out[c][i]: what comparing samples a and b of both pictures adds to channel
+// c of a block's sum, for the n sample pairs a0[c][i], b0[c][i] (picture 0)
+// and a1[c][i], b1[c][i] (picture 1).
+[[gnu::target("avx2")]] void edgeTermsAvx2(const float* const* a0, const float* const* b0, const float* const* a1,
+                                           const float* const* b1, double* const* out, int n)
+{
+    const __m256d w = _mm256_set1_pd(kEdgeWeight);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m256d d0[3], d1[3];
+        for (int c = 0; c < 3; ++c) {
+            d0[c] = w * _mm256_cvtps_pd(_mm_sub_ps(_mm_loadu_ps(a0[c] + i), _mm_loadu_ps(b0[c] + i)));
+            d1[c] = w * _mm256_cvtps_pd(_mm_sub_ps(_mm_loadu_ps(a1[c] + i), _mm_loadu_ps(b1[c] + i)));
+        }
+        __m256d v0[3], v1[3];
+        lowFreqValsLanes(d0[0], d0[1], d0[2], v0);
+        lowFreqValsLanes(d1[0], d1[1], d1[2], v1);
+        for (int c = 0; c < 3; ++c) {
+            const __m256d d = v0[c] - v1[c];
+            _mm256_storeu_pd(out[c] + i, d * d);
+        }
+    }
+    for (; i < n; ++i) {
+        double a[3], b[3], res[3] = {0, 0, 0};
+        for (int c = 0; c < 3; ++c) {
+            a[c] = kEdgeWeight * (a0[c][i] - b0[c][i]);
+            b[c] = kEdgeWeight * (a1[c][i] - b1[c][i]);
+        }
+        lowFreqDiffSquared(a, b, 1.0, res);
+        for (int c = 0; c < 3; ++c)
+            out[c][i] = res[c];
+    }
+}
+
+// edgeDetectorMap's blocks of block rows [nBegin, nEnd): each comparison is
+// made once per sample along the rows of the blocks' top and bottom corners,
+// four samples at a time, and each block adds up its own in the same order.
+void edgeBlocksAvx2(const Geometry& geo, const Planes& blurred0, const Planes& blurred1, int nBegin, int nEnd,
+                    BlockMaps& maps)
+{
+    const int nWidth = geo.nWidth, nHeight = geo.nHeight;
+    // [corner row][across, down][channel] rows of nWidth terms
+    // Left unset: each block reads only the terms of its comparisons.
+    const std::unique_ptr<double[]> terms(new double[size_t(2 * 2 * 3) * size_t(nWidth)]);
+    const auto term = [&](int r, int down, int c) { return &terms[size_t((r * 2 + down) * 3 + c) * size_t(nWidth)]; };
+    for (int by = nBegin; by < nEnd; ++by) {
+        const int py = std::min(by * kStep, nHeight - kBlockEdge);
+        for (int r = 0; r < 2; ++r) {
+            const int y = py + r * (kBlockEdge - 1);
+            if (nWidth > 2 * kEdgeReach) {
+                const float* a0[3], *b0[3], *a1[3], *b1[3];
+                double* out[3];
+                for (size_t c = 0; c < 3; ++c) {
+                    a0[c] = blurred0[c].Row(y);
+                    b0[c] = blurred0[c].Row(y) + 2 * kEdgeReach;
+                    a1[c] = blurred1[c].Row(y);
+                    b1[c] = blurred1[c].Row(y) + 2 * kEdgeReach;
+                    out[c] = term(r, 0, int(c)) + kEdgeReach;
+                }
+                edgeTermsAvx2(a0, b0, a1, b1, out, nWidth - 2 * kEdgeReach);
+            }
+            if (y >= kEdgeReach && y + kEdgeReach < nHeight) {
+                const float* a0[3], *b0[3], *a1[3], *b1[3];
+                double* out[3];
+                for (size_t c = 0; c < 3; ++c) {
+                    a0[c] = blurred0[c].Row(y - kEdgeReach);
+                    b0[c] = blurred0[c].Row(y + kEdgeReach);
+                    a1[c] = blurred1[c].Row(y - kEdgeReach);
+                    b1[c] = blurred1[c].Row(y + kEdgeReach);
+                    out[c] = term(r, 1, int(c));
+                }
+                edgeTermsAvx2(a0, b0, a1, b1, out, nWidth);
+            }
+        }
+        for (int bx = 0; bx < maps.nWidth; ++bx) {
+            const int px = std::min(bx * kStep, nWidth - kBlockEdge);
+            double local[3] = {0, 0, 0};
+            int nCount = 0;
+            for (const auto& corner : kEdgeCorner) {
+                const int x = px + corner[0], y = py + corner[1], r = corner[1] > 0 ? 1 : 0;
+                if (x >= kEdgeReach && x + kEdgeReach < nWidth) {
+                    for (int c = 0; c < 3; ++c)
+                        local[c] += term(r, 0, c)[x];
+                    ++nCount;
+                }
+                if (y >= kEdgeReach && y + kEdgeReach < nHeight) {
+                    for (int c = 0; c < 3; ++c)
+                        local[c] += term(r, 1, c)[x];
+                    ++nCount;
+                }
+            }
+            const double mul = 0.01617112696 * 8.0 / nCount;
+            const size_t at = maps.At(bx, by);
+            for (size_t c = 0; c < 3; ++c)
+                maps.edge[at + c] = float(mul * local[c]);
+        }
+    }
+}
+#endif
+
 // Edge detectors on lightly blurred pictures, across and down at each corner of the block.
 bool edgeDetectorMap(CWorkers& workers, const Kernels& kernels, const Geometry& geo, const Planes& xyb0,
                      const Planes& xyb1, CFloatPlane& tmp, Planes& blurred0, Planes& blurred1, BlockMaps& maps)
@@ -366,8 +738,15 @@ bool edgeDetectorMap(CWorkers& workers, const Kernels& kernels, const Geometry& 
             !blurRows(workers, planeRows(xyb1[c]), nWidth, nHeight, kernels.edge[c], rows, tmp, blurred1[c]))
             return false;
     }
+#if defined(__x86_64__)
+    if (workers.Path() == SimdPath::Avx2) {
+        return workers.For(maps.Rows(), blockChunk(nWidth), [&](int nBegin, int nEnd) {
+            edgeBlocksAvx2(geo, blurred0, blurred1, nBegin, nEnd, maps);
+        });
+    }
+#endif
     return workers.For(maps.Rows(), blockChunk(nWidth), [&](int nBegin, int nEnd) {
-        constexpr double kW = 0.711100840192;
+        constexpr double kW = kEdgeWeight;
         for (int by = nBegin; by < nEnd; ++by) {
             const int py = std::min(by * kStep, nHeight - kBlockEdge);
             for (int bx = 0; bx < maps.nWidth; ++bx) {
@@ -383,8 +762,7 @@ bool edgeDetectorMap(CWorkers& workers, const Kernels& kernels, const Geometry& 
                     lowFreqDiffSquared(a, b, 1.0, local);
                     ++nCount;
                 };
-                static const int kCorner[4][2] = {{0, 0}, {0, 7}, {7, 0}, {7, 7}};
-                for (const auto& corner : kCorner) {
+                for (const auto& corner : kEdgeCorner) {
                     const int x = px + corner[0], y = py + corner[1];
                     if (x >= kEdgeReach && x + kEdgeReach < nWidth)
                         compare(x - kEdgeReach, y, x + kEdgeReach, y);
@@ -424,23 +802,29 @@ bool edgeDetectorLowFreq(CWorkers& workers, const Kernels& kernels, const Geomet
     const int s = kernel.Step();
     // The result of origin (x, y) lands kBlockEdge / kStep blocks to the right.
     return workers.For(maps.Rows(), blockChunk(nWidth), [&](int nBegin, int nEnd) {
+        static const int kOther[4][2] = {{8, 0}, {0, 8}, {6, 6}, {-6, 6}};
         for (int by = nBegin; by < nEnd; ++by) {
             const int y = by * kStep;
             if (y + kBlockEdge >= nHeight)
                 continue;
+            // Sample (x, y) of the blurred planes is at (x / s, y / s): the
+            // divisions are made once per row and once per block.
+            const int ys = y / s;
+            int y2s[4];
+            for (int k = 0; k < 4; ++k)
+                y2s[k] = (y + kOther[k][1]) / s;
             int bx = kBlockEdge / kStep;
             for (int x = 0; x + kBlockEdge < nWidth && bx < maps.nWidth; x += kStep, ++bx) {
-                const auto at = [&](const CFloatPlane& p, int xx, int yy) { return p.Row(yy / s)[xx / s]; };
-                static const int kOther[4][2] = {{8, 0}, {0, 8}, {6, 6}, {-6, 6}};
+                const int xs = x / s;
                 double maxDiff[3] = {0, 0, 0};
                 for (int k = 0; k < 4; ++k) {
-                    double d[3];
-                    const int x2 = x + kOther[k][0], y2 = y + kOther[k][1];
-                    for (size_t c = 0; c < 3; ++c) {
-                        d[c] = k == 3 && x < kBlockEdge
-                                   ? 0.0
-                                   : double((at(blurred1[c], x, y) - at(blurred0[c], x, y)) +
-                                            (at(blurred0[c], x2, y2) - at(blurred1[c], x2, y2)));
+                    double d[3] = {0, 0, 0};
+                    if (k != 3 || x >= kBlockEdge) {
+                        const int x2s = (x + kOther[k][0]) / s;
+                        for (size_t c = 0; c < 3; ++c) {
+                            d[c] = double((blurred1[c].Row(ys)[xs] - blurred0[c].Row(ys)[xs]) +
+                                          (blurred0[c].Row(y2s[k])[x2s] - blurred1[c].Row(y2s[k])[x2s]));
+                        }
                     }
                     double diff[3] = {0, 0, 0};
                     const double zero[3] = {0, 0, 0};
@@ -532,17 +916,56 @@ template <size_t C>
     out[nInner] = activityAt<C>(p0, p1, v0, v1, nInner, nInner - 1);
 }
 
+#if defined(__x86_64__)
+// |xybToVal<C>(double(a - b))| for C 0 and 1, four samples at a time.
+template <size_t C>
+[[gnu::target("avx2")]] inline __m256d valueSizeLanes(__m128 a, __m128 b)
+{
+    const Ramp& lut = C == 0 ? kHighFreqDx : kHighFreqDy;
+    const double scale = C == 0 ? 0.758304045695 : 2.28148649801;
+    const __m256d v = _mm256_cvtps_pd(_mm_sub_ps(a, b)) * _mm256_set1_pd(scale);
+    return _mm256_andnot_pd(_mm256_set1_pd(-0.0), interpolateOddLanes(lut, v));
+}
+
+// activityRow<C> for C 0 and 1, four samples at a time: the same figures.
+template <size_t C>
+[[gnu::target("avx2")]] void activityRowAvx2(float* __restrict out, const float* __restrict p0,
+                                             const float* __restrict p1, const float* __restrict v0,
+                                             const float* __restrict v1, int nWidth)
+{
+    const int nInner = nWidth - 1;
+    int x = 0;
+    for (; x + 4 <= nInner; x += 4) {
+        const __m128 c0 = _mm_loadu_ps(p0 + x), c1 = _mm_loadu_ps(p1 + x);
+        const __m256d sup0 = valueSizeLanes<C>(c0, _mm_loadu_ps(p0 + x + 1)) + valueSizeLanes<C>(c0, _mm_loadu_ps(v0 + x));
+        const __m256d sup1 = valueSizeLanes<C>(c1, _mm_loadu_ps(p1 + x + 1)) + valueSizeLanes<C>(c1, _mm_loadu_ps(v1 + x));
+        // std::min(sup0, sup1) keeps sup0 unless sup1 is smaller.
+        _mm_storeu_ps(out + x, _mm256_cvtpd_ps(_mm256_min_pd(sup1, sup0)));
+    }
+    for (; x < nInner; ++x)
+        out[x] = activityAt<C>(p0, p1, v0, v1, x, x + 1);
+    out[nInner] = activityAt<C>(p0, p1, v0, v1, nInner, nInner - 1);
+}
+#endif
+
 bool diffPrecompute(CWorkers& workers, const Geometry& geo, size_t c, const Planes& xyb0, const Planes& xyb1,
                     const CRowRange& rows, CFloatPlane& activity)
 {
     const int nWidth = geo.nWidth, nHeight = geo.nHeight;
     activity.Resize(nWidth, rows);
-    static void (*const kRow[3])(float*, const float*, const float*, const float*, const float*, int) = {
-        activityRow<0>, activityRow<1>, activityRow<2>};
+    using RowFn = void (*)(float*, const float*, const float*, const float*, const float*, int);
+    static const RowFn kRow[3] = {activityRow<0>, activityRow<1>, activityRow<2>};
+    RowFn row = kRow[c];
+#if defined(__x86_64__)
+    // B's loop is vectorised by the compiler already.
+    static const RowFn kRowAvx2[3] = {activityRowAvx2<0>, activityRowAvx2<1>, activityRow<2>};
+    if (workers.Path() == SimdPath::Avx2)
+        row = kRowAvx2[c];
+#endif
     return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
         for (int y = nBegin; y < nEnd; ++y) {
             const int yv = y + 1 < nHeight ? y + 1 : y - 1;
-            kRow[c](activity.Row(y), xyb0[c].Row(y), xyb1[c].Row(y), xyb0[c].Row(yv), xyb1[c].Row(yv), nWidth);
+            row(activity.Row(y), xyb0[c].Row(y), xyb1[c].Row(y), xyb0[c].Row(yv), xyb1[c].Row(yv), nWidth);
         }
     });
 }
@@ -741,12 +1164,21 @@ std::optional<double> compute(const CDib& source, const CDib& result, CWorkers& 
 std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& result,
                                                 const std::atomic<bool>* pCancel, int nThreads, int nBandRows)
 {
+    return ComputeButteraugliInBands(source, result, pCancel, nThreads, nBandRows, BestSimdPath());
+}
+
+std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& result,
+                                                const std::atomic<bool>* pCancel, int nThreads, int nBandRows,
+                                                SimdPath path)
+{
     const int nWidth = source.GetWidth(), nHeight = source.GetHeight();
     if (source.GetBitCount() != 24 || result.GetBitCount() != 24 || result.GetWidth() != nWidth ||
         result.GetHeight() != nHeight || nWidth < kButteraugliMinSide || nHeight < kButteraugliMinSide ||
         std::max(nWidth, nHeight) < kButteraugliMinLongSide)
         return std::nullopt;
-    CWorkers workers(nThreads, pCancel);
+    if (path == SimdPath::Avx2 && BestSimdPath() != SimdPath::Avx2)
+        path = SimdPath::Portable;  // the processor lacks the instructions
+    CWorkers workers(nThreads, pCancel, path);
     try {
         return compute(source, result, workers, nBandRows);
     } catch (const std::bad_alloc&) {

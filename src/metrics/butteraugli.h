@@ -4,6 +4,8 @@
 // every 3 pixels, edge detectors and visual masking. This is the form of the
 // method as published in January 2017; later forms give other figures.
 // Pixels are taken as 8-bit sRGB and made linear first.
+#include "metrics/simd_path.h"
+
 #include <atomic>
 #include <optional>
 
@@ -27,3 +29,9 @@ std::optional<double> ComputeButteraugli(const CDib& source, const CDib& result,
 // width). The figure does not depend on the band; tests use small ones.
 std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& result,
                                                 const std::atomic<bool>* pCancel, int nThreads, int nBandRows);
+
+// The same on the given instruction set's path (Avx2 only where BestSimdPath()
+// offers it): tests check each path.
+std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& result,
+                                                const std::atomic<bool>* pCancel, int nThreads, int nBandRows,
+                                                SimdPath path);

@@ -5,6 +5,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 CRowRange CRowRange::Grown(int nAbove, int nBelow, int nHeight) const
 {
     return {std::max(0, nBegin - nAbove), std::min(nHeight, nEnd + nBelow)};
@@ -37,8 +41,8 @@ void CFloatPlane::Resize(int nWidth, const CRowRange& rows)
     m_nHeight = nHeight;
 }
 
-CWorkers::CWorkers(int nThreads, const std::atomic<bool>* pCancel)
-    : m_nThreads(std::max(1, nThreads)), m_pCancel(pCancel)
+CWorkers::CWorkers(int nThreads, const std::atomic<bool>* pCancel, SimdPath path)
+    : m_nThreads(std::max(1, nThreads)), m_pCancel(pCancel), m_path(path)
 {
 }
 
@@ -236,6 +240,49 @@ float addNeighbours(float v, const float* n, float w)
 // Outputs per tile: a tile's sums stay in the first-level cache while every tap passes over them.
 constexpr int kTile = 512;
 
+#if defined(__x86_64__)
+// out[i] = float(sum * scale) with sum = 0 + float(src[0][i] * taps[0]) + ...
+// added tap by tap, as the portable loops do: the figures are the same. The
+// sums of 16 outputs stay in registers through all taps. scale is per output,
+// or one factor when null.
+[[gnu::target("avx2")]] void weightedSumsAvx2(float* out, const float* const* src, const float* taps, int nTaps,
+                                              const double* scale, double factor, int n)
+{
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+        for (int j = 0; j < nTaps; ++j) {
+            const __m256 t = _mm256_set1_ps(taps[j]);
+            const __m256 p0 = _mm256_mul_ps(_mm256_loadu_ps(src[j] + i), t);
+            const __m256 p1 = _mm256_mul_ps(_mm256_loadu_ps(src[j] + i + 8), t);
+            a0 = _mm256_add_pd(a0, _mm256_cvtps_pd(_mm256_castps256_ps128(p0)));
+            a1 = _mm256_add_pd(a1, _mm256_cvtps_pd(_mm256_extractf128_ps(p0, 1)));
+            a2 = _mm256_add_pd(a2, _mm256_cvtps_pd(_mm256_castps256_ps128(p1)));
+            a3 = _mm256_add_pd(a3, _mm256_cvtps_pd(_mm256_extractf128_ps(p1, 1)));
+        }
+        __m256d s0, s1, s2, s3;
+        if (scale) {
+            s0 = _mm256_loadu_pd(scale + i);
+            s1 = _mm256_loadu_pd(scale + i + 4);
+            s2 = _mm256_loadu_pd(scale + i + 8);
+            s3 = _mm256_loadu_pd(scale + i + 12);
+        } else {
+            s0 = s1 = s2 = s3 = _mm256_set1_pd(factor);
+        }
+        _mm_storeu_ps(out + i, _mm256_cvtpd_ps(_mm256_mul_pd(a0, s0)));
+        _mm_storeu_ps(out + i + 4, _mm256_cvtpd_ps(_mm256_mul_pd(a1, s1)));
+        _mm_storeu_ps(out + i + 8, _mm256_cvtpd_ps(_mm256_mul_pd(a2, s2)));
+        _mm_storeu_ps(out + i + 12, _mm256_cvtpd_ps(_mm256_mul_pd(a3, s3)));
+    }
+    for (; i < n; ++i) {
+        double sum = 0;
+        for (int j = 0; j < nTaps; ++j)
+            sum += src[j][i] * taps[j];
+        out[i] = float(sum * (scale ? scale[i] : factor));
+    }
+}
+#endif
+
 }  // namespace
 
 bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeight, const CBlurKernel& kernel,
@@ -265,6 +312,7 @@ bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeigh
         std::vector<float> scratch(static_cast<size_t>(nWidth));
         std::vector<float> phases(nStep > 1 ? size_t(nStep) * size_t(nPhaseLength) : 0);
         std::vector<double> sums(static_cast<size_t>(nOutWidth));
+        std::vector<const float*> tapRows(size_t(2 * nRadius + 1));
         for (int y = nBegin; y < nEnd; ++y) {
             const float* in = source(y, scratch.data());
             float* row = tmp.Row(y);
@@ -293,6 +341,14 @@ bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeigh
                 const int p = nOffset - q * nStep;
                 return phases.data() + size_t(p) * size_t(nPhaseLength) + q;
             };
+#if defined(__x86_64__)
+            if (workers.Path() == SimdPath::Avx2 && oInnerBegin < oInnerEnd) {
+                for (int j = 0; j <= 2 * nRadius; ++j)
+                    tapRows[size_t(j)] = tapRow(j) + oInnerBegin;
+                weightedSumsAvx2(row + oInnerBegin, tapRows.data(), taps, 2 * nRadius + 1,
+                                 scaleX.data() + oInnerBegin, 0, oInnerEnd - oInnerBegin);
+            } else
+#endif
             for (int o = oInnerBegin; o < oInnerEnd; o += kTile) {
                 const int n = std::min(kTile, oInnerEnd - o);
                 double* acc = sums.data() + o;
@@ -309,9 +365,19 @@ bool blurRows(CWorkers& workers, const RowSource& source, int nWidth, int nHeigh
         return false;
     return workers.For(outRows, CWorkers::RowChunk(nOutWidth * 8), [&](int nBegin, int nEnd) {
         std::vector<double> sum(static_cast<size_t>(nOutWidth));
+        std::vector<const float*> tapRows(size_t(2 * nRadius + 1));
         for (int o = nBegin; o < nEnd; ++o) {
             const int y = o * nStep;
             const int jBegin = std::max(0, y - nRadius), jEnd = std::min(nHeight - 1, y + nRadius);
+#if defined(__x86_64__)
+            if (workers.Path() == SimdPath::Avx2) {
+                for (int j = jBegin; j <= jEnd; ++j)
+                    tapRows[size_t(j - jBegin)] = tmp.Row(j);
+                weightedSumsAvx2(out.Row(o), tapRows.data(), taps + (jBegin - y + nRadius), jEnd - jBegin + 1,
+                                 nullptr, scaleY[size_t(o - outRows.nBegin)], nOutWidth);
+                continue;
+            }
+#endif
             for (int x = 0; x < nOutWidth; x += kTile) {
                 const int n = std::min(kTile, nOutWidth - x);
                 double* acc = sum.data() + x;

@@ -2,6 +2,8 @@
 // Float sample planes over bands of rows, a pool of workers that shares each
 // pass over them, and the filters over them (a sampled Gaussian blur, a 5x5
 // average, a 4x4 minimum): the pieces the picture metrics build their stages from.
+#include "metrics/simd_path.h"
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
@@ -42,10 +44,13 @@ private:
 };
 
 // Hands out [nBegin, nEnd) in chunks to nThreads threads. Every chunk's work is
-// independent of the others, so the split never changes a figure.
+// independent of the others, so the split never changes a figure. The passes
+// run on the given instruction set's path.
 class CWorkers {
 public:
-    CWorkers(int nThreads, const std::atomic<bool>* pCancel);
+    CWorkers(int nThreads, const std::atomic<bool>* pCancel, SimdPath path = BestSimdPath());
+
+    SimdPath Path() const { return m_path; }
 
     // False once cancelled; chunks handed out before the flag turned finish.
     bool For(int nBegin, int nEnd, int nChunk, const std::function<void(int begin, int end)>& fn);
@@ -60,6 +65,7 @@ public:
 private:
     const int m_nThreads;
     const std::atomic<bool>* const m_pCancel;
+    const SimdPath m_path;
     std::atomic<bool> m_bCancelled{false};
 };
 

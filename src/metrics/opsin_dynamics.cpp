@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 // Rounded to float, as the planes take them.
@@ -52,13 +56,14 @@ const std::array<float, 256>& srgbToLinear()
 
 // The gamma response as a rational fit of degree 5/5 over [0.77, 274.58],
 // taken and given in float.
+constexpr double kMin = 0.77, kMax = 274.579999999999984;
+constexpr double kP[6] = {881.979476556478289, 1496.058452015812463, 908.662212739659481,
+                          373.566100223287378, 85.840860336314364,   6.683258861509244};
+constexpr double kQ[6] = {12.262350348616792, 20.557285797683576, 12.161463238367844,
+                          4.711532733641639,  0.899112889751053,  0.035662329617191};
+
 [[gnu::always_inline]] inline float gamma(float v)
 {
-    static constexpr double kMin = 0.77, kMax = 274.579999999999984;
-    static constexpr double kP[6] = {881.979476556478289, 1496.058452015812463, 908.662212739659481,
-                                     373.566100223287378, 85.840860336314364,   6.683258861509244};
-    static constexpr double kQ[6] = {12.262350348616792, 20.557285797683576, 12.161463238367844,
-                                     4.711532733641639,  0.899112889751053,  0.035662329617191};
     const double x = 2.0 * ((v - kMin) / (kMax - kMin)) - 1.0;
     const double q = chebyshev(x, kQ);
     // Q stays above 0.018 over [-1, 1], and absorbances of samples 0 to 255
@@ -94,6 +99,76 @@ const std::array<float, 256>& srgbToLinear()
     for (int x = n4; x < n; ++x)
         opsinPixel(r[x], g[x], b[x], blurredR[x], blurredG[x], blurredB[x]);
 }
+
+#if defined(__x86_64__)
+// The same steps as opsinPixel, four pixels at a time: the figures are the same.
+
+[[gnu::target("avx2")]] inline __m256d chebyshevAvx2(__m256d x, const double (&c)[6])
+{
+    __m256d b1 = _mm256_setzero_pd(), b2 = b1;
+    for (int k = 5; k >= 1; --k) {
+        const __m256d xb1 = _mm256_mul_pd(x, b1);
+        const __m256d t = _mm256_add_pd(_mm256_sub_pd(_mm256_add_pd(xb1, xb1), b2), _mm256_set1_pd(c[k]));
+        b2 = b1;
+        b1 = t;
+    }
+    return _mm256_add_pd(_mm256_sub_pd(_mm256_mul_pd(x, b1), b2), _mm256_set1_pd(c[0]));
+}
+
+// Each term in the order opsinAbsorbance adds it.
+[[gnu::target("avx2")]] inline __m256d absorbanceAvx2(__m256d r, __m256d g, __m256d b, double cr, double cg, double cb,
+                                                      double c0)
+{
+    const __m256d rg = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(cr), r), _mm256_mul_pd(_mm256_set1_pd(cg), g));
+    return _mm256_add_pd(_mm256_add_pd(rg, _mm256_mul_pd(_mm256_set1_pd(cb), b)), _mm256_set1_pd(c0));
+}
+
+// gamma(float(mixed)) / mixed
+[[gnu::target("avx2")]] inline __m256d sensitivityAvx2(__m256d mixed)
+{
+    const __m256d v = _mm256_cvtps_pd(_mm256_cvtpd_ps(mixed));
+    const __m256d ratio = _mm256_div_pd(_mm256_sub_pd(v, _mm256_set1_pd(kMin)), _mm256_set1_pd(kMax - kMin));
+    const __m256d x = _mm256_sub_pd(_mm256_add_pd(ratio, ratio), _mm256_set1_pd(1.0));
+    const __m256d g = _mm256_div_pd(chebyshevAvx2(x, kP), chebyshevAvx2(x, kQ));
+    return _mm256_div_pd(_mm256_cvtps_pd(_mm256_cvtpd_ps(g)), mixed);
+}
+
+[[gnu::target("avx2")]] void opsinRowAvx2(float* __restrict r, float* __restrict g, float* __restrict b,
+                                          const float* __restrict blurredR, const float* __restrict blurredG,
+                                          const float* __restrict blurredB, int n)
+{
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m256d br = _mm256_cvtps_pd(_mm_loadu_ps(blurredR + x));
+        const __m256d bg = _mm256_cvtps_pd(_mm_loadu_ps(blurredG + x));
+        const __m256d bb = _mm256_cvtps_pd(_mm_loadu_ps(blurredB + x));
+        const __m256d s0 =
+            sensitivityAvx2(absorbanceAvx2(br, bg, bb, 0.348036746003, 0.577814843137, 0.0544556093735, 0.774145581713));
+        const __m256d s1 =
+            sensitivityAvx2(absorbanceAvx2(br, bg, bb, 0.26922717275, 0.767247733938, 0.0366922708552, 0.920130265014));
+        const __m256d s2 =
+            sensitivityAvx2(absorbanceAvx2(br, bg, bb, 0.0882062883536, 0.158581714673, 0.712857943858, 10.6524069248));
+        const __m256d pr = _mm256_cvtps_pd(_mm_loadu_ps(r + x));
+        const __m256d pg = _mm256_cvtps_pd(_mm_loadu_ps(g + x));
+        const __m256d pb = _mm256_cvtps_pd(_mm_loadu_ps(b + x));
+        const __m256d cur0 = _mm256_mul_pd(
+            absorbanceAvx2(pr, pg, pb, 0.348036746003, 0.577814843137, 0.0544556093735, 0.774145581713), s0);
+        const __m256d cur1 = _mm256_mul_pd(
+            absorbanceAvx2(pr, pg, pb, 0.26922717275, 0.767247733938, 0.0366922708552, 0.920130265014), s1);
+        const __m256d cur2 = _mm256_mul_pd(
+            absorbanceAvx2(pr, pg, pb, 0.0882062883536, 0.158581714673, 0.712857943858, 10.6524069248), s2);
+        const __m256d outR = _mm256_sub_pd(_mm256_mul_pd(_mm256_set1_pd(1.01611726948), cur0),
+                                           _mm256_mul_pd(_mm256_set1_pd(0.982482243696), cur1));
+        const __m256d outG = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(1.43571362627), cur0),
+                                           _mm256_mul_pd(_mm256_set1_pd(0.896039849412), cur1));
+        _mm_storeu_ps(r + x, _mm256_cvtpd_ps(outR));
+        _mm_storeu_ps(g + x, _mm256_cvtpd_ps(outG));
+        _mm_storeu_ps(b + x, _mm256_cvtpd_ps(cur2));
+    }
+    for (; x < n; ++x)
+        opsinPixel(r[x], g[x], b[x], blurredR[x], blurredG[x], blurredB[x]);
+}
+#endif
 
 // The larger of maxDiff and (neighbour - centre)^2.
 [[gnu::always_inline]] inline double largerSquare(double maxDiff, double centre, double neighbour)
@@ -204,9 +279,14 @@ bool opsinDynamics(CWorkers& workers, const CBlurKernel& kernel, int nHeight, co
             return false;
     }
     return workers.For(rows, CWorkers::RowChunk(nWidth), [&](int nBegin, int nEnd) {
+        auto row = opsinRow;
+#if defined(__x86_64__)
+        if (workers.Path() == SimdPath::Avx2)
+            row = opsinRowAvx2;
+#endif
         for (int y = nBegin; y < nEnd; ++y)
-            opsinRow(rgb[0].Row(y), rgb[1].Row(y), rgb[2].Row(y), blurred[0].Row(y), blurred[1].Row(y),
-                     blurred[2].Row(y), nWidth);
+            row(rgb[0].Row(y), rgb[1].Row(y), rgb[2].Row(y), blurred[0].Row(y), blurred[1].Row(y), blurred[2].Row(y),
+                nWidth);
     });
 }
 

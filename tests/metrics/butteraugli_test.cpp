@@ -14,8 +14,15 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
+
+// Names the path in test names and messages.
+void PrintTo(SimdPath path, std::ostream* pStream)
+{
+    *pStream << (path == SimdPath::Avx2 ? "Avx2" : "Portable");
+}
 
 namespace {
 
@@ -181,14 +188,31 @@ double tolerance(double expected)
     return 5e-7 + kRelativeTolerance * expected;
 }
 
-TEST(Butteraugli, MatchesReferenceFigures)
+// Each instruction set's path is held to the reference figures and to its own
+// figure for every split of the work.
+class ButteraugliOnPath : public testing::TestWithParam<SimdPath> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == SimdPath::Avx2 && BestSimdPath() != SimdPath::Avx2)
+            GTEST_SKIP() << "this processor lacks AVX2 or FMA";
+    }
+};
+
+TEST_P(ButteraugliOnPath, MatchesReferenceFigures)
 {
     for (const DistanceCase& c : distanceCases()) {
         SCOPED_TRACE(c.szName);
         const Pair pair = c.make();
-        const std::optional<double> distance = ComputeButteraugli(*pair.source, *pair.result);
+        const std::optional<double> distance =
+            ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 1, 0, GetParam());
         ASSERT_TRUE(distance.has_value());
         EXPECT_NEAR(*distance, c.expected, tolerance(c.expected));
+        if (GetParam() != SimdPath::Portable) {
+            // Vector steps repeat the portable ones in their order: a stray
+            // lane shows here even where it stays inside the tolerance.
+            EXPECT_EQ(distance, ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 1, 0, SimdPath::Portable));
+        }
     }
 }
 
@@ -203,7 +227,7 @@ TEST(Butteraugli, IdenticalPicturesScoreZero)
 // computes its margins afresh, so the figure is the same bit for bit. The
 // picture is many times the widest blur's reach tall, so small bands start and
 // end far from its borders as well as at them.
-TEST(Butteraugli, SameFigureForAnyThreadsAndBands)
+TEST_P(ButteraugliOnPath, SameFigureForAnyThreadsAndBands)
 {
     struct Split {
         const char* szName;
@@ -218,15 +242,24 @@ TEST(Butteraugli, SameFigureForAnyThreadsAndBands)
         {"bands of 100 rows", 1, 100},
     };
     const Pair pair = withJpeg(203, 157, landscape, 50);
-    const std::optional<double> whole = ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 1, 1 << 20);
+    const std::optional<double> whole =
+        ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 1, 1 << 20, GetParam());
     ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(ComputeButteraugli(*pair.source, *pair.result), whole);
+    if (GetParam() == BestSimdPath()) {
+        EXPECT_EQ(ComputeButteraugli(*pair.source, *pair.result), whole);
+    }
     for (const Split& split : table) {
         SCOPED_TRACE(split.szName);
-        EXPECT_EQ(ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, split.nThreads, split.nBandRows),
+        EXPECT_EQ(ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, split.nThreads, split.nBandRows,
+                                            GetParam()),
                   whole);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(, ButteraugliOnPath, testing::Values(SimdPath::Portable, SimdPath::Avx2),
+                         [](const testing::TestParamInfo<SimdPath>& info) {
+                             return testing::PrintToString(info.param);
+                         });
 
 TEST(Butteraugli, RefusesWhatItCannotScore)
 {
