@@ -161,26 +161,9 @@ void RowReader::Fetch(int y, int x0, int n, uint32_t* pOut) const
 {
     const uint8_t* p = Row(y);
     switch (m_nKind) {
-    case kBgr24: {
-        p += 3 * size_t(x0);
-        int k = 0;
-        if constexpr (std::endian::native == std::endian::little) {
-            // Four pixels from three words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
-            for (; k + 4 <= n; k += 4, p += 12) {
-                uint32_t w0, w1, w2;
-                std::memcpy(&w0, p, 4);
-                std::memcpy(&w1, p + 4, 4);
-                std::memcpy(&w2, p + 8, 4);
-                pOut[k] = w0 | 0xFF000000u;
-                pOut[k + 1] = w0 >> 24 | w1 << 8 | 0xFF000000u;
-                pOut[k + 2] = w1 >> 16 | w2 << 16 | 0xFF000000u;
-                pOut[k + 3] = w2 >> 8 | 0xFF000000u;
-            }
-        }
-        for (; k < n; ++k, p += 3)
-            pOut[k] = packRgb(p[2], p[1], p[0]);
+    case kBgr24:
+        BgrRowToRgb32(p + 3 * size_t(x0), pOut, n);
         break;
-    }
     case kBgrx32:
         p += 4 * size_t(x0);
         for (int k = 0; k < n; ++k, p += 4)
@@ -567,6 +550,26 @@ int64_t spanOf(int nFirst, int nLast)
 }
 
 }  // namespace
+
+void BgrRowToRgb32(const uint8_t* p, uint32_t* pOut, int nPixels)
+{
+    int k = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four pixels from three words: B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3.
+        for (; k + 4 <= nPixels; k += 4, p += 12) {
+            uint32_t w0, w1, w2;
+            std::memcpy(&w0, p, 4);
+            std::memcpy(&w1, p + 4, 4);
+            std::memcpy(&w2, p + 8, 4);
+            pOut[k] = w0 | 0xFF000000u;
+            pOut[k + 1] = w0 >> 24 | w1 << 8 | 0xFF000000u;
+            pOut[k + 2] = w1 >> 16 | w2 << 16 | 0xFF000000u;
+            pOut[k + 3] = w2 >> 8 | 0xFF000000u;
+        }
+    }
+    for (; k < nPixels; ++k, p += 3)
+        pOut[k] = packRgb(p[2], p[1], p[0]);
+}
 
 bool CDib::Draw(QPainter& dc, int x, int y) const
 {

@@ -8,9 +8,14 @@
 // Stretch modes live in the painter, as the caller's drawing state: HALFTONE
 // averages every source pixel under a destination pixel when reducing,
 // COLORONCOLOR samples the one under its centre; both replicate when enlarging.
+#include <cstdint>
+
 class QPainter;
 
 enum : int { BLACKONWHITE = 1, WHITEONBLACK = 2, COLORONCOLOR = 3, HALFTONE = 4 };
 
 int SetStretchBltMode(QPainter& dc, int nMode);  // returns the previous mode
+
+// nPixels of blue, green, red bytes as opaque 0xAARRGGBB words.
+void BgrRowToRgb32(const uint8_t* pBgr, uint32_t* pOut, int nPixels);
 int GetStretchBltMode(const QPainter& dc);

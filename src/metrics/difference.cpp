@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -89,26 +88,6 @@ void differenceRow(const uint8_t* s, const uint8_t* r, uint8_t* out, int nPixels
     }
 }
 
-// Blue, green, red bytes to the tile's pixels; four pixels from three words.
-void packRow(const uint8_t* p, QRgb* pOut, int nPixels)
-{
-    int k = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        for (; k + 4 <= nPixels; k += 4, p += 12) {
-            uint32_t w0, w1, w2;
-            std::memcpy(&w0, p, 4);
-            std::memcpy(&w1, p + 4, 4);
-            std::memcpy(&w2, p + 8, 4);
-            pOut[k] = w0 | 0xFF000000u;
-            pOut[k + 1] = w0 >> 24 | w1 << 8 | 0xFF000000u;
-            pOut[k + 2] = w1 >> 16 | w2 << 16 | 0xFF000000u;
-            pOut[k + 3] = w2 >> 8 | 0xFF000000u;
-        }
-    }
-    for (; k < nPixels; ++k, p += 3)
-        pOut[k] = qRgb(p[2], p[1], p[0]);
-}
-
 // Full size: a row of differences at a time, straight into the tile.
 void makeFullSize(const CDib& source, const CDib& result, const QRect& rcTile, DiffView view, QImage& image)
 {
@@ -122,7 +101,7 @@ void makeFullSize(const CDib& source, const CDib& result, const QRect& rcTile, D
             for (int x = 0; x < rcTile.width(); ++x)
                 pOut[x] = colours[row[3 * size_t(x)]];
         } else {
-            packRow(row.data(), pOut, rcTile.width());
+            BgrRowToRgb32(row.data(), pOut, rcTile.width());
         }
     }
 }
