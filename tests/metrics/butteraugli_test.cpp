@@ -2,6 +2,7 @@
 
 #include "codec/jpeg_codec.h"
 #include "platform/mem_file.h"
+#include "metric_fixtures.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -26,30 +27,7 @@ void PrintTo(SimdPath path, std::ostream* pStream)
 
 namespace {
 
-uint32_t hash(uint32_t x, uint32_t y, uint32_t seed)
-{
-    const uint32_t h = (x * 73856093u ^ y * 19349663u ^ seed * 83492791u) * 2654435761u;
-    return h ^ h >> 15;
-}
-
-int clamp8(double v)
-{
-    return std::clamp(int(std::lround(v)), 0, 255);
-}
-
-QRgb grey(int v)
-{
-    return qRgb(v, v, v);
-}
-
-using PixelFn = std::function<QRgb(int x, int y)>;
-
-std::unique_ptr<CDib> picture(int nWidth, int nHeight, const PixelFn& pixel)
-{
-    std::unique_ptr<CDib> dib = MakePicture24(nWidth, nHeight, pixel);
-    EXPECT_FALSE(dib->IsEmpty());
-    return dib;
-}
+using namespace metric_fixtures;
 
 // Smooth noise: bilinear between hashed lattice values nCell pixels apart.
 double valueNoise(double x, double y, int nCell, uint32_t seed)
@@ -83,49 +61,6 @@ QRgb landscape(int x, int y)
     const double shade = (y - horizon) * 0.6;
     return qRgb(clamp8(40 + texture * 0.7 - shade * 0.2 + grain), clamp8(70 + texture - shade * 0.3 + grain),
                 clamp8(30 + texture * 0.4 + grain));
-}
-
-// Colour waves, pixel grain and sharp-edged blocks.
-QRgb textured(int x, int y)
-{
-    const double grain = int(hash(uint32_t(x), uint32_t(y), 0) % 31) - 15;
-    double r = 128 + 60 * std::sin(x * 0.07) + 30 * std::cos(y * 0.11) + grain;
-    double g = 110 + 50 * std::cos(x * 0.05 + y * 0.03) + grain;
-    double b = 120 + 70 * std::sin(y * 0.09 + 1) + grain;
-    if ((x / 23 + y / 19) % 5 == 0) {
-        r = 255 - r;
-        g = 255 - g;
-    }
-    return qRgb(clamp8(r), clamp8(g), clamp8(b));
-}
-
-// The picture after a round trip through our own codec. Its figures hold for
-// the decoder's output as built; should that change, regenerate them.
-std::unique_ptr<CDib> jpegRoundTrip(CDib& source, int nQuality)
-{
-    JpegParams params;
-    params.quality = nQuality;
-    CMemFile file;
-    CJpegCodec codec;
-    codec.SetImage(&source);
-    EXPECT_TRUE(codec.Compress(file, params, true));
-    file.SeekToBegin();
-    auto decoded = std::make_unique<CDib>();
-    codec.SetImage(decoded.get());
-    EXPECT_TRUE(codec.Decode(file, true));
-    return decoded;
-}
-
-struct Pair {
-    std::unique_ptr<CDib> source;
-    std::unique_ptr<CDib> result;
-};
-
-Pair withJpeg(int nWidth, int nHeight, const PixelFn& pixel, int nQuality)
-{
-    Pair pair{picture(nWidth, nHeight, pixel), nullptr};
-    pair.result = jpegRoundTrip(*pair.source, nQuality);
-    return pair;
 }
 
 Pair twoPictures(int nWidth, int nHeight, const PixelFn& a, const PixelFn& b)

@@ -2,6 +2,7 @@
 
 #include "codec/jpeg_codec.h"
 #include "platform/mem_file.h"
+#include "metric_fixtures.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -33,31 +34,7 @@ static void PrintTo(SsimKernel kernel, std::ostream* os)
 
 namespace {
 
-// Repeatable pseudo-random bits for pixel (x, y).
-uint32_t hash(uint32_t x, uint32_t y, uint32_t seed)
-{
-    const uint32_t h = (x * 73856093u ^ y * 19349663u ^ seed * 83492791u) * 2654435761u;
-    return h ^ h >> 15;
-}
-
-int clamp8(double v)
-{
-    return std::clamp(int(std::lround(v)), 0, 255);
-}
-
-using PixelFn = std::function<QRgb(int x, int y)>;
-
-std::unique_ptr<CDib> picture(int nWidth, int nHeight, const PixelFn& pixel)
-{
-    std::unique_ptr<CDib> dib = MakePicture24(nWidth, nHeight, pixel);
-    EXPECT_FALSE(dib->IsEmpty());
-    return dib;
-}
-
-QRgb grey(int v)
-{
-    return qRgb(v, v, v);
-}
+using namespace metric_fixtures;
 
 std::unique_ptr<CDib> flat(int nWidth, int nHeight, int v)
 {
@@ -69,43 +46,6 @@ int noise(int x, int y, uint32_t seed)
     return int(hash(uint32_t(x), uint32_t(y), seed) >> 8 & 0xFF);
 }
 
-// Smooth colour waves, pixel grain, sharp-edged blocks: enough of each for
-// JPEG to lose something at every quality.
-QRgb photoLike(int x, int y)
-{
-    const double grain = int(hash(uint32_t(x), uint32_t(y), 0) % 31) - 15;
-    double r = 128 + 60 * std::sin(x * 0.07) + 30 * std::cos(y * 0.11) + grain;
-    double g = 110 + 50 * std::cos(x * 0.05 + y * 0.03) + grain;
-    double b = 120 + 70 * std::sin(y * 0.09 + 1) + grain;
-    if ((x / 23 + y / 19) % 5 == 0) {
-        r = 255 - r;
-        g = 255 - g;
-    }
-    return qRgb(clamp8(r), clamp8(g), clamp8(b));
-}
-
-// The picture after a round trip through our own codec. Its figures hold for
-// the decoder's output as built; should that change, regenerate them.
-std::unique_ptr<CDib> jpegRoundTrip(CDib& source, int nQuality)
-{
-    JpegParams params;
-    params.quality = nQuality;
-    CMemFile file;
-    CJpegCodec codec;
-    codec.SetImage(&source);
-    EXPECT_TRUE(codec.Compress(file, params, true));
-    file.SeekToBegin();
-    auto decoded = std::make_unique<CDib>();
-    codec.SetImage(decoded.get());
-    EXPECT_TRUE(codec.Decode(file, true));
-    return decoded;
-}
-
-struct Pair {
-    std::unique_ptr<CDib> source;
-    std::unique_ptr<CDib> result;
-};
-
 struct SsimCase {
     const char* szName;
     std::function<Pair()> make;
@@ -114,9 +54,7 @@ struct SsimCase {
 
 Pair photoAndJpeg(int nQuality, int nWidth = 160, int nHeight = 120)
 {
-    Pair pair{picture(nWidth, nHeight, photoLike), nullptr};
-    pair.result = jpegRoundTrip(*pair.source, nQuality);
-    return pair;
+    return withJpeg(nWidth, nHeight, textured, nQuality);
 }
 
 std::vector<SsimCase> ssimCases()
@@ -132,16 +70,16 @@ std::vector<SsimCase> ssimCases()
                          picture(64, 64, [](int x, int y) { return grey(clamp8(noise(x, y, 1) + noise(x, y, 2) / 8 - 16)); })};
          }, 0.9915276597554723},
         {"inverted_photo", [] {
-             return Pair{picture(48, 40, photoLike), picture(48, 40, [](int x, int y) {
-                             const QRgb c = photoLike(x, y);
+             return Pair{picture(48, 40, textured), picture(48, 40, [](int x, int y) {
+                             const QRgb c = textured(x, y);
                              return qRgb(255 - qRed(c), 255 - qGreen(c), 255 - qBlue(c));
                          })};
          }, -0.46212891547949464},
         {"photo_jpeg_q30", [] { return photoAndJpeg(30); }, 0.6360873726964192},
         {"photo_jpeg_q90", [] { return photoAndJpeg(90); }, 0.9417230357153646},
         {"odd_37x29", [] {
-             return Pair{picture(37, 29, photoLike), picture(37, 29, [](int x, int y) {
-                             const QRgb c = photoLike(x, y);
+             return Pair{picture(37, 29, textured), picture(37, 29, [](int x, int y) {
+                             const QRgb c = textured(x, y);
                              const int d = noise(x, y, 3) % 21 - 10;
                              return qRgb(clamp8(qRed(c) + d), qGreen(c), clamp8(qBlue(c) - d));
                          })};
@@ -191,7 +129,7 @@ TEST_P(SsimKernelTest, MatchesReferenceFigures)
 // As in the reference: not merely close.
 TEST_P(SsimKernelTest, IdenticalPicturesScoreExactlyOne)
 {
-    const std::unique_ptr<CDib> a = picture(53, 31, photoLike), b = picture(53, 31, photoLike);
+    const std::unique_ptr<CDib> a = picture(53, 31, textured), b = picture(53, 31, textured);
     EXPECT_EQ(ssim(*a, *b), 1.0);
     EXPECT_EQ(ssim(*a, *a), 1.0);
     EXPECT_EQ(ssim(*flat(24, 16, 128), *flat(24, 16, 128)), 1.0);
@@ -206,7 +144,7 @@ TEST(Ssim, KernelsAgree)
         GTEST_SKIP() << "this processor has only the portable kernel";
     for (int nWidth : {11, 12, 13, 14, 15, 16, 17, 19, 538, 1101}) {
         SCOPED_TRACE(nWidth);
-        const auto a = picture(nWidth, 17, photoLike);
+        const auto a = picture(nWidth, 17, textured);
         const auto b = picture(nWidth, 17, [](int x, int y) { return grey(noise(x, y, 8)); });
         const std::optional<double> portable = ComputeSsimWithKernelForTesting(SsimKernel::Portable, *a, *b);
         const std::optional<double> wide = ComputeSsimWithKernelForTesting(SsimKernel::Avx2Fma, *a, *b);
@@ -231,8 +169,8 @@ TEST(Ssim, RefusesWhatItCannotScore)
     };
     for (const Sizes& s : table) {
         SCOPED_TRACE(s.szName);
-        const auto a = picture(s.nSourceWidth, s.nSourceHeight, photoLike);
-        const auto b = picture(s.nResultWidth, s.nResultHeight, photoLike);
+        const auto a = picture(s.nSourceWidth, s.nSourceHeight, textured);
+        const auto b = picture(s.nResultWidth, s.nResultHeight, textured);
         EXPECT_FALSE(ComputeSsim(*a, *b).has_value());
     }
     const CDib empty;
@@ -255,9 +193,9 @@ TEST_P(SsimKernelTest, BandsOfRowsScoreAsOne)
     };
     for (const Size& s : table) {
         SCOPED_TRACE(s.szName);
-        const auto a = picture(s.nWidth, s.nHeight, photoLike);
+        const auto a = picture(s.nWidth, s.nHeight, textured);
         const auto b = picture(s.nWidth, s.nHeight, [](int x, int y) {
-            const QRgb c = photoLike(x, y);
+            const QRgb c = textured(x, y);
             return qRgb(clamp8(qRed(c) + noise(x, y, 7) % 41 - 20), qGreen(c), qBlue(c));
         });
         const std::optional<double> one = ssim(*a, *b, 1);
@@ -271,7 +209,7 @@ TEST_P(SsimKernelTest, BandsOfRowsScoreAsOne)
 
 TEST(Ssim, StopsWhenCancelled)
 {
-    const auto a = picture(64, 64, photoLike), b = picture(64, 64, [](int x, int y) { return grey(noise(x, y, 6)); });
+    const auto a = picture(64, 64, textured), b = picture(64, 64, [](int x, int y) { return grey(noise(x, y, 6)); });
     for (int nThreads : {1, 2}) {
         SCOPED_TRACE(nThreads);
         std::atomic<bool> bCancel{true};
@@ -286,7 +224,7 @@ TEST(Ssim, WorkingMemoryIsRowBands)
 {
     if (!CLargestAllocation::IsWatching())
         GTEST_SKIP() << "allocations are watched in sanitizer builds only";
-    const auto a = picture(1500, 1000, photoLike), b = picture(1500, 1000, [](int x, int y) { return photoLike(y, x); });
+    const auto a = picture(1500, 1000, textured), b = picture(1500, 1000, [](int x, int y) { return textured(y, x); });
     CLargestAllocation largest;
     ASSERT_TRUE(ComputeSsim(*a, *b).has_value());
     EXPECT_LT(largest.Largest(), 1500u * 1000u * sizeof(double) / 10);
