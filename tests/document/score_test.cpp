@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -74,6 +75,8 @@ TEST_F(ScoreTest, AChangeDropsTheScoreAtOnceAndOnlyTheNewResultIsScored)
 {
     ImageEntry* pEntry = Open(1200, 900);
     ASSERT_TRUE(m_doc.IsScoring(pEntry));  // a picture this size takes a while
+    // Its SSIM is posted meanwhile and waits, undelivered, behind the change.
+    QThread::msleep(300);
     JpegParams params = pEntry->m_params;
     params.quality = 20;
     m_frame.m_nExpectedQuality = 20;
