@@ -23,6 +23,7 @@ struct CompressJob {
     CFile* pFile;
     JpegParams params;
     bool bSwap;
+    const std::atomic<bool>* pCancel;
     CJpegCodec::Progress progress;
 
     ~CompressJob() { Destroy(); }
@@ -77,6 +78,8 @@ bool runCompress(CompressJob& job)
     jpeg_start_compress(&cinfo, TRUE);
 
     while (cinfo.next_scanline < cinfo.image_height) {
+        if (job.pCancel && job.pCancel->load(std::memory_order_relaxed))
+            return false;
         job.progress.Step(cinfo.next_scanline);
         JSAMPROW pRow = job.pImage->GetPixelAddress(0, int(cinfo.next_scanline));
         jpeg_write_scanlines(&cinfo, &pRow, 1);
@@ -190,6 +193,7 @@ void CJpegCodec::SetImage(CDib* pImage)
     m_nNotifyMsg = 0;
     m_nProgressSteps = 0;
     m_bReuseImageMemory = false;
+    m_pCancel = nullptr;
 }
 
 void CJpegCodec::SetNotify(CNotifyReceiver* hWndNotify, UINT nNotifyMsg, UINT nProgressSteps, LPARAM lNotifyParam)
@@ -262,6 +266,7 @@ bool CJpegCodec::Compress(CFile& file, const JpegParams& params, bool bSwap)
     job.pFile = &file;
     job.params = params;
     job.bSwap = bSwap;
+    job.pCancel = m_pCancel;
     job.progress.Begin(*this, UINT(m_pImage->GetHeight()));
     const bool bOk = runCompress(job);
     if (std::exception_ptr pError = job.Destroy())

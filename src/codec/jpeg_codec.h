@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 
 class CDib;
@@ -36,6 +37,9 @@ public:
     // size needed (pages already mapped cost nothing to write); the image is
     // then lost if decoding fails. Off by default; SetImage turns it off.
     void SetReuseImageMemory(bool bReuse) { m_bReuseImageMemory = bReuse; }
+    // Compress gives up (false) at the next row once *pCancel is true; SetImage
+    // clears it.
+    void SetCancel(const std::atomic<bool>* pCancel) { m_pCancel = pCancel; }
 
     // JPEG first, then the image's own bitmap reader.
     bool LoadFile(const QString& strPath);
@@ -70,6 +74,7 @@ private:
     CNotifyReceiver* m_hWndNotify = nullptr;
     CNoticeGate* m_pNotifyGate = nullptr;
     bool m_bReuseImageMemory = false;
+    const std::atomic<bool>* m_pCancel = nullptr;
     UINT m_nNotifyMsg = 0;
     UINT m_nProgressSteps = 0;
     LPARAM m_lNotifyParam = 0;

@@ -7,6 +7,7 @@
 #include "platform/mem_file.h"
 #include "platform/notify.h"
 #include "platform/stream_pipe.h"
+#include "platform/thread_policy.h"
 
 #include <QCoreApplication>
 
@@ -14,10 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#ifdef Q_OS_LINUX
-#include <pthread.h>
-#include <sched.h>
-#endif
 
 QEvent::Type CCompressJob::CDoneEvent::EventType()
 {
@@ -47,26 +44,6 @@ CCompressJob::CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, 
 
 CCompressJob::~CCompressJob() = default;
 
-#ifdef Q_OS_LINUX
-namespace {
-
-// What QThread does for IdlePriority, and back: Qt keeps SCHED_IDLE when it
-// raises an idle thread, so leave that policy first. Without CAP_SYS_NICE the
-// kernel may refuse; the thread then finishes at idle priority.
-void setIdlePolicy(uint64_t nHandle, bool bIdle)
-{
-    const auto handle = pthread_t(nHandle);
-    int nPolicy = 0;
-    sched_param param{};
-    if (pthread_getschedparam(handle, &nPolicy, &param) != 0 || (nPolicy == SCHED_IDLE) == bIdle)
-        return;
-    param.sched_priority = 0;
-    pthread_setschedparam(handle, bIdle ? SCHED_IDLE : SCHED_OTHER, &param);
-}
-
-}  // namespace
-#endif
-
 void CCompressJob::SetJobPriority(Priority nPriority)
 {
     if (!isRunning())
@@ -76,9 +53,9 @@ void CCompressJob::SetJobPriority(Priority nPriority)
         std::lock_guard lock(m_handleMutex);
         m_nPriority = nPriority;
         if (nPriority != IdlePriority && m_nNativeHandle)
-            setIdlePolicy(m_nNativeHandle, false);
+            SetThreadIdlePolicy(m_nNativeHandle, false);
         if (m_nDecoderHandle)
-            setIdlePolicy(m_nDecoderHandle, nPriority == IdlePriority);
+            SetThreadIdlePolicy(m_nDecoderHandle, nPriority == IdlePriority);
     }
 #endif
     setPriority(nPriority);
@@ -88,8 +65,8 @@ void CCompressJob::EnterDecodingThread()
 {
 #ifdef Q_OS_LINUX
     std::lock_guard lock(m_handleMutex);
-    m_nDecoderHandle = uint64_t(pthread_self());
-    setIdlePolicy(m_nDecoderHandle, m_nPriority == IdlePriority);
+    m_nDecoderHandle = CurrentThreadHandle();
+    SetThreadIdlePolicy(m_nDecoderHandle, m_nPriority == IdlePriority);
 #endif
 }
 
@@ -188,7 +165,7 @@ void CCompressJob::run()
 #ifdef Q_OS_LINUX
     {
         std::lock_guard lock(m_handleMutex);
-        m_nNativeHandle = uint64_t(pthread_self());
+        m_nNativeHandle = CurrentThreadHandle();
     }
 #endif
     CDoneEvent& done = *m_pDone;

@@ -4,6 +4,7 @@
 #include "codec/jpeg_params.h"
 #include "metrics/score.h"
 #include "platform/win_types.h"
+#include "sizing/quality_sizes.h"
 
 #include <QPoint>
 #include <QString>
@@ -58,6 +59,9 @@ public:
     // How visible the loss of m_pOutImage is; cleared when a job starts, filled
     // in after it ends. User-interface thread only.
     ImageScore m_score;
+    // Compressed sizes measured for the size curve and target searches, by
+    // the other parameters. User-interface thread only.
+    SizeCache m_sizes;
 };
 
 // Size of the picture written as a bitmap file: rows, colour table and the

@@ -219,6 +219,7 @@ void CVellumineDoc::SetCurrent(int nIndex)
         else if (pShown->m_pOutImage && !pShown->m_score.bComplete && !m_scores.IsScoring(pShown))
             m_scores.Start(pShown);
     }
+    emit EntryChanged();
 }
 
 void CVellumineDoc::SyncDocumentState(const ImageEntry* pEntry)
@@ -263,6 +264,7 @@ int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified
     // The score of the old result means nothing for the new parameters.
     m_scores.Cancel(pEntry);
     pEntry->m_score = ImageScore();
+    emit EntryChanged();
 
     // A picture a cancelled score still reads is not written into.
     std::unique_ptr<CDib> pRecycled;
@@ -304,8 +306,10 @@ void CVellumineDoc::FinishJob(ImageEntry* pEntry)
 
 void CVellumineDoc::OnScored(ImageEntry* pEntry)
 {
+    pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].SetScore(pEntry->m_params.quality, pEntry->m_score);
     if (m_pFrame && pEntry == GetCurrentEntry())
         m_pFrame->ShowEntryStatus(pEntry, false);
+    emit EntryChanged();
 }
 
 void CVellumineDoc::OnJobDone(QEvent* pEvent)
@@ -326,6 +330,8 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
         // Here, on the user-interface thread, no paint can see the old image go.
         m_scores.Release(std::exchange(m_pSpareOutput, std::exchange(pEntry->m_pOutImage, std::move(done.m_pImage))));
         pEntry->m_nCompressedSize = done.m_nCompressedSize;
+        // The job's stream is the one a size probe would count.
+        pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].Set(pEntry->m_params.quality, done.m_nCompressedSize);
     }
     // Only our own kind of work file comes back: a test's failing one stays its own.
     if (const CMemFile* pFile = done.m_pFile.get(); pFile && typeid(*pFile) == typeid(CMemFile))
@@ -389,6 +395,7 @@ void CVellumineDoc::CloseCurrent()
     // positions, even if the tab control reports a selection change.
     m_nCurrent = -1;
     int nNext = m_pFrame ? m_pFrame->RemoveFileTab(nIndex) : nIndex;
+    m_sizing.Forget(pClosed.get());
     m_scores.Release(std::move(pClosed));
     m_scores.Release(std::move(m_pSpareOutput));  // may be the size of the closed picture alone
     if (nNext >= GetEntryCount())
@@ -445,8 +452,10 @@ void CVellumineDoc::CloseAll()
     if (m_pFrame)
         m_pFrame->RemoveFileTab(-1);
     m_nCurrent = -1;
-    for (auto& pEntry : m_entries)
+    for (auto& pEntry : m_entries) {
+        m_sizing.Forget(pEntry.get());
         m_scores.Release(std::move(pEntry));
+    }
     m_entries.clear();
     m_scores.Release(std::move(m_pSpareOutput));
     m_pSpareFile.reset();

@@ -6,6 +6,7 @@
 #include "document/image_entry.h"
 #include "document/score_keeper.h"
 #include "platform/cmd_target.h"
+#include "sizing/size_prober.h"
 
 #include <QObject>
 #include <QString>
@@ -74,6 +75,8 @@ public:
     bool IsScoring(const ImageEntry* pEntry) const { return m_scores.IsScoring(pEntry); }
     const CScoreKeeper& GetScores() const { return m_scores; }
     CScoreKeeper& GetScores() { return m_scores; }
+    // Sizes at other qualities: the size curve and the target search.
+    CSizeProber& GetSizing() { return m_sizing; }
 
     // The framework document's state, mirroring the current record.
     const QString& GetPathName() const { return m_strPathName; }
@@ -106,6 +109,9 @@ public:
 
 signals:
     void TitleChanged(const QString& strTitle);
+    // Another record became current, or the current one's parameters, size
+    // or score changed.
+    void EntryChanged();
 
 protected:
     // The save dialog, proposing strPath (or, when empty, the title), then the
@@ -156,4 +162,6 @@ private:
     JpegParams m_defaultParams;
     // Destroyed before the records: it waits for the jobs that read them.
     CScoreKeeper m_scores{[this](ImageEntry* pEntry) { OnScored(pEntry); }};
+    // Destroyed first: its workers read the records' pictures.
+    CSizeProber m_sizing;
 };

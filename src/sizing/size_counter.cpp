@@ -1,0 +1,13 @@
+#include "sizing/size_counter.h"
+
+#include "codec/jpeg_codec.h"
+#include "image/dib.h"
+
+uint64_t CompressedSize(CDib& source, const JpegParams& params, const std::atomic<bool>* pCancel)
+{
+    CSizeCounter counter;
+    CJpegCodec codec;
+    codec.SetImage(&source);
+    codec.SetCancel(pCancel);
+    return codec.Compress(counter, params, true) ? counter.GetLength() : 0;
+}

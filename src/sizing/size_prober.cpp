@@ -1,0 +1,266 @@
+#include "sizing/size_prober.h"
+
+#include "document/image_entry.h"
+#include "platform/thread_policy.h"
+#include "sizing/size_counter.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+class CSizeEvent : public QEvent {
+public:
+    static QEvent::Type EventType()
+    {
+        static const auto type = QEvent::Type(QEvent::registerEventType());
+        return type;
+    }
+    CSizeEvent(const SizeTask& task, uint64_t nSize) : QEvent(EventType()), m_task(task), m_nSize(nSize) {}
+
+    SizeTask m_task;
+    uint64_t m_nSize;
+};
+
+}  // namespace
+
+CSizeProber::CSizeProber(int nWorkers, QObject* pParent) : QObject(pParent)
+{
+    if (nWorkers <= 0)
+        nWorkers = std::clamp(QThread::idealThreadCount(), 1, 2);
+    m_running.resize(size_t(nWorkers));
+}
+
+void CSizeProber::StartWorkers()
+{
+    if (!m_workers.empty())
+        return;
+    for (size_t i = 0; i < m_running.size(); ++i)
+        m_workers.emplace_back([this, i] { WorkerLoop(i); });
+}
+
+CSizeProber::~CSizeProber()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_bStopping = true;
+        m_queue.clear();
+        m_wanted.clear();
+        for (auto& running : m_running) {
+            if (running)
+                *running->pCancel = true;
+        }
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers)
+        worker.join();
+}
+
+void CSizeProber::WorkerLoop(size_t nIndex)
+{
+    SetThreadIdlePolicy(CurrentThreadHandle(), true);
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
+        if (m_bStopping)
+            return;
+        const Running running{m_queue.front(), std::make_shared<std::atomic<bool>>(false)};
+        m_queue.pop_front();
+        m_running[nIndex] = running;
+        lock.unlock();
+        const Task& task = running.task;
+        const uint64_t nSize = CompressedSize(*task.pSource, task.key.WithQuality(task.nQuality), running.pCancel.get());
+        lock.lock();
+        m_running[nIndex].reset();
+        if (!*running.pCancel)
+            QCoreApplication::postEvent(this, new CSizeEvent(task, nSize));
+        m_finished.notify_all();
+    }
+}
+
+bool CSizeProber::event(QEvent* pEvent)
+{
+    if (pEvent->type() != CSizeEvent::EventType())
+        return QObject::event(pEvent);
+    const auto* pSized = static_cast<CSizeEvent*>(pEvent);
+    bool bWanted = false;
+    {
+        std::lock_guard lock(m_mutex);
+        bWanted = m_wanted.erase(pSized->m_task.nSerial) != 0;
+    }
+    if (bWanted)
+        OnMeasured(pSized->m_task, pSized->m_nSize);
+    return true;
+}
+
+void CSizeProber::OnMeasured(const Task& task, uint64_t nSize)
+{
+    if (nSize == 0) {
+        // The codec refused the picture: nothing more can be measured for it.
+        {
+            std::lock_guard lock(m_mutex);
+            DropEntry(task.pEntry);
+        }
+        if (m_search && m_search->pEntry == task.pEntry) {
+            const SizeKey key = m_search->key;
+            m_search.reset();
+            emit SearchEnded(task.pEntry, key, -1);
+        }
+        return;
+    }
+    task.pEntry->m_sizes[task.key].Set(task.nQuality, nSize);
+    emit Measured(task.pEntry, task.key, task.nQuality);
+    if (m_search && m_search->pEntry == task.pEntry && m_search->key == task.key)
+        AdvanceSearch();
+}
+
+bool CSizeProber::IsPending(const ImageEntry* pEntry, const SizeKey& key, int nQuality) const
+{
+    const auto same = [&](const Task& task) {
+        return task.pEntry == pEntry && task.key == key && task.nQuality == nQuality;
+    };
+    return std::any_of(m_queue.begin(), m_queue.end(), same) ||
+           std::any_of(m_running.begin(), m_running.end(), [&](const auto& running) {
+               return running && m_wanted.count(running->task.nSerial) && same(running->task);
+           });
+}
+
+void CSizeProber::Enqueue(ImageEntry* pEntry, const SizeKey& key, int nQuality, bool bSearch)
+{
+    const Task task{m_nNextSerial++, pEntry, pEntry->m_pSrcImage.get(), key, nQuality, bSearch};
+    m_wanted.emplace(task.nSerial, pEntry);
+    if (bSearch) {
+        // Before every curve point, after the search's own.
+        const auto it = std::find_if(m_queue.begin(), m_queue.end(), [](const Task& queued) { return !queued.bSearch; });
+        m_queue.insert(it, task);
+    } else {
+        m_queue.push_back(task);
+    }
+}
+
+void CSizeProber::DropQueued(bool bSearch)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_queue, [&](const Task& task) {
+        if (task.bSearch != bSearch)
+            return false;
+        m_wanted.erase(task.nSerial);
+        return true;
+    });
+}
+
+void CSizeProber::RequestCurve(ImageEntry* pEntry, const SizeKey& key)
+{
+    DropQueued(false);
+    if (!pEntry || !pEntry->m_pSrcImage)
+        return;
+    const CQualitySizes& sizes = pEntry->m_sizes[key];
+    StartWorkers();
+    {
+        std::lock_guard lock(m_mutex);
+        for (int nQuality : CurveOrder()) {
+            if (!sizes.IsKnown(nQuality) && !IsPending(pEntry, key, nQuality))
+                Enqueue(pEntry, key, nQuality, false);
+        }
+    }
+    m_wake.notify_all();
+}
+
+void CSizeProber::CancelCurve()
+{
+    DropQueued(false);
+}
+
+void CSizeProber::StartSearch(ImageEntry* pEntry, const SizeKey& key, uint64_t nTarget)
+{
+    CancelSearch();
+    if (!pEntry || !pEntry->m_pSrcImage)
+        return;
+    m_search = Search{pEntry, key, CTargetSearch(nTarget)};
+    AdvanceSearch();
+}
+
+void CSizeProber::CancelSearch()
+{
+    m_search.reset();
+    DropQueued(true);
+}
+
+void CSizeProber::AdvanceSearch()
+{
+    const CQualitySizes& sizes = m_search->pEntry->m_sizes[m_search->key];
+    if (m_search->search.IsDone(sizes)) {
+        const Search ended = *m_search;
+        m_search.reset();
+        DropQueued(true);
+        emit SearchEnded(ended.pEntry, ended.key, ended.search.GetAnswer(sizes));
+        return;
+    }
+    // Keep both workers on the search: probes already on their way count.
+    StartWorkers();
+    {
+        std::lock_guard lock(m_mutex);
+        int nInFlight = 0;
+        for (const Task& task : m_queue)
+            nInFlight += task.bSearch ? 1 : 0;
+        for (const auto& running : m_running)
+            nInFlight += running && running->task.bSearch && m_wanted.count(running->task.nSerial) ? 1 : 0;
+        for (int nQuality : m_search->search.NextProbes(sizes)) {
+            if (nInFlight >= CTargetSearch::kMaxProbes)
+                break;
+            if (!IsPending(m_search->pEntry, m_search->key, nQuality)) {
+                Enqueue(m_search->pEntry, m_search->key, nQuality, true);
+                ++nInFlight;
+            }
+        }
+    }
+    m_wake.notify_all();
+}
+
+int CSizeProber::GetPendingCount(const ImageEntry* pEntry, const SizeKey& key) const
+{
+    std::lock_guard lock(m_mutex);
+    int nCount = 0;
+    for (const Task& task : m_queue)
+        nCount += task.pEntry == pEntry && task.key == key ? 1 : 0;
+    for (const auto& running : m_running) {
+        if (running && m_wanted.count(running->task.nSerial) && running->task.pEntry == pEntry &&
+            running->task.key == key)
+            ++nCount;
+    }
+    return nCount;
+}
+
+void CSizeProber::Forget(const ImageEntry* pEntry)
+{
+    if (m_search && m_search->pEntry == pEntry)
+        CancelSearch();
+    std::unique_lock lock(m_mutex);
+    DropEntry(pEntry);
+    const auto reading = [&] {
+        return std::any_of(m_running.begin(), m_running.end(),
+                           [&](const auto& running) { return running && running->task.pEntry == pEntry; });
+    };
+    for (auto& running : m_running) {
+        if (running && running->task.pEntry == pEntry)
+            *running->pCancel = true;
+    }
+    // A cancelled compression stops at its next row.
+    m_finished.wait(lock, [&] { return !reading(); });
+}
+
+void CSizeProber::DropEntry(const ImageEntry* pEntry)
+{
+    std::erase_if(m_queue, [&](const Task& task) { return task.pEntry == pEntry; });
+    std::erase_if(m_wanted, [&](const auto& wanted) { return wanted.second == pEntry; });
+}
+
+bool CSizeProber::IsIdle() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_queue.empty() &&
+           std::none_of(m_running.begin(), m_running.end(), [](const auto& running) { return running.has_value(); });
+}
