@@ -12,6 +12,7 @@
 #include "metrics/butteraugli.h"
 #include "metrics/ssim.h"
 #include "platform/mem_file.h"
+#include "sizing/size_counter.h"
 
 #include <QApplication>
 #include <QThread>
@@ -191,6 +192,26 @@ int main(int argc, char** argv)
         butteraugli.ours = [&] { ComputeButteraugli(dib, output, nullptr, nThreads); };
         butteraugli.nPairs = 3;
         runCase(butteraugli);
+    }
+
+    // A target size found by real compressions, against one job. The target
+    // is what quality 75 gives, as a web author's limit might fall.
+    if (groupWanted("target")) {
+        const Picture& picture = pictures.back();
+        CJobBench job(*picture.pDib, paramSets[0]);
+        JpegParams target = paramSets[0];
+        target.quality = 75;
+        const uint64_t nTarget = CompressedSize(*picture.pDib, target);
+        if (job.Search(nTarget) != 75) {
+            std::fprintf(stderr, "target search missed quality 75\n");
+            return 1;
+        }
+        BenchCase search;
+        search.strLabel = "target " + picture.strLabel;
+        search.strOursName = "search";
+        search.ours = [&] { job.Search(nTarget); };
+        search.baseline = [&] { job.Run(); };
+        runCase(search);
     }
 
     // The real main window takes a first job to set up.

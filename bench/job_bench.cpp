@@ -82,3 +82,22 @@ void CJobBench::Run()
     }
     m_pImpl->frame.m_loop.exec();
 }
+
+int CJobBench::Search(uint64_t nTarget)
+{
+    ImageEntry* pEntry = m_pImpl->doc.GetCurrentEntry();
+    pEntry->m_sizes.clear();
+    CSizeProber& prober = m_pImpl->doc.GetSizing();
+    int nAnswer = -1;
+    QEventLoop loop;
+    const QMetaObject::Connection connection =
+        QObject::connect(&prober, &CSizeProber::SearchEnded, [&](ImageEntry*, const SizeKey&, int n) {
+            nAnswer = n;
+            loop.quit();
+        });
+    prober.StartSearch(pEntry, SizeKey::Of(m_pImpl->params), nTarget);
+    if (prober.IsSearching())
+        loop.exec();
+    QObject::disconnect(connection);
+    return nAnswer;
+}

@@ -1,6 +1,8 @@
 #pragma once
 #include "codec/jpeg_params.h"
 
+#include <cstdint>
+
 class CDib;
 
 // One whole background job of a document holding a copy of dib: from
@@ -10,6 +12,9 @@ public:
     CJobBench(const CDib& dib, const JpegParams& params);
     ~CJobBench();
     void Run();
+    // A target search through the document's size workers, from no sizes
+    // known: the highest quality whose file is at most nTarget bytes.
+    int Search(uint64_t nTarget);
 
 private:
     struct Impl;

@@ -211,7 +211,12 @@ void CCtrlBar::EnableSampling(bool bEnable, bool bRemember)
 
 void CCtrlBar::StepQuality(bool bUp)
 {
-    const int nQuality = clampQuality(int64_t(m_params.quality) + (bUp ? 1 : -1));
+    SetQuality(clampQuality(int64_t(m_params.quality) + (bUp ? 1 : -1)));
+}
+
+void CCtrlBar::SetQuality(int nQuality)
+{
+    nQuality = clampQuality(nQuality);
     if (nQuality == m_params.quality)
         return;
     m_params.quality = nQuality;

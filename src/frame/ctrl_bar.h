@@ -60,6 +60,8 @@ public:
     // One step up or down, kept within 1 to 100; arms nothing when that
     // changes nothing.
     void StepQuality(bool bUp);
+    // As if typed: shown at once, applied after the usual delay.
+    void SetQuality(int nQuality);
 
     // What the frame applies. The quality is as typed: it may lie outside 1 to 100.
     int32_t GetQuality() const { return m_params.quality; }

@@ -438,6 +438,21 @@ void CMainFrame::StepQuality(bool bUp)
     m_pCtrlBar->StepQuality(bUp);
 }
 
+CQualityCurveWnd* CMainFrame::ShowQualityCurve()
+{
+    if (!m_pDoc)
+        return nullptr;
+    if (!m_pCurveWnd) {
+        m_pCurveWnd = new CQualityCurveWnd(
+            *m_pDoc, [this] { return GetCurrentParams(); }, [this](int nQuality) { m_pCtrlBar->SetQuality(nQuality); },
+            this);
+    }
+    m_pCurveWnd->show();
+    m_pCurveWnd->raise();
+    m_pCurveWnd->activateWindow();
+    return m_pCurveWnd;
+}
+
 void CMainFrame::EnableSampling(bool bEnable, bool bRemember)
 {
     m_pCtrlBar->EnableSampling(bEnable, bRemember);
@@ -672,6 +687,9 @@ bool CMainFrame::OnCommand(UINT nID)
         if (statusBar()->isHidden())
             DestroyProgressBar();
         return true;
+    case ID_TOOL_SIZE_CURVE:
+        ShowQualityCurve();
+        return true;
     default:
         return m_diffMode.OnCommand(nID);
     }
@@ -725,6 +743,9 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& cmdUI)
         break;
     case ID_VIEW_STATUS_BAR:
         cmdUI.SetCheck(statusBar()->isHidden() ? 0 : 1);
+        break;
+    case ID_TOOL_SIZE_CURVE:
+        cmdUI.Enable(m_pDoc != nullptr);
         break;
     default:
         return m_diffMode.OnUpdateCommand(cmdUI);

@@ -5,6 +5,7 @@
 // centre, the fixed flag), the parameters the window shows, and timer 1,
 // which applies them 60 ms after the last change.
 #include "app/vellumine_app.h"
+#include "curve/quality_curve_wnd.h"
 #include "document/doc_interfaces.h"
 #include "document/vellumine_doc.h"
 #include "frame/command_router.h"
@@ -129,6 +130,9 @@ public:
     // The score pane's text, after the others.
     QString GetScoreText() const;
     QProgressBar* GetProgressBar() const { return m_pProgressBar; }
+    // The size curve's window, made on first use and kept while the frame lives.
+    CQualityCurveWnd* ShowQualityCurve();
+    CQualityCurveWnd* GetQualityCurve() const { return m_pCurveWnd; }
     bool IsApplyArmed() const { return m_applyTimer.isActive(); }
     qint64 GetClipboardDataSize() const { return m_nClipboardSize; }
 
@@ -202,4 +206,5 @@ private:
     QTimer m_applyTimer;
     CNotifyTarget m_notify;
     CDifferenceMode m_diffMode{[this] { InvalidateCompressedViews(); }};
+    QPointer<CQualityCurveWnd> m_pCurveWnd;
 };

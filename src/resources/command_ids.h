@@ -76,4 +76,7 @@ enum : UINT {
     ID_DIFF_TIMES_16 = 33043,
     ID_DIFF_FALSE_COLOUR = 33044,
     ID_DIFF_NEXT_SCALE = 33045,
+
+    // The compressed size at every quality, and a target size (Tools menu)
+    ID_TOOL_SIZE_CURVE = 33050,
 };

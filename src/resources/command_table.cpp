@@ -71,6 +71,7 @@ const CommandDef kCommands[] = {
     cmd(ID_DIFF_TIMES_16, "x1&6", MARK_RADIO_DIFF),
     cmd(ID_DIFF_FALSE_COLOUR, "擬似カラー(&C)", MARK_RADIO_DIFF),
     cmd(ID_DIFF_NEXT_SCALE, "次の強調(&N)\tShift+D"),
+    cmd(ID_TOOL_SIZE_CURVE, "サイズと品質の曲線(&Q)..."),
     cmd(ID_NEXT_FOCUS, "Next Focus"),
     cmd(ID_PREV_FOCUS, "Prev Focus"),
 };

@@ -241,6 +241,22 @@ void drawDifference(QPainter& p)
     drawFrameAround(p, rc);
 }
 
+// Axes, and the size rising ever faster towards the top quality.
+void drawSizeCurve(QPainter& p)
+{
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    p.drawLine(QPointF(2.5, 1), QPointF(2.5, 13.5));
+    p.drawLine(QPointF(2.5, 13.5), QPointF(15, 13.5));
+    QPainterPath curve(QPointF(3.5, 12));
+    curve.cubicTo(QPointF(9, 11.5), QPointF(12, 9), QPointF(14, 2));
+    p.setPen(QPen(QColor(0x1c, 0x5f, 0xc8), 1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(curve);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xd0, 0x30, 0x20));
+    p.drawEllipse(QPointF(10.5, 9.6), 1.6, 1.6);
+}
+
 // --- tab icons: index 0 file, 1 clipboard, 2 scanner ---
 
 void drawFileTab(QPainter& p)
@@ -405,7 +421,7 @@ QImage LoadBitmapResource(UINT nId, qreal rScale)
     case IDB_TOOLBAR_256:
         return toolbarBitmap(rScale);
     case IDB_TOOLBAR_EXTRA:
-        return drawStrip({drawDifference}, rScale);
+        return drawStrip({drawDifference, drawSizeCurve}, rScale);
     case IDB_TAB_ICONS:
         return drawStrip({drawFileTab, drawClipboardTab, drawScannerTab}, rScale);
     default:

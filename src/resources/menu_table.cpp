@@ -79,6 +79,8 @@ const MenuRow kMainMenu[] = {
         item(1, ID_TOOL_REGISTER),  // the tools go in just before this item
         separator(1),
         item(1, ID_TOOL_CLEAR_HISTORY),
+        separator(1),
+        item(1, ID_TOOL_SIZE_CURVE),
     popup(0, "ヘルプ(&H)"),
         item(1, ID_HELP),
         item(1, ID_APP_ABOUT),

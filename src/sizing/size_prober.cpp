@@ -261,6 +261,7 @@ void CSizeProber::DropEntry(const ImageEntry* pEntry)
 bool CSizeProber::IsIdle() const
 {
     std::lock_guard lock(m_mutex);
-    return m_queue.empty() &&
+    // A result posted but not yet taken in may still queue a search's next probes.
+    return m_wanted.empty() &&
            std::none_of(m_running.begin(), m_running.end(), [](const auto& running) { return running.has_value(); });
 }

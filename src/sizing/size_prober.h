@@ -55,6 +55,7 @@ public:
     // Drops everything for the record and waits until no worker reads its
     // picture; call before the record goes.
     void Forget(const ImageEntry* pEntry);
+    // Nothing queued, measured or on its way back.
     bool IsIdle() const;
     // Started with the first task; they run at idle priority from the start.
     int GetWorkerCount() const { return int(m_running.size()); }

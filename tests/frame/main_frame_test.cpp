@@ -4,6 +4,7 @@
 #include "app/format_size.h"
 #include "app/ini_files.h"
 #include "app/private_profile.h"
+#include "curve/curve_plot.h"
 #include "document/doc_fakes.h"
 #include "frame/command_ui.h"
 #include "frame/file_tab_ctrl.h"
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QMimeData>
+#include <QPushButton>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QUrl>
@@ -408,6 +410,66 @@ TEST_F(MainFrameTest, ScorePaneFollowsTheShownResultAndClearsOnAChange)
     ASSERT_TRUE(WaitForScores(*m_pDoc));
     EXPECT_EQ(m_pFrame->GetScoreText(), FormatScore(pEntry->m_score));
     EXPECT_FALSE(m_pFrame->GetScoreText().isEmpty());
+}
+
+TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickAndByTarget)
+{
+    ImageEntry* pEntry = Open(QStringLiteral("photo.bmp"), 120, 90);
+    ASSERT_TRUE(Settle());
+    m_pFrame->SendCommand(ID_TOOL_SIZE_CURVE);
+    CQualityCurveWnd* pWnd = m_pFrame->GetQualityCurve();
+    ASSERT_NE(pWnd, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWnd));
+    const SizeKey key = SizeKey::Of(pEntry->m_params);
+    const CQualitySizes& sizes = pEntry->m_sizes[key];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sizes.GetKnownCount() == 100; }, kWait));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(pWnd->GetPlot()->GetSizes().GetKnownCount(), 100);
+    EXPECT_EQ(pWnd->GetProgressText(), QStringLiteral("全 100 点を計測しました"));
+    EXPECT_TRUE(pWnd->windowTitle().endsWith(QStringLiteral("photo.bmp")));
+
+    // A click on a point sets the quality bar, and the job's result is that point.
+    QTest::mouseClick(pWnd->GetPlot(), Qt::LeftButton, {}, pWnd->GetPlot()->PointOf(40).toPoint());
+    EXPECT_EQ(m_pFrame->GetCtrlBar()->GetQuality(), 40);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(pEntry->m_params.quality, 40);
+    EXPECT_EQ(pEntry->m_nCompressedSize, sizes.Get(40));
+
+    // A target: the highest quality whose size fits, found among the known sizes.
+    const auto fits = [&](uint64_t nTarget) {
+        int nBest = 0;
+        for (int q = 1; q <= 100; ++q)
+            nBest = sizes.Get(q) <= nTarget ? q : nBest;
+        return nBest;
+    };
+    const uint64_t nTarget = sizes.Get(63) + 1;
+    pWnd->GetTargetEdit()->setText(QString::number(nTarget));
+    QTest::mouseClick(pWnd->GetFindButton(), Qt::LeftButton);
+    EXPECT_EQ(m_pFrame->GetCtrlBar()->GetQuality(), fits(nTarget));
+    EXPECT_TRUE(pWnd->GetResultText().contains(FormatSize(sizes.Get(fits(nTarget))))) << pWnd->GetResultText().toStdString();
+    ASSERT_TRUE(Settle());
+
+    // Even quality 1 is too large: said so, with its size; the bar stays.
+    const int nBefore = m_pFrame->GetCtrlBar()->GetQuality();
+    pWnd->GetTargetEdit()->setText(QStringLiteral("10"));
+    QTest::mouseClick(pWnd->GetFindButton(), Qt::LeftButton);
+    EXPECT_EQ(pWnd->GetResultText(), QStringLiteral("品質 1 でも %1 になり、目標の %2 を超えます。")
+                                         .arg(FormatSize(sizes.Get(1)), FormatSize(10)));
+    EXPECT_EQ(m_pFrame->GetCtrlBar()->GetQuality(), nBefore);
+    pWnd->GetTargetEdit()->setText(QStringLiteral("たくさん"));
+    QTest::mouseClick(pWnd->GetFindButton(), Qt::LeftButton);
+    EXPECT_TRUE(pWnd->GetResultText().startsWith(QStringLiteral("目標サイズを読み取れません。")));
+
+    // Another sampling draws another curve; closing the picture empties the window.
+    m_pFrame->SendCommand(ID_OPTION_PROGRESSIVE);
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pWnd->GetPlot()->GetSizes().GetKnownCount() > 3; }, kWait));
+    CMessageRecorder answers(IDNO);  // not saved
+    m_pFrame->SendCommand(ID_FILE_CLOSE);
+    EXPECT_EQ(m_pDoc->GetEntryCount(), 0);
+    EXPECT_EQ(pWnd->GetPlot()->GetSizes().GetKnownCount(), 0);
+    EXPECT_FALSE(pWnd->GetFindButton()->isEnabled());
+    EXPECT_TRUE(m_pDoc->GetSizing().IsIdle());
 }
 
 TEST_F(MainFrameTest, DAndShiftDShowTheDifferenceAndStepItsScale)

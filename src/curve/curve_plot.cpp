@@ -1,0 +1,225 @@
+#include "curve/curve_plot.h"
+
+#include "app/format_size.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kLeftMargin = 78;  // size labels
+constexpr int kRightMargin = 58;  // SSIM labels
+constexpr int kTopMargin = 14;
+constexpr int kBottomMargin = 40;  // quality labels and the axis name
+constexpr double kPickRadius = 8;
+
+const QColor kSizeColour(0x1c, 0x5f, 0xc8);
+const QColor kSsimColour(0x2e, 0x8b, 0x3c);
+const QColor kCurrentColour(0xd0, 0x30, 0x20);
+
+// The short form of the status bar's size text: "120KB".
+QString shortSize(uint64_t nBytes)
+{
+    return FormatSize(nBytes).section(QStringLiteral(" ("), 0, 0);
+}
+
+// A step of 1, 2 or 5 times a power of ten giving about nLines lines up to dTop.
+double niceStep(double dTop, int nLines)
+{
+    const double dRaw = dTop / nLines;
+    const double dPower = std::pow(10.0, std::floor(std::log10(dRaw)));
+    for (double dFactor : {1.0, 2.0, 5.0}) {
+        if (dFactor * dPower >= dRaw)
+            return dFactor * dPower;
+    }
+    return 10 * dPower;
+}
+
+}  // namespace
+
+CCurvePlot::CCurvePlot(QWidget* pParent) : QWidget(pParent)
+{
+    setMouseTracking(true);
+    setBackgroundRole(QPalette::Base);
+    setAutoFillBackground(true);
+}
+
+void CCurvePlot::SetData(const CQualitySizes& sizes, int nCurrentQuality, uint64_t nTarget)
+{
+    m_sizes = sizes;
+    m_nCurrent = nCurrentQuality;
+    m_nTarget = nTarget;
+    UpdateRanges();
+    update();
+}
+
+void CCurvePlot::UpdateRanges()
+{
+    uint64_t nLargest = m_nTarget;
+    double dLowest = 1;
+    m_bHasSsim = false;
+    for (int q = kMinSizeQuality; q <= kMaxSizeQuality; ++q) {
+        nLargest = std::max(nLargest, m_sizes.Get(q));
+        if (const auto& ssim = m_sizes.GetScore(q).ssim) {
+            dLowest = std::min(dLowest, *ssim);
+            m_bHasSsim = true;
+        }
+    }
+    m_nSizeTop = std::max<uint64_t>(1, nLargest + nLargest / 20);
+    // Tenths below 0.9, hundredths above: the steps that tell results apart.
+    m_dSsimBottom = dLowest >= 0.9 ? std::floor(dLowest * 100 - 1) / 100 : std::floor(dLowest * 10) / 10;
+    m_dSsimBottom = std::clamp(m_dSsimBottom, 0.0, 0.99);
+}
+
+QRectF CCurvePlot::PlotRect() const
+{
+    return QRectF(kLeftMargin, kTopMargin, std::max(10, width() - kLeftMargin - kRightMargin),
+                  std::max(10, height() - kTopMargin - kBottomMargin));
+}
+
+double CCurvePlot::XOf(int nQuality) const
+{
+    const QRectF rc = PlotRect();
+    return rc.left() + rc.width() * (nQuality - kMinSizeQuality) / double(kMaxSizeQuality - kMinSizeQuality);
+}
+
+double CCurvePlot::YOfSize(uint64_t nSize) const
+{
+    const QRectF rc = PlotRect();
+    return rc.bottom() - rc.height() * double(nSize) / double(m_nSizeTop);
+}
+
+double CCurvePlot::YOfSsim(double dSsim) const
+{
+    const QRectF rc = PlotRect();
+    return rc.bottom() - rc.height() * (dSsim - m_dSsimBottom) / (1 - m_dSsimBottom);
+}
+
+QPointF CCurvePlot::PointOf(int nQuality) const
+{
+    return {XOf(nQuality), YOfSize(m_sizes.Get(nQuality))};
+}
+
+int CCurvePlot::QualityAt(const QPointF& pt) const
+{
+    int nBest = 0;
+    double dBest = kPickRadius;
+    for (int q = kMinSizeQuality; q <= kMaxSizeQuality; ++q) {
+        // Across only: a point is picked by its column, wherever the curve is.
+        const double d = std::abs(XOf(q) - pt.x());
+        if (m_sizes.IsKnown(q) && d < dBest) {
+            dBest = d;
+            nBest = q;
+        }
+    }
+    return PlotRect().adjusted(-kPickRadius, -kPickRadius, kPickRadius, kPickRadius).contains(pt) ? nBest : 0;
+}
+
+void CCurvePlot::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF rc = PlotRect();
+    const QFontMetrics fm = fontMetrics();
+    const QColor gridColour = palette().color(QPalette::Mid);
+    const QColor textColour = palette().color(QPalette::Text);
+
+    // Grid and labels: sizes on the left, qualities below.
+    p.setPen(QPen(gridColour, 0.5));
+    const double dStep = niceStep(double(m_nSizeTop), 5);
+    for (double d = 0; d <= double(m_nSizeTop); d += dStep) {
+        const double y = YOfSize(uint64_t(d));
+        p.setPen(QPen(gridColour, 0.5));
+        p.drawLine(QPointF(rc.left(), y), QPointF(rc.right(), y));
+        p.setPen(textColour);
+        p.drawText(QRectF(0, y - fm.height() / 2.0, kLeftMargin - 6, fm.height()), Qt::AlignRight | Qt::AlignVCenter,
+                   d == 0 ? QStringLiteral("0") : shortSize(uint64_t(d)));
+    }
+    for (int q : {1, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) {
+        const double x = XOf(q);
+        p.setPen(QPen(gridColour, 0.5));
+        p.drawLine(QPointF(x, rc.top()), QPointF(x, rc.bottom()));
+        p.setPen(textColour);
+        p.drawText(QRectF(x - 20, rc.bottom() + 2, 40, fm.height()), Qt::AlignCenter, QString::number(q));
+    }
+    p.drawText(QRectF(rc.left(), rc.bottom() + fm.height() + 2, rc.width(), fm.height()), Qt::AlignCenter,
+               QStringLiteral("品質"));
+    if (m_bHasSsim) {
+        p.setPen(kSsimColour);
+        for (double d : {m_dSsimBottom, (m_dSsimBottom + 1) / 2, 1.0})
+            p.drawText(QRectF(rc.right() + 6, YOfSsim(d) - fm.height() / 2.0, kRightMargin - 6, fm.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter, QString::number(d, 'f', d < 0.995 && d > 0.9 ? 3 : 2));
+        p.drawText(QRectF(rc.right() + 6, rc.top() - kTopMargin, kRightMargin, kTopMargin), Qt::AlignLeft,
+                   QStringLiteral("SSIM"));
+    }
+    p.setPen(QPen(textColour, 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(rc);
+
+    if (m_nTarget) {
+        p.setPen(QPen(kCurrentColour, 1, Qt::DashLine));
+        p.drawLine(QPointF(rc.left(), YOfSize(m_nTarget)), QPointF(rc.right(), YOfSize(m_nTarget)));
+    }
+    if (kMinSizeQuality <= m_nCurrent && m_nCurrent <= kMaxSizeQuality) {
+        p.setPen(QPen(kCurrentColour, 1, Qt::DotLine));
+        p.drawLine(QPointF(XOf(m_nCurrent), rc.top()), QPointF(XOf(m_nCurrent), rc.bottom()));
+    }
+
+    // The curves through the points known so far.
+    QPainterPath sizePath, ssimPath;
+    for (int q = kMinSizeQuality; q <= kMaxSizeQuality; ++q) {
+        if (m_sizes.IsKnown(q)) {
+            const QPointF pt = PointOf(q);
+            sizePath.elementCount() ? sizePath.lineTo(pt) : sizePath.moveTo(pt);
+        }
+        if (const auto& ssim = m_sizes.GetScore(q).ssim) {
+            const QPointF pt(XOf(q), YOfSsim(*ssim));
+            ssimPath.elementCount() ? ssimPath.lineTo(pt) : ssimPath.moveTo(pt);
+        }
+    }
+    p.setPen(QPen(kSizeColour, 1.5));
+    p.drawPath(sizePath);
+    p.setPen(QPen(kSsimColour, 1.2));
+    p.drawPath(ssimPath);
+    p.setPen(Qt::NoPen);
+    for (int q = kMinSizeQuality; q <= kMaxSizeQuality; ++q) {
+        if (const auto& ssim = m_sizes.GetScore(q).ssim) {
+            p.setBrush(kSsimColour);
+            p.drawEllipse(QPointF(XOf(q), YOfSsim(*ssim)), 2.5, 2.5);
+        }
+        if (m_sizes.IsKnown(q)) {
+            const bool bCurrent = q == m_nCurrent;
+            p.setBrush(bCurrent ? kCurrentColour : kSizeColour);
+            p.drawEllipse(PointOf(q), bCurrent ? 4.0 : 2.5, bCurrent ? 4.0 : 2.5);
+        }
+    }
+}
+
+void CCurvePlot::mousePressEvent(QMouseEvent* pEvent)
+{
+    if (pEvent->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(pEvent);
+    if (const int nQuality = QualityAt(pEvent->position()))
+        emit QualityClicked(nQuality);
+}
+
+void CCurvePlot::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    const int nQuality = QualityAt(pEvent->position());
+    if (!nQuality) {
+        QToolTip::hideText();
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    setCursor(Qt::PointingHandCursor);
+    QString strTip = QStringLiteral("品質 %1: %2").arg(nQuality).arg(FormatSize(m_sizes.Get(nQuality)));
+    const ImageScore& score = m_sizes.GetScore(nQuality);
+    if (!score.IsEmpty())
+        strTip += QLatin1Char('\n') + FormatScore(score);
+    QToolTip::showText(pEvent->globalPosition().toPoint(), strTip, this);
+}
