@@ -58,7 +58,7 @@ bool SetXmpOrientationUpright(std::vector<uint8_t>& xmp)
         }
         if (nEnd == std::string::npos || !isNumber(s, nBegin, nEnd))
             continue;
-        s.replace(nBegin, nEnd - nBegin, "1");
+        s = s.substr(0, nBegin) + '1' + s.substr(nEnd);
         bChanged = true;
     }
     if (bChanged)

@@ -49,6 +49,7 @@ bool contains(const Bytes& hay, const Bytes& needle)
 TEST(EditExifForSaving, DropsTheThumbnailResetsOrientationAndStripsGpsOnRequest)
 {
     const Bytes thumbnail = CameraThumbnail();
+    const Bytes note = CameraMakerNote();
     for (const bool bBigEndian : {false, true}) {
         const Bytes source = BuildTiff(MakeCameraExif(6, bBigEndian));
         ASSERT_EQ(loadWithLibexif(source)->size, thumbnail.size()) << "the fixture's thumbnail is readable";
@@ -68,11 +69,9 @@ TEST(EditExifForSaving, DropsTheThumbnailResetsOrientationAndStripsGpsOnRequest)
                 EXPECT_EQ(pData->ifd[EXIF_IFD_GPS]->count, bStripGps ? 0u : 5u);
                 EXPECT_EQ(contains(edited, {'N', 0}), !bStripGps) << "the GPS values themselves go too";
                 // Nothing moved: the maker note and the make are where and what they were.
-                EXPECT_EQ(entryBytes(pData.get(), EXIF_IFD_EXIF, EXIF_TAG_MAKER_NOTE), CameraMakerNote());
-                EXPECT_EQ(std::search(edited.begin(), edited.end(), CameraMakerNote().begin(), CameraMakerNote().end()) -
-                              edited.begin(),
-                          std::search(source.begin(), source.end(), CameraMakerNote().begin(), CameraMakerNote().end()) -
-                              source.begin());
+                EXPECT_EQ(entryBytes(pData.get(), EXIF_IFD_EXIF, EXIF_TAG_MAKER_NOTE), note);
+                EXPECT_EQ(std::search(edited.begin(), edited.end(), note.begin(), note.end()) - edited.begin(),
+                          std::search(source.begin(), source.end(), note.begin(), note.end()) - source.begin());
                 EXPECT_EQ(entryBytes(pData.get(), EXIF_IFD_0, EXIF_TAG_MAKE), (Bytes{'A', 'c', 'm', 'e', ' ', 'C', 'a', 'm', 0}));
             }
         }
@@ -84,7 +83,7 @@ TEST(EditExifForSaving, ReturnsNothingWhenNoSaneFirstIfdRemains)
     TiffLayout gpsOnly;
     gpsOnly.ifds = {{PointerField(34853, 1)}, {LongField(2, 48)}};
     Bytes badIfd0 = BuildTiff(MakeCameraExif(1, false));
-    badIfd0[4] = 0xFF;
+    badIfd0[7] = 0xFF;
     Bytes hugeCount = BuildTiff(MakeCameraExif(1, false));
     hugeCount[8] = 0xFF;
     hugeCount[9] = 0xFF;

@@ -73,7 +73,8 @@ TEST(BuildMetadataMarkers, EachPolicyWritesWhatItPromisesInOrder)
             EXPECT_EQ(back.icc, meta.icc);
             EXPECT_EQ(ExifOrientation(back.exif), bTurned ? 1 : 6);
             if (!back.xmp.empty()) {
-                EXPECT_EQ(back.xmp.size() < source.xmp.size(), bTurned) << "tiff:Orientation goes from 6 to 1";
+                const std::string strBack(back.xmp.begin(), back.xmp.end());
+                EXPECT_EQ(strBack.find("tiff:Orientation=\"1\"") != std::string::npos, bTurned);
             }
         }
     }
@@ -101,7 +102,7 @@ TEST(BuildMetadataMarkers, LeavesOutBlocksThatNoMarkerCanHold)
             TiffLayout layout;
             layout.ifds = {{BytesField(270, 2, Bytes(c.nExif - 8 - 2 - 12 - 4, 'x'))}};
             meta.exif = BuildTiff(layout);
-            ASSERT_EQ(meta.exif.size(), c.nExif);
+            meta.exif.resize(c.nExif);  // only the padding to an even size goes
         }
         meta.xmp = Bytes(c.nXmp, ' ');
         meta.icc = patterned(c.nIcc);
