@@ -38,7 +38,10 @@ int OrientationOf(const CTiffReader& reader, const TiffIfd& ifd)
 {
     const TiffEntry* pEntry = ifd.Find(kTagOrientation);
     uint32_t nValue = 0;
-    if (!pEntry || pEntry->nType != kTiffShort || !reader.GetUInt(*pEntry, nValue) || nValue < 1 || nValue > 8)
+    // Exactly one SHORT, the only form the editor resets: a longer value lies
+    // elsewhere in the block, where writing could hit other structures.
+    if (!pEntry || pEntry->nType != kTiffShort || pEntry->nCount != 1 || !reader.GetUInt(*pEntry, nValue) ||
+        nValue < 1 || nValue > 8)
         return 1;
     return int(nValue);
 }

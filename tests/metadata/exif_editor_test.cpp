@@ -135,4 +135,21 @@ TEST(EditExifForSaving, SurvivesLoopsAndOffsetsThatPointAnywhere)
     }
 }
 
+// Found by fuzzing: an orientation of eight SHORTs stored at offset 8 (over
+// IFD0's own count) was read as 5 but, rightly, not reset by the editor.
+TEST(EditExifForSaving, AgreesWithTheReaderOnOrientationsOfManyValues)
+{
+    const Bytes finding = {
+        'M', 'M', 0, 42, 0, 0, 0, 8, 0, 5, 1, 0x0F, 0, 2, 0, 0, 0, 9, 0, 0, 0, 0x4A, 1, 0x12, 0, 3, 0, 0, 0, 8, 0,
+        0, 0, 8, 0, 0, 0, 0x40, 0x43, 0x42, 0x4D, 0x3B, 0x4F, 0x4E, 0x49, 0x48, 0x83, 0x4A, 0x82, 0, 0, 0, 1, 0, 6,
+        0, 0, 1, 0x28, 0, 3, 0, 0, 0, 1, 0, 2, 0, 0, 0x87, 0x69, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0x54, 0x88, 0x25, 0, 4,
+        0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0, 0x40, 0x43, 0x42, 0x4D, 0x3B, 0x4F, 0x4E, 0x49, 0x48, 0x83,
+        0x4A, 0x82, 0x54, 0x55, 0x4B, 0x8D, 0x8C, 0x8F, 0xAE, 0xFF, 0xD9};
+    const Bytes edited = EditExifForSaving(finding, {true, true});
+    EXPECT_EQ(ExifOrientation(finding), 1);
+    ASSERT_FALSE(edited.empty());
+    EXPECT_EQ(ExifOrientation(edited), 1);
+    EXPECT_EQ(edited[9], 5) << "IFD0 keeps its entries";
+}
+
 }  // namespace

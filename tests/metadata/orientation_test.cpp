@@ -108,6 +108,7 @@ TEST(ExifOrientation, ReadsTheTagAndFallsBackToOneOnAnythingOdd)
         {"zero", exifWith({ShortField(274, 0)}), 1},
         {"nine", exifWith({ShortField(274, 9)}), 1},
         {"LONG instead of SHORT", exifWith({LongField(274, 6)}), 1},
+        {"two SHORTs", exifWith({TiffField{274, 3, {6, 6}, {}, -1, -1}}), 1},
         {"table cut short", truncated, 1},
         {"IFD0 past the end", badOffset, 1},
         {"not TIFF", Bytes{'X', 'X', 42, 0, 8, 0, 0, 0, 1, 0}, 1},
