@@ -6,7 +6,7 @@ cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
           qt6-base-dev qt6-svg-dev qt6-translations-l10n libjpeg62-turbo-dev
-          libpng-dev libtiff-dev libgif-dev libwebp-dev
+          libpng-dev libtiff-dev libgif-dev libwebp-dev libexif-dev
           fonts-ipafont-gothic xvfb xauth libsane-dev libsane1)
 # What the tests check the installed launcher and metadata with.
 TEST_PACKAGES=(desktop-file-utils appstream)

@@ -6,6 +6,8 @@
 #include "codec/jpeg_codec.h"
 #include "image/dib.h"
 #include "image_files.h"
+#include "metadata/metadata_markers.h"
+#include "tiff_builder.h"
 #include "platform/mem_file.h"
 
 #include <QDir>
@@ -289,6 +291,38 @@ void scanSeeds()
     writeSeed("fuzz_scan_image", "three_pass.bin", threePass);
 }
 
+// Metadata: JPEG heads with the markers saving writes, EXIF blocks on their
+// own, and TIFF headers with orientation, profile and packet.
+void metadataSeeds()
+{
+    const std::string strXmp = "<x:xmpmeta><rdf:Description tiff:Orientation=\"6\">"
+                               "<exif:GPSLatitude>1,2N</exif:GPSLatitude></rdf:Description></x:xmpmeta>";
+    for (const bool bBigEndian : {false, true}) {
+        const char* pszOrder = bBigEndian ? "mm" : "ii";
+        const Bytes exif = BuildTiff(MakeCameraExif(6, bBigEndian));
+        writeSeed("fuzz_metadata_jpeg", QStringLiteral("exif_%1.tif").arg(pszOrder), exif);
+        JpegMetadata meta;
+        meta.exif = exif;
+        meta.xmp.assign(strXmp.begin(), strXmp.end());
+        meta.icc = Bytes(200, 0x33);
+        std::vector<std::pair<int, Bytes>> segments;
+        for (const JpegMarker& marker : BuildMetadataMarkers(meta, {}))
+            segments.emplace_back(marker.nCode, marker.data);
+        // A profile in two chunks, as a large one comes.
+        Bytes chunk(kIccSignature, kIccSignature + sizeof kIccSignature);
+        chunk.insert(chunk.end(), {2, 2, 7, 7, 7});
+        segments.back().second[sizeof kIccSignature + 1] = 2;
+        segments.emplace_back(0xE2, chunk);
+        writeSeed("fuzz_metadata_jpeg", QStringLiteral("head_%1.jpg").arg(pszOrder), MakeJpegHead(segments));
+
+        TiffLayout tiff;
+        tiff.bBigEndian = bBigEndian;
+        tiff.ifds = {{ShortField(256, 4), ShortField(257, 2), ShortField(274, 5), BytesField(700, 1, meta.xmp),
+                      BytesField(34675, 7, Bytes(40, 0x44))}};
+        writeSeed("fuzz_metadata_tiff", QStringLiteral("tagged_%1.tif").arg(pszOrder), BuildTiff(tiff));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -303,5 +337,6 @@ int main(int argc, char** argv)
     iniSeeds();
     pluginSeeds();
     scanSeeds();
+    metadataSeeds();
     return 0;
 }

@@ -1,0 +1,34 @@
+#pragma once
+// The APP markers that carry metadata into a saved JPEG stream, in the order
+// they are written right after the stream's start: APP1 Exif, APP1 XMP, then
+// the ICC profile in numbered APP2 chunks.
+#include "metadata/jpeg_metadata.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+enum class MetadataPolicy {
+    KeepAll,   // EXIF (without its thumbnail), XMP and the ICC profile
+    StripGps,  // the same without the GPS position
+    StripAll,  // nothing at all, the ICC profile included
+};
+
+struct MetadataSaveOptions {
+    MetadataPolicy nPolicy = MetadataPolicy::KeepAll;
+    bool bTurned = false;  // the picture was turned upright by its orientation
+};
+
+struct JpegMarker {
+    int nCode = 0;               // 0xE1 for APP1, 0xE2 for APP2
+    std::vector<uint8_t> data;   // the payload, signature included, without the length
+};
+
+constexpr int kMarkerApp1 = 0xE1;
+constexpr int kMarkerApp2 = 0xE2;
+// A marker's length field counts itself: 65535 - 2 bytes of payload at most.
+constexpr size_t kMaxMarkerPayload = 65533;
+constexpr size_t kMaxIccChunk = kMaxMarkerPayload - kIccHeaderSize;  // 65519
+constexpr size_t kMaxIccChunks = 255;
+
+std::vector<JpegMarker> BuildMetadataMarkers(const JpegMetadata& meta, const MetadataSaveOptions& options);

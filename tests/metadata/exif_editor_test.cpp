@@ -1,0 +1,155 @@
+// The EXIF block saving writes, read back with libexif as an independent reader.
+#include "metadata/exif_editor.h"
+
+#include "metadata/orientation.h"
+#include "tiff_builder.h"
+
+#include <gtest/gtest.h>
+#include <libexif/exif-data.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+struct ExifDataDeleter {
+    void operator()(ExifData* p) const { exif_data_unref(p); }
+};
+using ExifDataPtr = std::unique_ptr<ExifData, ExifDataDeleter>;
+
+// libexif's view of a block, loaded as it comes: no fixing, unknown tags kept.
+ExifDataPtr loadWithLibexif(const Bytes& exif)
+{
+    Bytes segment = {'E', 'x', 'i', 'f', 0, 0};
+    segment.insert(segment.end(), exif.begin(), exif.end());
+    ExifDataPtr pData(exif_data_new());
+    exif_data_unset_option(pData.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_unset_option(pData.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    exif_data_load_data(pData.get(), segment.data(), unsigned(segment.size()));
+    return pData;
+}
+
+int libexifOrientation(ExifData* pData)
+{
+    ExifEntry* pEntry = exif_content_get_entry(pData->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    return pEntry ? exif_get_short(pEntry->data, exif_data_get_byte_order(pData)) : 0;
+}
+
+Bytes entryBytes(ExifData* pData, ExifIfd nIfd, ExifTag nTag)
+{
+    ExifEntry* pEntry = exif_content_get_entry(pData->ifd[nIfd], nTag);
+    return pEntry ? Bytes(pEntry->data, pEntry->data + pEntry->size) : Bytes();
+}
+
+bool contains(const Bytes& hay, const Bytes& needle)
+{
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
+}
+
+TEST(EditExifForSaving, DropsTheThumbnailResetsOrientationAndStripsGpsOnRequest)
+{
+    const Bytes thumbnail = CameraThumbnail();
+    const Bytes note = CameraMakerNote();
+    for (const bool bBigEndian : {false, true}) {
+        const Bytes source = BuildTiff(MakeCameraExif(6, bBigEndian));
+        ASSERT_EQ(loadWithLibexif(source)->size, thumbnail.size()) << "the fixture's thumbnail is readable";
+        for (const bool bTurned : {false, true}) {
+            for (const bool bStripGps : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (bBigEndian ? "MM" : "II") << " turned " << bTurned << " strip GPS "
+                                                << bStripGps);
+                const Bytes edited = EditExifForSaving(source, {bTurned, bStripGps});
+                ASSERT_FALSE(edited.empty());
+                ExifDataPtr pData = loadWithLibexif(edited);
+                EXPECT_EQ(libexifOrientation(pData.get()), bTurned ? 1 : 6);
+                EXPECT_EQ(ExifOrientation(edited), bTurned ? 1 : 6);
+                EXPECT_EQ(pData->ifd[EXIF_IFD_1]->count, 0u);
+                EXPECT_EQ(pData->data, nullptr);
+                EXPECT_FALSE(contains(edited, Bytes(thumbnail.begin() + 4, thumbnail.begin() + 40)));
+                EXPECT_LT(edited.size(), source.size() - thumbnail.size());
+                EXPECT_EQ(pData->ifd[EXIF_IFD_GPS]->count, bStripGps ? 0u : 5u);
+                EXPECT_EQ(contains(edited, {'N', 0}), !bStripGps) << "the GPS values themselves go too";
+                // Nothing moved: the maker note and the make are where and what they were.
+                EXPECT_EQ(entryBytes(pData.get(), EXIF_IFD_EXIF, EXIF_TAG_MAKER_NOTE), note);
+                EXPECT_EQ(std::search(edited.begin(), edited.end(), note.begin(), note.end()) - edited.begin(),
+                          std::search(source.begin(), source.end(), note.begin(), note.end()) - source.begin());
+                EXPECT_EQ(entryBytes(pData.get(), EXIF_IFD_0, EXIF_TAG_MAKE), (Bytes{'A', 'c', 'm', 'e', ' ', 'C', 'a', 'm', 0}));
+            }
+        }
+    }
+}
+
+TEST(EditExifForSaving, ReturnsNothingWhenNoSaneFirstIfdRemains)
+{
+    TiffLayout gpsOnly;
+    gpsOnly.ifds = {{PointerField(34853, 1)}, {LongField(2, 48)}};
+    Bytes badIfd0 = BuildTiff(MakeCameraExif(1, false));
+    badIfd0[7] = 0xFF;
+    Bytes hugeCount = BuildTiff(MakeCameraExif(1, false));
+    hugeCount[8] = 0xFF;
+    hugeCount[9] = 0xFF;
+    TiffLayout empty;
+    empty.ifds = {{}};
+    const struct {
+        const char* pszName;
+        Bytes exif;
+        bool bStripGps;
+    } cases[] = {
+        {"only a GPS pointer, stripped", BuildTiff(gpsOnly), true},
+        {"IFD0 past the end", badIfd0, false},
+        {"IFD0 with 65535 entries in a short block", hugeCount, false},
+        {"IFD0 without entries", BuildTiff(empty), false},
+        {"no header", Bytes{'I', 'I', 42}, false},
+        {"empty", Bytes{}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(EditExifForSaving(c.exif, {true, c.bStripGps}).empty()) << c.pszName;
+    EXPECT_FALSE(EditExifForSaving(BuildTiff(gpsOnly), {true, false}).empty());
+}
+
+// Hostile structures: each edit must stay within the block and keep IFD0 whole.
+TEST(EditExifForSaving, SurvivesLoopsAndOffsetsThatPointAnywhere)
+{
+    TiffLayout loop = MakeCameraExif(6, false);
+    loop.nIfd0Next = 0;                                  // IFD1 is IFD0 itself
+    loop.ifds[1].push_back(PointerField(40965, 0));      // the Interop pointer leads back to IFD0
+    loop.ifds[2].push_back(PointerField(34665, 1));      // GPS points at the Exif IFD
+    TiffLayout overlap = MakeCameraExif(6, true);
+    overlap.ifds[3][1] = LongField(513, 8);              // the "thumbnail" is IFD0
+    overlap.ifds[3][2] = LongField(514, 0xFFFFFFF0);
+    TiffLayout hugeValues = MakeCameraExif(6, false);
+    hugeValues.ifds[0].push_back(BytesField(700, 1, Bytes(8, 1)));
+    Bytes hugeBytes = BuildTiff(hugeValues);
+    hugeBytes[8 + 2 + 12 * 5 + 4] = 0xFF;                // XMP count 0xFF0000FF
+    hugeBytes[8 + 2 + 12 * 5 + 7] = 0xFF;
+    for (const auto& [pszName, source] : {std::pair{"loops", BuildTiff(loop)}, std::pair{"overlap", BuildTiff(overlap)},
+                                          std::pair{"huge count", hugeBytes}}) {
+        for (const bool bStripGps : {false, true}) {
+            SCOPED_TRACE(testing::Message() << pszName << " strip GPS " << bStripGps);
+            const Bytes edited = EditExifForSaving(source, {true, bStripGps});
+            ASSERT_GE(edited.size(), 8u);
+            EXPECT_EQ(ExifOrientation(edited), 1);
+            ExifDataPtr pData = loadWithLibexif(edited);
+            EXPECT_EQ(entryBytes(pData.get(), EXIF_IFD_0, EXIF_TAG_MAKE), (Bytes{'A', 'c', 'm', 'e', ' ', 'C', 'a', 'm', 0}));
+            EXPECT_EQ(pData->ifd[EXIF_IFD_1]->count, 0u);
+        }
+    }
+}
+
+// Found by fuzzing: an orientation of eight SHORTs stored at offset 8 (over
+// IFD0's own count) was read as 5 but, rightly, not reset by the editor.
+TEST(EditExifForSaving, AgreesWithTheReaderOnOrientationsOfManyValues)
+{
+    const Bytes finding = {
+        'M', 'M', 0, 42, 0, 0, 0, 8, 0, 5, 1, 0x0F, 0, 2, 0, 0, 0, 9, 0, 0, 0, 0x4A, 1, 0x12, 0, 3, 0, 0, 0, 8, 0,
+        0, 0, 8, 0, 0, 0, 0x40, 0x43, 0x42, 0x4D, 0x3B, 0x4F, 0x4E, 0x49, 0x48, 0x83, 0x4A, 0x82, 0, 0, 0, 1, 0, 6,
+        0, 0, 1, 0x28, 0, 3, 0, 0, 0, 1, 0, 2, 0, 0, 0x87, 0x69, 0, 4, 0, 0, 0, 1, 0, 0, 0, 0x54, 0x88, 0x25, 0, 4,
+        0, 0, 0, 1, 0, 0, 0, 8, 0, 0, 0, 8, 0, 0, 0, 0x40, 0x43, 0x42, 0x4D, 0x3B, 0x4F, 0x4E, 0x49, 0x48, 0x83,
+        0x4A, 0x82, 0x54, 0x55, 0x4B, 0x8D, 0x8C, 0x8F, 0xAE, 0xFF, 0xD9};
+    const Bytes edited = EditExifForSaving(finding, {true, true});
+    EXPECT_EQ(ExifOrientation(finding), 1);
+    ASSERT_FALSE(edited.empty());
+    EXPECT_EQ(ExifOrientation(edited), 1);
+    EXPECT_EQ(edited[9], 5) << "IFD0 keeps its entries";
+}
+
+}  // namespace
