@@ -121,7 +121,7 @@ std::vector<uint8_t> MakeCmykProfile()
     cmsHPROFILE hProfile = cmsCreateProfilePlaceholder(nullptr);
     if (!hProfile)
         return {};
-    cmsSetProfileVersion(hProfile, 4.3);
+    cmsSetProfileVersion(hProfile, 2.1);  // lut16 tables: a bare CLUT is enough
     cmsSetDeviceClass(hProfile, cmsSigOutputClass);
     cmsSetColorSpace(hProfile, cmsSigCmykData);
     cmsSetPCS(hProfile, cmsSigLabData);
