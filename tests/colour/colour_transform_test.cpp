@@ -234,15 +234,7 @@ TEST(ColourTransformTest, SrgbProfilesConvertNothing)
         Bytes profile;
         bool bSrgb;
     } cases[] = {
-        {"Little CMS's sRGB", [] {
-             cmsHPROFILE hProfile = cmsCreate_sRGBProfile();
-             cmsUInt32Number nSize = 0;
-             cmsSaveProfileToMem(hProfile, nullptr, &nSize);
-             Bytes bytes(nSize);
-             cmsSaveProfileToMem(hProfile, bytes.data(), &nSize);
-             cmsCloseProfile(hProfile);
-             return bytes;
-         }(), true},
+        {"Little CMS's sRGB", MakeLittleCmsSrgbProfile(), true},
         {"tabulated sRGB", MakeTabulatedSrgbProfile(), true},
         {"sRGB primaries, gamma 2.2", MakeGamma22SrgbProfile(), false},
         {"Display P3", MakeDisplayP3Profile(), false},

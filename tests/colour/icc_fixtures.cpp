@@ -90,6 +90,11 @@ std::vector<uint8_t> MakeAdobeRgbProfile()
     return rgbProfile(primaries, cmsBuildGamma(nullptr, 563.0 / 256.0));
 }
 
+std::vector<uint8_t> MakeLittleCmsSrgbProfile()
+{
+    return saveAndClose(cmsCreate_sRGBProfile());
+}
+
 std::vector<uint8_t> MakeTabulatedSrgbProfile()
 {
     std::vector<cmsUInt16Number> table(1024);

@@ -8,6 +8,8 @@
 std::vector<uint8_t> MakeDisplayP3Profile();
 // Compatible with Adobe RGB (1998): its primaries, D65 white, gamma 563/256.
 std::vector<uint8_t> MakeAdobeRgbProfile();
+// Little CMS's own sRGB, the profile the transforms convert to.
+std::vector<uint8_t> MakeLittleCmsSrgbProfile();
 // sRGB from its published chromaticities, its tone curve tabulated in 1024
 // steps as many embedded sRGB profiles carry it, not Little CMS's own.
 std::vector<uint8_t> MakeTabulatedSrgbProfile();
