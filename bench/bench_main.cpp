@@ -7,6 +7,7 @@
 #include "raw_roundtrip.h"
 #include "view_bench.h"
 
+#include "colour/colour_transform.h"
 #include "codec/jpeg_codec.h"
 #include "image/dib.h"
 #include "metrics/butteraugli.h"
@@ -14,12 +15,15 @@
 #include "platform/mem_file.h"
 #include "sizing/size_counter.h"
 
+#include "icc_fixtures.h"
+
 #include <QApplication>
 #include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -218,6 +222,34 @@ int main(int argc, char** argv)
     const Picture& largest = pictures.back();
     if (groupWanted("latency"))
         RunLatencyBench(*largest.pDib, largest.strLabel, runCase);
+
+    // What a Display P3 photograph's drawing adds: copy and convert a 50mp
+    // RGB32 picture against the copy alone.
+    if (groupWanted("colour")) {
+        QImage source(8660, 5774, QImage::Format_RGB32);
+        QImage work(source.size(), source.format());
+        if (source.isNull() || work.isNull()) {
+            std::fprintf(stderr, "no memory for the 50mp colour case\n");
+            return 1;
+        }
+        for (int y = 0; y < source.height(); ++y) {
+            auto* pRow = reinterpret_cast<QRgb*>(source.scanLine(y));
+            for (int x = 0; x < source.width(); ++x)
+                pRow[x] = qRgb((x * 7 + y) & 0xFF, (y * 5 + x / 3) & 0xFF, (x * y >> 4) & 0xFF);
+        }
+        const CColourTransform transform(MakeDisplayP3Profile());
+        const auto copy = [&] { std::memcpy(work.bits(), source.constBits(), size_t(source.sizeInBytes())); };
+        BenchCase colour;
+        colour.strLabel = "colour 50mp";
+        colour.strOursName = "convert";
+        colour.ours = [&] {
+            copy();
+            transform.Apply(work);
+        };
+        colour.baseline = copy;
+        colour.nPairs = 5;
+        runCase(colour);
+    }
 
     if (groupWanted("paint"))
         RunViewBench(runCase);  // its 50mp picture takes a while to make

@@ -4,6 +4,7 @@
 // mode the codec writes, INI files, and the formats of the shipped plug-ins.
 #include "app/private_profile.h"
 #include "codec/jpeg_codec.h"
+#include "icc_fixtures.h"
 #include "image/dib.h"
 #include "image_files.h"
 #include "metadata/metadata_markers.h"
@@ -323,6 +324,16 @@ void metadataSeeds()
     }
 }
 
+// The tests' profiles: two RGB ones that convert, one sRGB, and the kinds refused.
+void iccSeeds()
+{
+    writeSeed("fuzz_icc", "display_p3.icc", MakeDisplayP3Profile());
+    writeSeed("fuzz_icc", "adobe_rgb.icc", MakeAdobeRgbProfile());
+    writeSeed("fuzz_icc", "tabulated_srgb.icc", MakeTabulatedSrgbProfile());
+    writeSeed("fuzz_icc", "gray.icc", MakeGrayProfile());
+    writeSeed("fuzz_icc", "cmyk.icc", MakeCmykProfile());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -338,5 +349,6 @@ int main(int argc, char** argv)
     pluginSeeds();
     scanSeeds();
     metadataSeeds();
+    iccSeeds();
     return 0;
 }

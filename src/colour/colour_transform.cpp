@@ -1,0 +1,144 @@
+#include "colour/colour_transform.h"
+
+#include <lcms2.h>
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+// RGB32 as it lies in memory: B, G, R, X on little-endian machines. The
+// fourth byte is an extra channel Little CMS leaves where it is.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr cmsUInt32Number kRgb32Format = TYPE_BGRA_8;
+#else
+constexpr cmsUInt32Number kRgb32Format = TYPE_ARGB_8;
+#endif
+
+// Relative colorimetric: colours inside sRGB's gamut stay exactly as the
+// profile says, which a fair look at compression artefacts needs. For matrix
+// profiles (nearly all photographs) every intent but absolute gives the same
+// result anyway; for table profiles perceptual would remap the whole picture.
+constexpr cmsUInt32Number kIntent = INTENT_RELATIVE_COLORIMETRIC;
+
+// Hostile profiles make Little CMS report errors: they are answered by
+// refusing the profile, so the reports go nowhere.
+void quietLog(cmsContext, cmsUInt32Number, const char*) {}
+
+// One context for the whole process, never freed: transforms in any copy may
+// outlive every other object.
+cmsContext quietContext()
+{
+    static const cmsContext s_context = [] {
+        cmsContext context = cmsCreateContext(nullptr, nullptr);
+        if (context)
+            cmsSetLogErrorHandlerTHR(context, quietLog);
+        return context;
+    }();
+    return s_context;
+}
+
+struct ProfileCloser {
+    void operator()(void* hProfile) const { cmsCloseProfile(hProfile); }
+};
+using ProfilePtr = std::unique_ptr<void, ProfileCloser>;
+
+bool isRgbSourceProfile(cmsHPROFILE hProfile)
+{
+    if (cmsGetColorSpace(hProfile) != cmsSigRgbData)
+        return false;
+    // Links, abstract and named colour profiles do not describe a picture's pixels.
+    const cmsProfileClassSignature nClass = cmsGetDeviceClass(hProfile);
+    return nClass == cmsSigInputClass || nClass == cmsSigDisplayClass || nClass == cmsSigColorSpaceClass ||
+           nClass == cmsSigOutputClass;
+}
+
+// The colours the sRGB check converts: a grid over the cube (every 15th code
+// value, 0 and 255 included) and every level of grey and of each primary,
+// where tone curves differ most.
+std::vector<uint8_t> srgbCheckPixels()
+{
+    std::vector<uint8_t> pixels;
+    for (int r = 0; r <= 255; r += 15)
+        for (int g = 0; g <= 255; g += 15)
+            for (int b = 0; b <= 255; b += 15)
+                pixels.insert(pixels.end(), {uint8_t(b), uint8_t(g), uint8_t(r), 255});
+    for (int v = 0; v <= 255; ++v) {
+        const uint8_t c = uint8_t(v);
+        pixels.insert(pixels.end(), {c, c, c, 255, 0, 0, c, 255, 0, c, 0, 255, c, 0, 0, 255});
+    }
+    return pixels;
+}
+
+// Within one code value everywhere: the rounding of the transform itself, and
+// what separates sRGB profiles that were made from slightly different figures.
+bool movesNoColour(cmsHTRANSFORM hTransform)
+{
+    const std::vector<uint8_t> before = srgbCheckPixels();
+    std::vector<uint8_t> after = before;
+    cmsDoTransform(hTransform, before.data(), after.data(), cmsUInt32Number(before.size() / 4));
+    for (size_t i = 0; i < before.size(); ++i)
+        if (i % 4 != 3 && std::abs(int(before[i]) - int(after[i])) > 1)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+CColourTransform::CColourTransform(const std::vector<uint8_t>& profile)
+    : CColourTransform(profile.data(), profile.size())
+{
+}
+
+CColourTransform::CColourTransform(const uint8_t* pProfile, size_t nSize)
+{
+    const cmsContext context = quietContext();
+    if (!context || !pProfile || nSize == 0 || nSize > kMaxProfileSize)
+        return;
+    ProfilePtr pSource(cmsOpenProfileFromMemTHR(context, pProfile, cmsUInt32Number(nSize)));
+    if (!pSource || !isRgbSourceProfile(pSource.get()))
+        return;
+    ProfilePtr pSrgb(cmsCreate_sRGBProfileTHR(context));
+    if (!pSrgb)
+        return;
+    // Since Little CMS 2.3 each call works on its own copy of the one-pixel
+    // cache, so one transform serves every thread.
+    cmsHTRANSFORM hTransform = cmsCreateTransformTHR(context, pSource.get(), kRgb32Format, pSrgb.get(),
+                                                     kRgb32Format, kIntent, 0);
+    if (!hTransform)
+        return;
+    std::shared_ptr<void> pTransform(hTransform, cmsDeleteTransform);
+    m_bValid = true;
+    if (!movesNoColour(hTransform))
+        m_pTransform = std::move(pTransform);
+}
+
+void CColourTransform::Apply(QImage& image) const
+{
+    if (!m_pTransform || image.isNull())
+        return;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        return;
+    ApplyToRows(image.bits(), image.width(), image.height(), image.bytesPerLine());
+}
+
+void CColourTransform::ApplyToRows(uint8_t* pPixels, int nWidth, int nHeight, qsizetype nStride) const
+{
+    if (!m_pTransform || !pPixels || nWidth <= 0 || nHeight <= 0 || nStride < qsizetype(nWidth) * 4)
+        return;
+    // The library counts a line's bytes in 32 bits: bands of rows keep every
+    // offset it computes well inside that.
+    const qsizetype nBandRows = std::max<qsizetype>(1, (qsizetype(1) << 30) / nStride);
+    for (qsizetype y = 0; y < nHeight; y += nBandRows) {
+        const qsizetype nRows = std::min<qsizetype>(nBandRows, nHeight - y);
+        uint8_t* pBand = pPixels + y * nStride;
+        if (nRows == 1)
+            cmsDoTransform(m_pTransform.get(), pBand, pBand, cmsUInt32Number(nWidth));
+        else
+            cmsDoTransformLineStride(m_pTransform.get(), pBand, pBand, cmsUInt32Number(nWidth),
+                                     cmsUInt32Number(nRows), cmsUInt32Number(nStride), cmsUInt32Number(nStride),
+                                     0, 0);
+    }
+}
