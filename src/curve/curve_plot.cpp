@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kLeftMargin = 78;  // size labels
 constexpr int kRightMargin = 58;  // SSIM labels
-constexpr int kTopMargin = 14;
+constexpr int kTopMargin = 24;  // the SSIM axis's name
 constexpr int kBottomMargin = 40;  // quality labels and the axis name
 constexpr double kPickRadius = 8;
 
@@ -130,8 +130,9 @@ void CCurvePlot::paintEvent(QPaintEvent*)
     const QColor textColour = palette().color(QPalette::Text);
 
     // Grid and labels: sizes on the left, qualities below.
-    p.setPen(QPen(gridColour, 0.5));
-    const double dStep = niceStep(double(m_nSizeTop), 5);
+    // Steps of whole KB or MB, as the labels count.
+    const double dUnit = m_nSizeTop >= 1000 * 1024 ? 1024.0 * 1024 : 1024.0;
+    const double dStep = niceStep(double(m_nSizeTop) / dUnit, 5) * dUnit;
     for (double d = 0; d <= double(m_nSizeTop); d += dStep) {
         const double y = YOfSize(uint64_t(d));
         p.setPen(QPen(gridColour, 0.5));
@@ -154,8 +155,8 @@ void CCurvePlot::paintEvent(QPaintEvent*)
         for (double d : {m_dSsimBottom, (m_dSsimBottom + 1) / 2, 1.0})
             p.drawText(QRectF(rc.right() + 6, YOfSsim(d) - fm.height() / 2.0, kRightMargin - 6, fm.height()),
                        Qt::AlignLeft | Qt::AlignVCenter, QString::number(d, 'f', d < 0.995 && d > 0.9 ? 3 : 2));
-        p.drawText(QRectF(rc.right() + 6, rc.top() - kTopMargin, kRightMargin, kTopMargin), Qt::AlignLeft,
-                   QStringLiteral("SSIM"));
+        p.drawText(QRectF(rc.right() - 20, 0, kRightMargin + 20, rc.top() - fm.height() / 2.0 - 1),
+                   Qt::AlignRight | Qt::AlignBottom, QStringLiteral("SSIM"));
     }
     p.setPen(QPen(textColour, 1));
     p.setBrush(Qt::NoBrush);
