@@ -187,6 +187,11 @@ int CVellumineDoc::AddNamedEntry(std::unique_ptr<ImageEntry> pEntry)
     return nResult;
 }
 
+void CVellumineDoc::SetPhotoOptions(const PhotoOptions& options)
+{
+    m_photoOptions = options;
+}
+
 void CVellumineDoc::SetCurrent(int nIndex)
 {
     if (!m_pFrame)

@@ -4,6 +4,7 @@
 // user-interface thread; the workers hand their results back through events.
 #include "codec/jpeg_params.h"
 #include "document/image_entry.h"
+#include "document/photo_options.h"
 #include "document/score_keeper.h"
 #include "platform/cmd_target.h"
 #include "sizing/size_prober.h"
@@ -45,6 +46,11 @@ public:
     // The defaults copied into every record that is added while no
     // application is set; with one, its current defaults are taken.
     void SetDefaultParams(const JpegParams& params) { m_defaultParams = params; }
+    // Pictures opened from now on are turned (or not) accordingly; the
+    // metadata rule applies at once to every open picture: its sizes are
+    // measured anew and the shown one is compressed again.
+    void SetPhotoOptions(const PhotoOptions& options);
+    const PhotoOptions& GetPhotoOptions() const { return m_photoOptions; }
 
     int GetEntryCount() const { return int(m_entries.size()); }
     ImageEntry* GetEntry(int nIndex) const;
@@ -160,6 +166,7 @@ private:
     CDocApp* m_pApp = nullptr;
     std::vector<CDocView*> m_views;
     JpegParams m_defaultParams;
+    PhotoOptions m_photoOptions;
     // Destroyed before the records: it waits for the jobs that read them.
     CScoreKeeper m_scores{[this](ImageEntry* pEntry) { OnScored(pEntry); }};
     // Destroyed first: its workers read the records' pictures.

@@ -44,8 +44,12 @@ void addIcc(std::vector<JpegMarker>& markers, const std::vector<uint8_t>& icc)
 std::vector<JpegMarker> BuildMetadataMarkers(const JpegMetadata& meta, const MetadataSaveOptions& options)
 {
     std::vector<JpegMarker> markers;
-    if (options.nPolicy == MetadataPolicy::StripAll)
+    // The profile says what the pixels' numbers mean: without it every other
+    // program would show other colours. It stays whatever else goes.
+    if (options.nPolicy == MetadataPolicy::StripAll) {
+        addIcc(markers, meta.icc);
         return markers;
+    }
     const bool bStripGps = options.nPolicy == MetadataPolicy::StripGps;
     if (!meta.exif.empty())
         addBlock(markers, kExifSignature, kExifSignatureSize,

@@ -11,7 +11,7 @@
 enum class MetadataPolicy {
     KeepAll,   // EXIF (without its thumbnail), XMP and the ICC profile
     StripGps,  // the same without the GPS position
-    StripAll,  // nothing at all, the ICC profile included
+    StripAll,  // neither EXIF nor XMP; the ICC profile stays
 };
 
 struct MetadataSaveOptions {

@@ -52,7 +52,7 @@ TEST(BuildMetadataMarkers, EachPolicyWritesWhatItPromisesInOrder)
         {"keep all with a GPS XMP", MetadataPolicy::KeepAll, true, {0xE1, 0xE1, 0xE2, 0xE2, 0xE2}},
         {"strip GPS", MetadataPolicy::StripGps, false, {0xE1, 0xE1, 0xE2, 0xE2, 0xE2}},
         {"strip GPS drops a GPS XMP", MetadataPolicy::StripGps, true, {0xE1, 0xE2, 0xE2, 0xE2}},
-        {"strip all", MetadataPolicy::StripAll, false, {}},
+        {"strip all keeps only the profile", MetadataPolicy::StripAll, false, {0xE2, 0xE2, 0xE2}},
     };
     for (const auto& c : cases) {
         for (const bool bTurned : {false, true}) {
@@ -71,7 +71,10 @@ TEST(BuildMetadataMarkers, EachPolicyWritesWhatItPromisesInOrder)
                 continue;
             const JpegMetadata back = readBack(markers);
             EXPECT_EQ(back.icc, meta.icc);
-            EXPECT_EQ(ExifOrientation(back.exif), bTurned ? 1 : 6);
+            EXPECT_EQ(back.exif.empty(), c.nPolicy == MetadataPolicy::StripAll);
+            if (!back.exif.empty()) {
+                EXPECT_EQ(ExifOrientation(back.exif), bTurned ? 1 : 6);
+            }
             if (!back.xmp.empty()) {
                 const std::string strBack(back.xmp.begin(), back.xmp.end());
                 EXPECT_EQ(strBack.find("tiff:Orientation=\"1\"") != std::string::npos, bTurned);
