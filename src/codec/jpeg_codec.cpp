@@ -24,6 +24,7 @@ struct CompressJob {
     JpegParams params;
     bool bSwap;
     const std::atomic<bool>* pCancel;
+    const std::vector<JpegMarker>* pMarkers;
     CJpegCodec::Progress progress;
 
     ~CompressJob() { Destroy(); }
@@ -76,6 +77,10 @@ bool runCompress(CompressJob& job)
     cinfo.comp_info[0].v_samp_factor = job.params.vertical;
     jpeg_set_quality(&cinfo, job.params.quality, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
+    if (job.pMarkers) {
+        for (const JpegMarker& marker : *job.pMarkers)
+            jpeg_write_marker(&cinfo, marker.nCode, marker.data.data(), unsigned(marker.data.size()));
+    }
 
     while (cinfo.next_scanline < cinfo.image_height) {
         if (job.pCancel && job.pCancel->load(std::memory_order_relaxed))
@@ -194,6 +199,7 @@ void CJpegCodec::SetImage(CDib* pImage)
     m_nProgressSteps = 0;
     m_bReuseImageMemory = false;
     m_pCancel = nullptr;
+    m_pMarkers = nullptr;
 }
 
 void CJpegCodec::SetNotify(CNotifyReceiver* hWndNotify, UINT nNotifyMsg, UINT nProgressSteps, LPARAM lNotifyParam)
@@ -267,6 +273,7 @@ bool CJpegCodec::Compress(CFile& file, const JpegParams& params, bool bSwap)
     job.params = params;
     job.bSwap = bSwap;
     job.pCancel = m_pCancel;
+    job.pMarkers = m_pMarkers;
     job.progress.Begin(*this, UINT(m_pImage->GetHeight()));
     const bool bOk = runCompress(job);
     if (std::exception_ptr pError = job.Destroy())

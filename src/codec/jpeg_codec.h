@@ -3,6 +3,7 @@
 // into a CFile stream and decodes a stream into it, sending progress notices
 // about m_nProgressSteps times per pass. Cheap; make one per operation.
 #include "codec/jpeg_params.h"
+#include "metadata/metadata_markers.h"
 #include "platform/win_types.h"
 
 #include <QString>
@@ -40,6 +41,9 @@ public:
     // Compress gives up (false) at the next row once *pCancel is true; SetImage
     // clears it.
     void SetCancel(const std::atomic<bool>* pCancel) { m_pCancel = pCancel; }
+    // Compress writes these markers right after the stream's own header; they
+    // outlive the compression. SetImage clears them.
+    void SetMarkers(const std::vector<JpegMarker>* pMarkers) { m_pMarkers = pMarkers; }
 
     // JPEG first, then the image's own bitmap reader.
     bool LoadFile(const QString& strPath);
@@ -75,6 +79,7 @@ private:
     CNoticeGate* m_pNotifyGate = nullptr;
     bool m_bReuseImageMemory = false;
     const std::atomic<bool>* m_pCancel = nullptr;
+    const std::vector<JpegMarker>* m_pMarkers = nullptr;
     UINT m_nNotifyMsg = 0;
     UINT m_nProgressSteps = 0;
     LPARAM m_lNotifyParam = 0;

@@ -28,6 +28,8 @@ public:
     bool IsSrgb() const { return m_bValid && !m_pTransform; }
     // Whether Apply changes anything: valid and not sRGB.
     bool ConvertsPixels() const { return m_pTransform != nullptr; }
+    // The same transform: copies of one, or both converting nothing alike.
+    bool operator==(const CColourTransform&) const = default;
 
     // Converts an RGB32 or ARGB32 picture in place, keeping the fourth byte;
     // leaves other formats (and everything when ConvertsPixels() is false) alone.

@@ -34,6 +34,7 @@ CCompressJob::CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, 
     : m_pEntry(pEntry),
       m_pSource(pEntry->m_pSrcImage.get()),
       m_params(pEntry->m_params),
+      m_pMarkers(pEntry->m_pMarkers),
       m_pFile(std::move(pFile)),
       m_pRecycled(std::move(pRecycled)),
       m_pNotify(pNotify),
@@ -85,6 +86,7 @@ bool CCompressJob::Compress(CFile& file)
     try {
         CJpegCodec encoder;
         encoder.SetImage(m_pSource);
+        encoder.SetMarkers(m_pMarkers.get());
         encoder.SetNotify(m_pNotify, WM_COMPRESSNOTIFY, kJobProgressSteps, reinterpret_cast<LPARAM>(m_pEntry));
         return encoder.Compress(file, m_params, true);
     } catch (const CFileException&) {

@@ -6,6 +6,7 @@
 // The stream is decoded on a second thread while it is written. A progressive
 // stream's scans are taken in as they come; its rows follow the last scan.
 #include "codec/jpeg_params.h"
+#include "metadata/metadata_markers.h"
 #include "platform/win_types.h"
 
 #include <QEvent>
@@ -63,6 +64,7 @@ public:
     // True once run() has returned. QThread::wait already orders that; this
     // edge is one that race checkers see.
     bool HasEnded() const { return m_bEnded.load(std::memory_order_acquire); }
+    const std::shared_ptr<const std::vector<JpegMarker>>& GetMarkers() const { return m_pMarkers; }
 
 protected:
     void run() override;
@@ -80,6 +82,7 @@ private:
     ImageEntry* m_pEntry;
     CDib* m_pSource;
     JpegParams m_params;
+    std::shared_ptr<const std::vector<JpegMarker>> m_pMarkers;
     std::unique_ptr<CMemFile> m_pFile;
     std::unique_ptr<CDib> m_pRecycled;
     CNotifyReceiver* m_pNotify;

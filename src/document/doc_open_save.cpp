@@ -5,6 +5,7 @@
 #include "codec/jpeg_codec.h"
 #include "document/doc_interfaces.h"
 #include "document/doc_internal.h"
+#include "document/photo_metadata.h"
 #include "image/clipboard.h"
 #include "image/dib.h"
 #include "platform/message_box.h"
@@ -88,13 +89,14 @@ private:
 
 // Writes beside the target and replaces it only when every byte is out, so a
 // failed save leaves the old file whole. File errors are raised.
-bool writeJpeg(CDib& image, const QString& strPath, const JpegParams& params)
+bool writeJpeg(CDib& image, const QString& strPath, const JpegParams& params, const std::vector<JpegMarker>* pMarkers)
 {
     CSaveFile file;
     if (!file.Open(strPath))
         return false;
     CJpegCodec codec;
     codec.SetImage(&image);
+    codec.SetMarkers(pMarkers);
     // Swap on: the rows are stored blue, green, red; the file holds true colours.
     return codec.Compress(file, params, true) && file.Commit();
 }
@@ -160,6 +162,7 @@ bool CVellumineDoc::OnOpenDocument(const QString& strPath)
     }
     if (!ToTrueColour(image))
         return false;
+    TakePhotoMetadata(*pEntry, strPath, m_photoOptions);
 
     pEntry->m_strPath = strPath;
     const qsizetype nSep = lastSeparator(strPath);
@@ -219,7 +222,7 @@ bool CVellumineDoc::OnSaveDocument(const QString& strPath)
         CWaitCursor wait;
         try {
             // What the window shows now, even while a preview job still runs.
-            bWritten = writeJpeg(*pEntry->m_pSrcImage, strPath, m_pFrame->GetCurrentParams());
+            bWritten = writeJpeg(*pEntry->m_pSrcImage, strPath, m_pFrame->GetCurrentParams(), pEntry->m_pMarkers.get());
         } catch (const CFileException&) {
             bWriteError = true;
         }

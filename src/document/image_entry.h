@@ -2,6 +2,8 @@
 // One open picture of the document, with its own parameters, job and view
 // positions.
 #include "codec/jpeg_params.h"
+#include "colour/colour_transform.h"
+#include "metadata/metadata_markers.h"
 #include "metrics/score.h"
 #include "platform/win_types.h"
 #include "sizing/quality_sizes.h"
@@ -62,6 +64,16 @@ public:
     // Compressed sizes measured for the size curve and target searches, by
     // the other parameters. User-interface thread only.
     SizeCache m_sizes;
+    // What the file carried besides the pixels, whether the picture was
+    // turned upright by its orientation, and how it is drawn (its profile to sRGB).
+    JpegMetadata m_metadata;
+    bool m_bTurned = false;
+    CColourTransform m_colour;
+    // The metadata markers every compression of this picture writes, so that
+    // jobs, size probes and saving give the same stream. Shared with workers;
+    // replaced, never changed.
+    std::shared_ptr<const std::vector<JpegMarker>> m_pMarkers;
+    std::shared_ptr<const std::vector<JpegMarker>> m_pOutMarkers;  // what m_pOutImage's stream wrote
 };
 
 // Size of the picture written as a bitmap file: rows, colour table and the

@@ -3,6 +3,7 @@
 #include "app/tool_array.h"
 #include "document/compress_job.h"
 #include "document/doc_interfaces.h"
+#include "document/photo_metadata.h"
 #include "document/shell_open.h"
 #include "image/dib.h"
 #include "platform/file.h"
@@ -189,7 +190,32 @@ int CVellumineDoc::AddNamedEntry(std::unique_ptr<ImageEntry> pEntry)
 
 void CVellumineDoc::SetPhotoOptions(const PhotoOptions& options)
 {
+    const bool bNewPolicy = options.nPolicy != m_photoOptions.nPolicy;
     m_photoOptions = options;
+    if (!bNewPolicy)
+        return;
+    // Every stream of every picture changes length: what was measured is stale.
+    for (const auto& pEntry : m_entries) {
+        m_sizing.Forget(pEntry.get());
+        pEntry->m_sizes.clear();
+        UpdatePhotoMarkers(*pEntry, options.nPolicy);
+    }
+    RefreshStaleOutput();
+    emit EntryChanged();
+}
+
+void CVellumineDoc::RefreshStaleOutput()
+{
+    // The shown size must be the saved length: a result made with other
+    // markers is made again with the same parameters. A busy record is
+    // looked at again when its job is done.
+    ImageEntry* pEntry = GetCurrentEntry();
+    if (!pEntry || pEntry->IsBusy() || !pEntry->m_pOutImage || pEntry->m_pOutMarkers == pEntry->m_pMarkers)
+        return;
+    const JpegParams params = pEntry->m_params;
+    pEntry->m_params.quality = 0;  // no parameters a job can have
+    if (StartCompression(params, false) != 1)
+        pEntry->m_params = params;
 }
 
 void CVellumineDoc::SetCurrent(int nIndex)
@@ -224,6 +250,7 @@ void CVellumineDoc::SetCurrent(int nIndex)
         else if (pShown->m_pOutImage && !pShown->m_score.bComplete && !m_scores.IsScoring(pShown))
             m_scores.Start(pShown);
     }
+    RefreshStaleOutput();
     emit EntryChanged();
 }
 
@@ -335,8 +362,10 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
         // Here, on the user-interface thread, no paint can see the old image go.
         m_scores.Release(std::exchange(m_pSpareOutput, std::exchange(pEntry->m_pOutImage, std::move(done.m_pImage))));
         pEntry->m_nCompressedSize = done.m_nCompressedSize;
+        pEntry->m_pOutMarkers = done.m_pJob->GetMarkers();
         // The job's stream is the one a size probe would count.
-        pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].Set(pEntry->m_params.quality, done.m_nCompressedSize);
+        if (pEntry->m_pOutMarkers == pEntry->m_pMarkers)
+            pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].Set(pEntry->m_params.quality, done.m_nCompressedSize);
     }
     // Only our own kind of work file comes back: a test's failing one stays its own.
     if (const CMemFile* pFile = done.m_pFile.get(); pFile && typeid(*pFile) == typeid(CMemFile))
@@ -352,6 +381,7 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
     // when nothing else wants the processor.
     if (done.m_nOutcome == CCompressJob::Done && pEntry == GetCurrentEntry())
         m_scores.Start(pEntry);
+    RefreshStaleOutput();
     if (done.m_nOutcome == CCompressJob::Failed)
         VlmMessageBox(IDS_WORK_FILE_ERROR, MB_OK | MB_ICONEXCLAMATION);
     else if (done.m_nOutcome == CCompressJob::NoMemory)

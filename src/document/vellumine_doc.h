@@ -140,6 +140,7 @@ private:
     void OnJobDone(QEvent* pEvent);
     void FinishJob(ImageEntry* pEntry);
     void OnScored(ImageEntry* pEntry);
+    void RefreshStaleOutput();
     void SetReduction(int nReduction);
     void OnTool(int nIndex);
     void OnTwainAcquire();

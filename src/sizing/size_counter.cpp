@@ -3,11 +3,13 @@
 #include "codec/jpeg_codec.h"
 #include "image/dib.h"
 
-uint64_t CompressedSize(CDib& source, const JpegParams& params, const std::atomic<bool>* pCancel)
+uint64_t CompressedSize(CDib& source, const JpegParams& params, const std::atomic<bool>* pCancel,
+                        const std::vector<JpegMarker>* pMarkers)
 {
     CSizeCounter counter;
     CJpegCodec codec;
     codec.SetImage(&source);
     codec.SetCancel(pCancel);
+    codec.SetMarkers(pMarkers);
     return codec.Compress(counter, params, true) ? counter.GetLength() : 0;
 }

@@ -2,6 +2,7 @@
 // A file that keeps nothing and counts what is written to it: the length a
 // stream would have, without the memory to hold it.
 #include "codec/jpeg_params.h"
+#include "metadata/metadata_markers.h"
 #include "platform/file.h"
 
 #include <atomic>
@@ -28,4 +29,5 @@ private:
 // The length of the stream that compressing the picture with params writes,
 // through the same codec as the jobs and saving; 0 when it fails or when
 // *pCancel turns true first.
-uint64_t CompressedSize(CDib& source, const JpegParams& params, const std::atomic<bool>* pCancel = nullptr);
+uint64_t CompressedSize(CDib& source, const JpegParams& params, const std::atomic<bool>* pCancel = nullptr,
+                        const std::vector<JpegMarker>* pMarkers = nullptr);

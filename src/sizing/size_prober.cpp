@@ -72,7 +72,8 @@ void CSizeProber::WorkerLoop(size_t nIndex)
         m_running[nIndex] = running;
         lock.unlock();
         const Task& task = running.task;
-        const uint64_t nSize = CompressedSize(*task.pSource, task.key.WithQuality(task.nQuality), running.pCancel.get());
+        const uint64_t nSize = CompressedSize(*task.pSource, task.key.WithQuality(task.nQuality), running.pCancel.get(),
+                                              task.pMarkers.get());
         lock.lock();
         m_running[nIndex].reset();
         if (!*running.pCancel)
@@ -130,7 +131,7 @@ bool CSizeProber::IsPending(const ImageEntry* pEntry, const SizeKey& key, int nQ
 
 void CSizeProber::Enqueue(ImageEntry* pEntry, const SizeKey& key, int nQuality, bool bSearch)
 {
-    const Task task{m_nNextSerial++, pEntry, pEntry->m_pSrcImage.get(), key, nQuality, bSearch};
+    const Task task{m_nNextSerial++, pEntry, pEntry->m_pSrcImage.get(), pEntry->m_pMarkers, key, nQuality, bSearch};
     m_wanted.emplace(task.nSerial, pEntry);
     if (bSearch) {
         // Before every curve point, after the search's own.

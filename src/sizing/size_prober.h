@@ -4,6 +4,7 @@
 // size curve, coarse ones first, and the probes of a target search, which go
 // before them. Results land in the record's size cache on the user-interface
 // thread, where everything here is called.
+#include "metadata/metadata_markers.h"
 #include "sizing/quality_sizes.h"
 #include "sizing/target_search.h"
 
@@ -28,6 +29,7 @@ struct SizeTask {
     uint64_t nSerial;
     ImageEntry* pEntry;
     CDib* pSource;  // taken on the user-interface thread: workers never read the record
+    std::shared_ptr<const std::vector<JpegMarker>> pMarkers;
     SizeKey key;
     int nQuality;
     bool bSearch;

@@ -146,6 +146,14 @@ void CDisplayCache::SetDifference(const CDib* pSource, DiffView view)
     m_diffView = view;
 }
 
+void CDisplayCache::SetColour(const CColourTransform& colour)
+{
+    if (colour == m_colour)
+        return;
+    Clear();
+    m_colour = colour;
+}
+
 void CDisplayCache::Select(const CDib& dib, int nReduction)
 {
     if (&dib == m_pDib && dib.GetBits() == m_pBits && dib.GetWidth() == m_nWidth && dib.GetHeight() == m_nHeight &&
@@ -192,6 +200,8 @@ bool CDisplayCache::MakeTile(const CDib& dib, const QRect& rcTile, QImage& image
     }
     if (!bDrawn)
         image.fill(Qt::black);  // never garbage, even for a picture that cannot be drawn
+    else
+        m_colour.Apply(image);
     return true;
 }
 

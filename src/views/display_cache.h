@@ -13,6 +13,7 @@
 // The cache holds no reference to the picture: the view drops it (Clear)
 // whenever the picture may have been replaced, and the cache also starts
 // again when it is handed a different picture, pixel block or size.
+#include "colour/colour_transform.h"
 #include "metrics/difference.h"
 
 #include <QImage>
@@ -48,6 +49,9 @@ public:
     // against pSource (see MakeDifferenceTile); none or DiffView::Off shows
     // the picture itself. Starts again when either changes.
     void SetDifference(const CDib* pSource, DiffView view);
+    // Pictures (not differences) are drawn through this transform from now
+    // on; starts again when it changes.
+    void SetColour(const CColourTransform& colour);
 
     // Draws the picture reduced to 1/nReduction (area averaging) with its top
     // left corner at ptOrigin, as far as it lies in rcExposed, for a view
@@ -103,6 +107,7 @@ private:
     const CDib* m_pDiffSource = nullptr;
     DiffView m_diffView = DiffView::Off;
     const uint8_t* m_pDiffBits = nullptr;
+    CColourTransform m_colour;
 
     QSize m_sizeShown;  // the picture's size at the reduction
     int m_nTilesX = 0;

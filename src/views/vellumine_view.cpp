@@ -226,6 +226,8 @@ QRect CVellumineView::DrawImage(QPainter& dc, const QRect& rcExposed, const CDib
         m_cache.Clear();
         return {};
     }
+    const ImageEntry* pEntry = m_pDoc ? m_pDoc->GetCurrentEntry() : nullptr;
+    m_cache.SetColour(pEntry ? pEntry->m_colour : CColourTransform());
     return m_cache.Paint(dc, *pImage, m_nReduction, -GetScrollPosition(), rcExposed,
                          DeviceClientRect(dc, viewport()->size()));
 }

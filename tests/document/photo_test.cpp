@@ -1,0 +1,190 @@
+#include "codec/jpeg_codec.h"
+#include "colour/icc_fixtures.h"
+#include "document/doc_fakes.h"
+#include "metadata/orientation.h"
+#include "metadata/tiff_builder.h"
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstring>
+
+namespace {
+
+// Every pixel different, and no symmetry a wrong turn could hide behind.
+std::unique_ptr<CDib> asymmetric(int nWidth, int nHeight)
+{
+    return MakePicture24(nWidth, nHeight, [](int x, int y) { return qRgb(x * 9, y * 13, (x * 5 + y * 17) % 256); });
+}
+
+JpegMarker rawMarker(int nCode, const char* pSignature, size_t nSignature, const std::vector<uint8_t>& block)
+{
+    JpegMarker marker{nCode, std::vector<uint8_t>(pSignature, pSignature + nSignature)};
+    marker.data.insert(marker.data.end(), block.begin(), block.end());
+    return marker;
+}
+
+const std::string kXmp = "<x:xmpmeta><rdf:Description tiff:Orientation=\"6\"/></x:xmpmeta>";
+
+// A camera's JPEG: its EXIF block as the camera wrote it (thumbnail and GPS
+// included), an XMP packet and, when given, a colour profile.
+void writePhoto(const QString& strPath, CDib& picture, int nOrientation, const std::vector<uint8_t>& icc = {})
+{
+    std::vector<JpegMarker> markers{
+        rawMarker(kMarkerApp1, kExifSignature, kExifSignatureSize, BuildTiff(MakeCameraExif(nOrientation, false))),
+        rawMarker(kMarkerApp1, kXmpSignature, kXmpSignatureSize, std::vector<uint8_t>(kXmp.begin(), kXmp.end()))};
+    JpegMetadata iccOnly;
+    iccOnly.icc = icc;
+    for (JpegMarker& marker : BuildMetadataMarkers(iccOnly, {}))
+        markers.push_back(std::move(marker));
+    CJpegCodec codec;
+    codec.SetImage(&picture);
+    codec.SetMarkers(&markers);
+    ASSERT_TRUE(codec.CompressToFile(strPath, {95, 1, 1, 0, 0}));
+}
+
+bool samePixels(const CDib& a, const CDib& b)
+{
+    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() && a.GetImageSize() == b.GetImageSize() &&
+           std::memcmp(a.GetBits(), b.GetBits(), size_t(a.GetImageSize())) == 0;
+}
+
+class PhotoTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_doc.SetFrame(&m_frame); }
+    void TearDown() override { EXPECT_TRUE(WaitForJobs(m_doc)); }
+    ImageEntry* Open(const QString& strPath)
+    {
+        EXPECT_TRUE(m_doc.OnOpenDocument(strPath));
+        EXPECT_TRUE(WaitForJobs(m_doc));
+        return m_doc.GetCurrentEntry();
+    }
+    QString Path(const char* pszName) const { return m_dir.filePath(QString::fromLatin1(pszName)); }
+    // What saving writes now, with the record's own parameters.
+    JpegMetadata Save(ImageEntry* pEntry, qint64& nLength)
+    {
+        m_frame.m_currentParams = pEntry->m_params;
+        const QString strPath = Path("saved.jpg");
+        EXPECT_TRUE(m_doc.OnSaveDocument(strPath));
+        nLength = QFileInfo(strPath).size();
+        return ReadJpegMetadataFile(strPath);
+    }
+
+    CFakeFrame m_frame;
+    CTestDoc m_doc;
+    QTemporaryDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(PhotoTest, EveryOrientationOpensUprightUnlessTurnedOff)
+{
+    auto pPicture = asymmetric(40, 24);
+    for (const bool bAutoRotate : {true, false}) {
+        m_doc.SetPhotoOptions({bAutoRotate, MetadataPolicy::KeepAll});
+        for (int nOrientation = 1; nOrientation <= 8; ++nOrientation) {
+            SCOPED_TRACE(testing::Message() << "orientation " << nOrientation << " turning " << bAutoRotate);
+            const QString strPath = Path("camera.jpg");
+            writePhoto(strPath, *pPicture, nOrientation);
+            // The stored pixels, decoded as they are, then turned as the tag says.
+            CDib expected;
+            CJpegCodec codec;
+            codec.SetImage(&expected);
+            ASSERT_TRUE(codec.DecodeFile(strPath));
+            if (bAutoRotate) {
+                ASSERT_TRUE(ApplyOrientation(expected, nOrientation));
+            }
+            ImageEntry* pEntry = Open(strPath);
+            ASSERT_NE(pEntry, nullptr);
+            EXPECT_TRUE(samePixels(*pEntry->m_pSrcImage, expected));
+            EXPECT_EQ(pEntry->m_pSrcImage->GetWidth(), bAutoRotate && OrientationTransposes(nOrientation) ? 24 : 40);
+            EXPECT_EQ(pEntry->m_bTurned, bAutoRotate && nOrientation != 1);
+            // The result is the turned picture compressed: same size.
+            ASSERT_TRUE(pEntry->m_pOutImage);
+            EXPECT_EQ(pEntry->m_pOutImage->GetWidth(), pEntry->m_pSrcImage->GetWidth());
+            m_doc.CloseCurrent();
+        }
+    }
+}
+
+TEST_F(PhotoTest, SavedFilesCarryWhatThePolicyKeepsAndThePreviewSizeIsTheirLength)
+{
+    auto pPicture = asymmetric(64, 48);
+    const std::vector<uint8_t> p3 = MakeDisplayP3Profile();
+    writePhoto(Path("camera.jpg"), *pPicture, 6, p3);
+    ImageEntry* pEntry = Open(Path("camera.jpg"));
+    ASSERT_NE(pEntry, nullptr);
+    ASSERT_TRUE(pEntry->m_bTurned);
+    EXPECT_TRUE(pEntry->m_colour.ConvertsPixels());
+    const struct {
+        const char* pszName;
+        MetadataPolicy nPolicy;
+        bool bExif, bGps;
+    } cases[] = {
+        {"keep all", MetadataPolicy::KeepAll, true, true},
+        {"strip GPS", MetadataPolicy::StripGps, true, false},
+        {"strip all", MetadataPolicy::StripAll, false, false},
+        {"keep all again", MetadataPolicy::KeepAll, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        // A new rule compresses the shown picture again at once.
+        m_doc.SetPhotoOptions({true, c.nPolicy});
+        ASSERT_TRUE(WaitForJobs(m_doc));
+        qint64 nLength = 0;
+        const JpegMetadata saved = Save(pEntry, nLength);
+        EXPECT_EQ(nLength, qint64(pEntry->m_nCompressedSize));
+        EXPECT_EQ(saved.icc, p3);  // the colours' meaning always stays
+        EXPECT_EQ(!saved.exif.empty(), c.bExif);
+        EXPECT_EQ(!saved.xmp.empty(), c.bExif);
+        if (c.bExif) {
+            EXPECT_EQ(ExifOrientation(saved.exif), 1);  // the pixels are upright now
+            const std::string strXmp(saved.xmp.begin(), saved.xmp.end());
+            EXPECT_NE(strXmp.find("tiff:Orientation=\"1\""), std::string::npos);
+            // The GPS IFD's pointer (tag 34853, little-endian) is there or not.
+            const std::vector<uint8_t> gpsTag{0x25, 0x88};
+            EXPECT_EQ(std::search(saved.exif.begin(), saved.exif.end(), gpsTag.begin(), gpsTag.end()) !=
+                          saved.exif.end(),
+                      c.bGps);
+        }
+    }
+}
+
+TEST_F(PhotoTest, MalformedMetadataIsIgnoredAndThePictureOpens)
+{
+    auto pPicture = asymmetric(32, 16);
+    std::vector<uint8_t> exif = BuildTiff(MakeCameraExif(6, false));
+    exif[4] = 0xFF;  // IFD0 far past the block
+    std::vector<JpegMarker> markers{rawMarker(kMarkerApp1, kExifSignature, kExifSignatureSize, exif),
+                                    rawMarker(kMarkerApp2, "ICC_PROFILE\0\1\1", 14, std::vector<uint8_t>(300, 0x5A))};
+    CJpegCodec codec;
+    codec.SetImage(pPicture.get());
+    codec.SetMarkers(&markers);
+    ASSERT_TRUE(codec.CompressToFile(Path("broken.jpg"), {90, 2, 2, 0, 0}));
+    ImageEntry* pEntry = Open(Path("broken.jpg"));
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_FALSE(pEntry->m_bTurned);
+    EXPECT_EQ(pEntry->m_pSrcImage->GetWidth(), 32);
+    EXPECT_FALSE(pEntry->m_colour.IsValid());  // a profile Little CMS refuses
+    qint64 nLength = 0;
+    Save(pEntry, nLength);
+    EXPECT_EQ(nLength, qint64(pEntry->m_nCompressedSize));
+}
+
+TEST_F(PhotoTest, PicturesWithoutMetadataCompressAsBefore)
+{
+    auto pPicture = asymmetric(32, 16);
+    ASSERT_TRUE(pPicture->SaveBmp(Path("plain.bmp")));
+    ImageEntry* pEntry = Open(Path("plain.bmp"));
+    ASSERT_NE(pEntry, nullptr);
+    EXPECT_FALSE(pEntry->m_pMarkers);
+    EXPECT_FALSE(pEntry->m_colour.IsValid());
+    qint64 nLength = 0;
+    const JpegMetadata saved = Save(pEntry, nLength);
+    EXPECT_TRUE(saved.IsEmpty());
+    EXPECT_EQ(nLength, qint64(pEntry->m_nCompressedSize));
+}
