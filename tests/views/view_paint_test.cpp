@@ -1,3 +1,4 @@
+#include "colour/icc_fixtures.h"
 #include "views/view_fakes.h"
 
 #include "image/dib_draw.h"
@@ -281,6 +282,50 @@ TEST_F(ViewPaintTest, DifferenceViewsShowTheDifferenceAtEveryReductionAndZoom)
     ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1));
     m_w.m_pCompressed->ScrollToPosition({0, 0});
     EXPECT_EQ(Mismatches(CViewWindow::Grab(m_w.m_pCompressed), [&](int x, int y) { return PixelOf(*pOut, x, y); }), 0);
+}
+
+// A picture with a colour profile is drawn through it in every view, the
+// result too; the difference stays the raw numbers.
+TEST_F(ViewPaintTest, APictureWithAProfileIsDrawnConvertedButItsDifferenceIsNot)
+{
+    ImageEntry* pEntry = m_w.Open(MakePattern(600, 400));
+    pEntry->m_colour = CColourTransform(MakeDisplayP3Profile());
+    ASSERT_TRUE(pEntry->m_colour.ConvertsPixels());
+    const CDib& src = *pEntry->m_pSrcImage;
+    const CDib& out = *m_w.m_doc.GetOutputImage();
+    const auto converted = [&](const QImage& image) {
+        QImage copy = image;
+        pEntry->m_colour.Apply(copy);
+        return copy;
+    };
+    const auto whole = [](const CDib& dib) { return Reduced(dib, 1); };
+    for (int nReduction : {1, 2}) {
+        SCOPED_TRACE(nReduction);
+        ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1 + UINT(std::countr_zero(unsigned(nReduction)))));
+        for (CVellumineView* pView : {m_w.m_pSource, static_cast<CVellumineView*>(m_w.m_pCompressed)}) {
+            const QImage expected = converted(Reduced(pView == m_w.m_pSource ? src : out, nReduction));
+            pView->ScrollToPosition({0, 0});
+            EXPECT_EQ(Mismatches(CViewWindow::Grab(pView), [&](int x, int y) {
+                return expected.rect().contains(x, y) ? expected.pixel(x, y) : Window();
+            }), 0);
+        }
+    }
+    m_w.m_frame.m_nZoomFactor = 3;
+    m_w.m_frame.m_ptZoomCenter = {301, 177};
+    QRect rcDest = m_w.m_pCompressedZoom->rect();
+    QRect rcSrc;
+    ComputeZoomRects(rcDest, rcSrc, src.GetWidth(), src.GetHeight(), 3, m_w.m_frame.m_ptZoomCenter);
+    const QImage outConverted = converted(whole(out));
+    EXPECT_EQ(Mismatches(CViewWindow::Grab(m_w.m_pCompressedZoom), [&](int x, int y) {
+        return outConverted.pixel(rcSrc.left() + x / 3, rcSrc.top() + y / 3);
+    }), 0);
+    // The difference: |source - result| itself.
+    m_w.m_frame.m_diffView = DiffView::Times1;
+    ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1));
+    EXPECT_EQ(Mismatches(CViewWindow::Grab(m_w.m_pCompressed), [&](int x, int y) {
+        const QRgb s = PixelOf(src, x, y), r = PixelOf(out, x, y);
+        return qRgb(std::abs(qRed(s) - qRed(r)), std::abs(qGreen(s) - qGreen(r)), std::abs(qBlue(s) - qBlue(r)));
+    }), 0);
 }
 
 TEST_F(ViewPaintTest, ZoomOfASmallPictureFillsTheStripsBesideIt)
