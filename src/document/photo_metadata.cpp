@@ -5,21 +5,36 @@
 #include "metadata/orientation.h"
 #include "metadata/tiff_metadata.h"
 
+namespace {
+
+// The TIFF plug-in reads through the library's RGBA interface, which already
+// mirrors rows and columns as the orientation says but never transposes: of
+// 5 to 8 it does the mirroring of 1 to 4. What is left to do, as an orientation.
+int leftAfterTiffReader(int nOrientation)
+{
+    constexpr int kLeft[9] = {1, 1, 1, 1, 1, 5, 7, 5, 7};
+    return nOrientation >= 1 && nOrientation <= 8 ? kLeft[nOrientation] : 1;
+}
+
+}  // namespace
+
 void TakePhotoMetadata(ImageEntry& entry, const QString& strPath, const PhotoOptions& options)
 {
     JpegMetadata meta = ReadJpegMetadataFile(strPath);
     int nOrientation = ExifOrientation(meta.exif);
+    int nLeft = nOrientation;
     if (meta.IsEmpty()) {
         // A TIFF says the same in its first IFD; other files say nothing.
         TiffMetadata tiff = ReadTiffMetadataFile(strPath);
         meta.icc = std::move(tiff.icc);
         meta.xmp = std::move(tiff.xmp);
         nOrientation = tiff.nOrientation;
+        nLeft = leftAfterTiffReader(nOrientation);
     }
     // Turned before anything else sees the picture: sizes, views and saving
     // all work on it as the user sees it. Without memory it stays as stored.
     entry.m_bTurned = options.bAutoRotate && nOrientation != 1 && entry.m_pSrcImage &&
-                      ApplyOrientation(*entry.m_pSrcImage, nOrientation);
+                      ApplyOrientation(*entry.m_pSrcImage, nLeft);
     if (!meta.icc.empty())
         entry.m_colour = CColourTransform(meta.icc);
     entry.m_metadata = std::move(meta);

@@ -3,6 +3,7 @@
 #include "document/doc_fakes.h"
 #include "metadata/orientation.h"
 #include "metadata/tiff_builder.h"
+#include "sources/susie_host.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <cstring>
+
+#include <tiffio.h>
 
 namespace {
 
@@ -45,6 +48,29 @@ void writePhoto(const QString& strPath, CDib& picture, int nOrientation, const s
     codec.SetImage(&picture);
     codec.SetMarkers(&markers);
     ASSERT_TRUE(codec.CompressToFile(strPath, {95, 1, 1, 0, 0}));
+}
+
+// An uncompressed RGB TIFF of the pixels (top row first) with the orientation tag.
+bool writeTiff(const QString& strPath, int nWidth, int nHeight, const std::vector<uint8_t>& rgb, uint16_t nOrientation)
+{
+    TIFF* pTiff = TIFFOpen(QFile::encodeName(strPath).constData(), "w");
+    if (!pTiff)
+        return false;
+    TIFFSetField(pTiff, TIFFTAG_IMAGEWIDTH, uint32_t(nWidth));
+    TIFFSetField(pTiff, TIFFTAG_IMAGELENGTH, uint32_t(nHeight));
+    TIFFSetField(pTiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(pTiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(pTiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(pTiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(pTiff, TIFFTAG_ORIENTATION, nOrientation);
+    bool bOk = true;
+    std::vector<uint8_t> row(size_t(nWidth) * 3);
+    for (int y = 0; bOk && y < nHeight; ++y) {
+        std::memcpy(row.data(), rgb.data() + row.size() * size_t(y), row.size());
+        bOk = TIFFWriteScanline(pTiff, row.data(), uint32_t(y), 0) == 1;
+    }
+    TIFFClose(pTiff);
+    return bOk;
 }
 
 bool samePixels(const CDib& a, const CDib& b)
@@ -109,6 +135,37 @@ TEST_F(PhotoTest, EveryOrientationOpensUprightUnlessTurnedOff)
             m_doc.CloseCurrent();
         }
     }
+}
+
+TEST_F(PhotoTest, TiffsThroughThePlugInOpenUprightToo)
+{
+    CFakeApp app;
+    CSusieHost host;
+    ASSERT_GT(host.LoadPlugins(false, QStringLiteral(VLM_PLUGIN_DIR)), 0);
+    app.m_pHost = &host;
+    m_doc.SetApp(&app);
+    // 5 x 3 stored pixels, top row first.
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x)
+            rgb.insert(rgb.end(), {uint8_t(x * 50), uint8_t(y * 100), uint8_t(7 + x + 5 * y)});
+    }
+    auto stored = MakePicture24(5, 3, [&](int x, int y) {
+        const uint8_t* p = &rgb[size_t(y * 5 + x) * 3];
+        return qRgb(p[0], p[1], p[2]);
+    });
+    for (uint16_t nOrientation = 1; nOrientation <= 8; ++nOrientation) {
+        SCOPED_TRACE(nOrientation);
+        ASSERT_TRUE(writeTiff(Path("scan.tif"), 5, 3, rgb, nOrientation));
+        CDib expected;
+        ASSERT_TRUE(expected.CreateFromPackedDib(stored->GetInfo(), stored->GetBits()));
+        ASSERT_TRUE(ApplyOrientation(expected, nOrientation));
+        ImageEntry* pEntry = Open(Path("scan.tif"));
+        ASSERT_NE(pEntry, nullptr);
+        EXPECT_TRUE(samePixels(*pEntry->m_pSrcImage, expected));
+        m_doc.CloseCurrent();
+    }
+    m_doc.SetApp(nullptr);
 }
 
 TEST_F(PhotoTest, SavedFilesCarryWhatThePolicyKeepsAndThePreviewSizeIsTheirLength)
