@@ -45,8 +45,9 @@ TEST(PhotoSettings, LoadsEachKeyWithDefaultsForWhatIsMissing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
         const QString strPath = MakeTempDir() + "/vellmn.ini";
-        if (!c.ini.isNull())
+        if (!c.ini.isNull()) {
             ASSERT_TRUE(WriteFileBytes(strPath, c.ini));
+        }
         CProfileSection profile("RecentFile", strPath);
         CPhotoSettings settings;
         settings.Load(profile);
