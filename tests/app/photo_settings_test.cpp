@@ -19,6 +19,11 @@ Flags flagsOf(const CPhotoSettings& s)
     return {s.m_bAutoRotate, s.m_bStripMetadata, s.m_bStripGps};
 }
 
+CPhotoSettings settingsOf(const Flags& flags)
+{
+    return {flags.nAutoRotate, flags.nStripMetadata, flags.nStripGps};
+}
+
 }  // namespace
 
 TEST(PhotoSettings, LoadsEachKeyWithDefaultsForWhatIsMissing)
@@ -60,12 +65,8 @@ TEST(PhotoSettings, SaveWritesOnlyOurKeysBesideTheOthersAndLoadsBack)
 {
     const QString strPath = MakeTempDir() + "/vellmn.ini";
     ASSERT_TRUE(WriteFileBytes(strPath, "[Settings]\nQuality=70\nStripGps=1\n\n[Tool]\nItems=0\n"));
-    CPhotoSettings settings;
-    settings.m_bAutoRotate = 0;
-    settings.m_bStripMetadata = 3;  // stored as a flag
-    settings.m_bStripGps = 0;
     CProfileSection profile("Tool", strPath);
-    ASSERT_TRUE(settings.Save(profile));
+    ASSERT_TRUE(settingsOf({0, 3, 0}).Save(profile));  // 3 is stored as a flag
     EXPECT_EQ(ReadFileBytes(strPath),
               "[Settings]\n"
               "Quality=70\n"
@@ -98,10 +99,7 @@ TEST(PhotoSettings, EachPolicyStoresTheFlagsThatLoadBackAsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pszName);
-        CPhotoSettings settings;
-        settings.m_bAutoRotate = c.before.nAutoRotate;
-        settings.m_bStripMetadata = c.before.nStripMetadata;
-        settings.m_bStripGps = c.before.nStripGps;
+        CPhotoSettings settings = settingsOf(c.before);
         settings.SetPolicy(c.nPolicy);
         EXPECT_EQ(flagsOf(settings), c.after);
         EXPECT_EQ(settings.ToPhotoOptions().nPolicy, c.nPolicy);
