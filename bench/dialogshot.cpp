@@ -1,9 +1,10 @@
-// vellmn-dialogshot <171|172|175|176> [--quit-after MS]
+// vellmn-dialogshot <171|172|175|176|photo> [--quit-after MS]
 //
 // Shows one of the program's dialogs filled with sample values, for looking at
 // it as a person would (a screenshot under a virtual display): texts, clipping,
 // focus. Not a test: nothing is checked.
 #include "app/image_info_dlg.h"
+#include "app/photo_settings_dlg.h"
 #include "app/settings_dlg.h"
 #include "app/tool_edit_dlg.h"
 #include "app/tool_list_dlg.h"
@@ -19,6 +20,9 @@
 #include <cstring>
 #include <memory>
 
+// Our photo settings dialog has no template number; a name picks it.
+constexpr int kPhotoSettings = -1;
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
@@ -27,6 +31,8 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quit-after") == 0 && i + 1 < argc)
             nQuitAfter = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "photo") == 0)
+            nDialog = kPhotoSettings;
         else
             nDialog = std::atoi(argv[i]);
     }
@@ -72,6 +78,13 @@ int main(int argc, char* argv[])
         pList->m_tools.Add(QStringLiteral("A&B"), QStringLiteral("/usr/bin/true"), 3);
         pList->FillList();
         pDlg = std::move(pList);
+        break;
+    }
+    case kPhotoSettings: {
+        auto pPhoto = std::make_unique<CPhotoSettingsDlg>();
+        pPhoto->m_settings.m_bStripGps = 1;
+        pPhoto->ShowFields();
+        pDlg = std::move(pPhoto);
         break;
     }
     default:

@@ -4,6 +4,7 @@
 #include "app/clear_history_dlg.h"
 #include "app/image_info_dlg.h"
 #include "app/open_dialog.h"
+#include "app/photo_settings_dlg.h"
 #include "app/profile_section.h"
 #include "app/recent_list.h"
 #include "app/settings_dlg.h"
@@ -104,6 +105,7 @@ bool CVellumineApp::InitInstance(const QStringList& arguments)
 
     // The clipboard keys are read here too: nothing in between depends on them.
     m_settings.Load(profile);
+    m_photoSettings.Load(profile);
     ReloadPlugins();
     m_tools.LoadTools(profile);
 
@@ -278,6 +280,9 @@ bool CVellumineApp::OnCommand(UINT nID)
     case ID_TOOL_SETTINGS:
         OnSettings();
         return true;
+    case ID_TOOL_PHOTO_SETTINGS:
+        OnPhotoSettings();
+        return true;
     case ID_TOOL_REGISTER:
         OnToolRegister();
         return true;
@@ -312,6 +317,7 @@ bool CVellumineApp::OnUpdateCommand(CCmdUI& cmdUI)
     case ID_FILE_OPEN:
     case ID_TOOL_CLEAR_HISTORY:
     case ID_TOOL_SETTINGS:
+    case ID_TOOL_PHOTO_SETTINGS:
     case ID_TOOL_REGISTER:
     case ID_APP_ABOUT:
     case ID_APP_EXIT:
@@ -333,6 +339,8 @@ void CVellumineApp::OnFileNew()
     }
     m_pDocument = CreateDocument();
     m_pDocument->SetApp(this);
+    // Before the first picture opens, the command line's included.
+    m_pDocument->SetPhotoOptions(m_photoSettings.ToPhotoOptions());
     connect(m_pDocument.get(), &CVellumineDoc::TitleChanged, this, &CVellumineApp::UpdateFrameTitle);
     CreateMainWindow();
     m_pDocument->OnNewDocument();
@@ -471,6 +479,19 @@ void CVellumineApp::OnSettings()
     m_settings.Save(profile);
     // Even when nothing changed: a plug-in put into the folder meanwhile loads now.
     ReloadPlugins();
+}
+
+void CVellumineApp::OnPhotoSettings()
+{
+    CPhotoSettingsDlg dlg(m_pMainWnd.get());
+    dlg.m_settings = m_photoSettings;
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    m_photoSettings = dlg.m_settings;
+    CProfileSection profile(QStringLiteral("Settings"));
+    m_photoSettings.Save(profile);
+    if (m_pDocument)
+        m_pDocument->SetPhotoOptions(m_photoSettings.ToPhotoOptions());
 }
 
 void CVellumineApp::OnToolRegister()

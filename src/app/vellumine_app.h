@@ -4,6 +4,7 @@
 // commands. One per process, created after the QApplication, used on the
 // user-interface thread only.
 #include "app/app_settings.h"
+#include "app/photo_settings.h"
 #include "app/tool_array.h"
 #include "document/doc_interfaces.h"
 #include "platform/cmd_target.h"
@@ -86,6 +87,8 @@ public:
     CAppSettings& GetSettings() { return m_settings; }
     const CAppSettings& GetSettings() const { return m_settings; }
     JpegParams GetDefaultParams() const override { return m_settings.m_defaultParams; }
+    // The photo settings dialog changes these, saves them and hands them to the document.
+    const CPhotoSettings& GetPhotoSettings() const { return m_photoSettings; }
     const QString& GetOpenPath() const { return m_strOpenPath; }
     const QString& GetSavePath() const { return m_strSavePath; }
     // The open dialog's filter last chosen, 0 the first; kept for the run only.
@@ -123,9 +126,11 @@ private:
     void OnRecentFolder(int nIndex);
     void OnClearHistory();
     void OnSettings();
+    void OnPhotoSettings();
     void OnToolRegister();
 
     CAppSettings m_settings;  // default parameters, down-sampling, plug-ins, clipboard rule
+    CPhotoSettings m_photoSettings;  // upright turning and the metadata saving keeps
     std::unique_ptr<CSusieHost> m_pSusieHost;
     QString m_strOpenPath;
     QString m_strSavePath;

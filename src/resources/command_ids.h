@@ -79,4 +79,6 @@ enum : UINT {
 
     // The compressed size at every quality, and a target size (Tools menu)
     ID_TOOL_SIZE_CURVE = 33050,
+    // Turning photographs upright and the metadata saving keeps (Tools menu)
+    ID_TOOL_PHOTO_SETTINGS = 33051,
 };

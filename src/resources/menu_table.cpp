@@ -81,6 +81,7 @@ const MenuRow kMainMenu[] = {
         item(1, ID_TOOL_CLEAR_HISTORY),
         separator(1),
         item(1, ID_TOOL_SIZE_CURVE),
+        item(1, ID_TOOL_PHOTO_SETTINGS),
     popup(0, "ヘルプ(&H)"),
         item(1, ID_HELP),
         item(1, ID_APP_ABOUT),

@@ -89,6 +89,7 @@ const StringEntry kStrings[] = {
     {ID_ZOOM_4, "4倍拡大表示\nx4"},
     {ID_ZOOM_8, "8倍拡大表示\nx8"},
     {ID_TOOL_SIZE_CURVE, "品質ごとの圧縮サイズを曲線で表示し、目標サイズに収まる品質を探す\nサイズと品質の曲線"},
+    {ID_TOOL_PHOTO_SETTINGS, "開くときの画像の回転と、保存するメタデータを設定\n写真の設定"},
     {ID_VIEW_DIFFERENCE, "圧縮で変わった所を結果の代わりに表示\n差分表示 (D)"},
     {ID_DIFF_TIMES_1, "差分をそのままの大きさで表示\n差分 x1"},
     {ID_DIFF_TIMES_4, "差分を4倍に強調して表示\n差分 x4"},

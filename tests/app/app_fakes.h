@@ -46,6 +46,7 @@ public:
         m_opened.push_back(strPath);
         m_modifiedAtOpen.push_back(IsModified());
         m_framesAtOpen.push_back(GetFrame());
+        m_photoOptionsAtOpen.push_back(GetPhotoOptions());
         return m_bOpenSucceeds;
     }
 
@@ -53,6 +54,7 @@ public:
     std::vector<QString> m_opened;
     std::vector<bool> m_modifiedAtOpen;
     std::vector<CDocFrame*> m_framesAtOpen;
+    std::vector<PhotoOptions> m_photoOptionsAtOpen;
 };
 
 class CTestApp : public CVellumineApp {

@@ -1,6 +1,7 @@
 // The four commands of the information, settings and tool dialogs in the real
 // main frame: from the menus, the keys and the context menus.
 #include "app/image_info_dlg.h"
+#include "app/photo_settings_dlg.h"
 #include "app/settings_dlg.h"
 #include "app/tool_list_dlg.h"
 
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -164,6 +166,20 @@ TEST_F(FrameCommandsTest, SettingsFromTheToolsMenuUnlockTheSamplingListAtOnce)
                                          pDlg->Item<QPushButton>(1)->click();
                                      }));
     EXPECT_TRUE(pSampling->isEnabled());
+}
+
+TEST_F(FrameCommandsTest, PhotoSettingsFromTheToolsMenuReachTheDocument)
+{
+    QAction* pItem = MenuItem(ToolsMenu(), ID_TOOL_PHOTO_SETTINGS);
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_EQ(pItem->text(), "写真の設定(&P)...");
+    EXPECT_TRUE(pItem->isEnabled());
+    EXPECT_TRUE(Expect<CPhotoSettingsDlg>([&] { pItem->trigger(); },
+                                          [](CPhotoSettingsDlg* pDlg) {
+                                              pDlg->GetPolicyRadio(MetadataPolicy::StripGps)->click();
+                                              pDlg->GetOkButton()->click();
+                                          }));
+    EXPECT_EQ(m_app.GetDocument()->GetPhotoOptions(), (PhotoOptions{true, MetadataPolicy::StripGps}));
 }
 
 TEST_F(FrameCommandsTest, RegisteredToolsAppearInTheMenuAndStartFromItAndTheirKeys)

@@ -94,6 +94,7 @@ std::vector<UINT> listedIds()
     for (UINT n = 33040; n <= 33045; ++n)
         ids.push_back(n);
     ids.push_back(33050);  // the size curve
+    ids.push_back(33051);  // the photo settings
     return ids;
 }
 
@@ -225,7 +226,7 @@ TEST_F(CommandsTest, MenuBarInOrderWithSeparators)
         str("編集(&E): 57634 32804 57637 | 32819 32783"),
         str("表示(&V): 59392 59393 59396 | 32801 32802 | 32773 32782 | [分割方向(S): 32780 32781] 32772 32774 | 32800 "
             "| 33040 [差分の強調(&E): 33041 33042 33043 33044 | 33045]"),
-        str("ツール(&T): 32807 | 32810 | 32811 | 33050"),
+        str("ツール(&T): 32807 | 32810 | 32811 | 33050 33051"),
         str("ヘルプ(&H): 57670 57664"),
     };
     EXPECT_EQ(menus, expected);
