@@ -202,6 +202,9 @@ TEST(CompressJob, OutputMemoryIsReusedOnceNoLongerShown)
     params.quality = 40;
     ASSERT_EQ(doc.StartCompression(params, false), 1);
     ASSERT_TRUE(WaitForJobs(doc));
+    // A score at idle priority may still read the replaced output on a busy
+    // machine; that memory is reused only once it has ended.
+    ASSERT_TRUE(WaitForScores(doc));
     const uint8_t* pSecond = pA->m_pOutImage->GetBits();
     EXPECT_NE(pSecond, pFirst);
 
