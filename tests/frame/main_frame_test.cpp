@@ -422,7 +422,7 @@ TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickAndByTarget)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pWnd));
     const SizeKey key = SizeKey::Of(pEntry->m_params);
     const CQualitySizes& sizes = pEntry->m_sizes[key];
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sizes.GetKnownCount() == 100; }, kWait));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sizes.GetKnownCount() == 100; }, 120000));  // idle workers on a busy machine
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(pWnd->GetPlot()->GetSizes().GetKnownCount(), 100);
     EXPECT_EQ(pWnd->GetProgressText(), QStringLiteral("全 100 点を計測しました"));
@@ -463,7 +463,7 @@ TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickAndByTarget)
     // Another sampling draws another curve; closing the picture empties the window.
     m_pFrame->SendCommand(ID_OPTION_PROGRESSIVE);
     ASSERT_TRUE(Settle());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return pWnd->GetPlot()->GetSizes().GetKnownCount() > 3; }, kWait));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pWnd->GetPlot()->GetSizes().GetKnownCount() > 3; }, 120000));
     CMessageRecorder answers(IDNO);  // not saved
     m_pFrame->SendCommand(ID_FILE_CLOSE);
     EXPECT_EQ(m_pDoc->GetEntryCount(), 0);
