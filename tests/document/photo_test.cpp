@@ -73,10 +73,16 @@ bool writeTiff(const QString& strPath, int nWidth, int nHeight, const std::vecto
     return bOk;
 }
 
+// The pixels only: a row's padding holds whatever its maker left there.
 bool samePixels(const CDib& a, const CDib& b)
 {
-    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() && a.GetImageSize() == b.GetImageSize() &&
-           std::memcmp(a.GetBits(), b.GetBits(), size_t(a.GetImageSize())) == 0;
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight() || a.GetBitCount() != 24 || b.GetBitCount() != 24)
+        return false;
+    for (int y = 0; y < a.GetHeight(); ++y) {
+        if (std::memcmp(a.GetPixelAddress(0, y), b.GetPixelAddress(0, y), size_t(a.GetWidth()) * 3) != 0)
+            return false;
+    }
+    return true;
 }
 
 class PhotoTest : public ::testing::Test {
