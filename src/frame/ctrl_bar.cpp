@@ -211,7 +211,7 @@ void CCtrlBar::EnableSampling(bool bEnable, bool bRemember)
 
 void CCtrlBar::StepQuality(bool bUp)
 {
-    SetQuality(clampQuality(int64_t(m_params.quality) + (bUp ? 1 : -1)));
+    SetQuality(m_params.quality + (bUp ? 1 : -1));
 }
 
 void CCtrlBar::SetQuality(int nQuality)
