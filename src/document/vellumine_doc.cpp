@@ -210,12 +210,8 @@ void CVellumineDoc::RefreshStaleOutput()
     // markers is made again with the same parameters. A busy record is
     // looked at again when its job is done.
     ImageEntry* pEntry = GetCurrentEntry();
-    if (!pEntry || pEntry->IsBusy() || !pEntry->m_pOutImage || pEntry->m_pOutMarkers == pEntry->m_pMarkers)
-        return;
-    const JpegParams params = pEntry->m_params;
-    pEntry->m_params.quality = 0;  // no parameters a job can have
-    if (StartCompression(params, false) != 1)
-        pEntry->m_params = params;
+    if (pEntry && !pEntry->IsBusy() && pEntry->m_pOutImage && pEntry->m_pOutMarkers != pEntry->m_pMarkers)
+        StartCompression(pEntry->m_params, false);
 }
 
 void CVellumineDoc::SetCurrent(int nIndex)
@@ -284,7 +280,8 @@ int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified
         return 0;
     // Before the busy test: a first job still running has no output, so a
     // repeat of its own parameters answers "retry" rather than "nothing to do".
-    if (params == pEntry->m_params && pEntry->m_pOutImage)
+    // An output written with other metadata markers is not the one saving writes.
+    if (params == pEntry->m_params && pEntry->m_pOutImage && pEntry->m_pOutMarkers == pEntry->m_pMarkers)
         return 0;
     if (pEntry->IsBusy())
         return -1;
@@ -381,7 +378,9 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
     // when nothing else wants the processor.
     if (done.m_nOutcome == CCompressJob::Done && pEntry == GetCurrentEntry())
         m_scores.Start(pEntry);
-    RefreshStaleOutput();
+    // A failed job is not tried again here: its message comes next.
+    if (done.m_nOutcome == CCompressJob::Done)
+        RefreshStaleOutput();
     if (done.m_nOutcome == CCompressJob::Failed)
         VlmMessageBox(IDS_WORK_FILE_ERROR, MB_OK | MB_ICONEXCLAMATION);
     else if (done.m_nOutcome == CCompressJob::NoMemory)

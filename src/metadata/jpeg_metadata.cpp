@@ -10,8 +10,6 @@ namespace {
 constexpr uint8_t kSoi = 0xD8;
 constexpr uint8_t kEoi = 0xD9;
 constexpr uint8_t kSos = 0xDA;
-constexpr uint8_t kApp1 = 0xE1;
-constexpr uint8_t kApp2 = 0xE2;
 
 bool startsWith(const uint8_t* p, size_t n, const char* pszSignature, size_t nSignature)
 {
@@ -76,12 +74,12 @@ JpegMetadata ReadJpegMetadata(const uint8_t* pData, size_t nSize)
         const uint8_t* p = pData + nPos + 2;
         const size_t n = nLength - 2;
         nPos += nLength;
-        if (nMarker == kApp1) {
+        if (nMarker == kMarkerApp1) {
             if (meta.exif.empty() && startsWith(p, n, kExifSignature, kExifSignatureSize))
                 meta.exif.assign(p + kExifSignatureSize, p + n);
             else if (meta.xmp.empty() && startsWith(p, n, kXmpSignature, kXmpSignatureSize))
                 meta.xmp.assign(p + kXmpSignatureSize, p + n);
-        } else if (nMarker == kApp2 && startsWith(p, n, kIccSignature, sizeof kIccSignature)) {
+        } else if (nMarker == kMarkerApp2 && startsWith(p, n, kIccSignature, sizeof kIccSignature)) {
             // At most 255 chunks can be numbered; more means a broken set.
             if (n < kIccHeaderSize || iccChunks.size() >= 255)
                 bIccBroken = true;

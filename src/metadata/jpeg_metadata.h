@@ -17,6 +17,10 @@ struct JpegMetadata {
     bool IsEmpty() const { return exif.empty() && xmp.empty() && icc.empty(); }
 };
 
+// The markers that carry them.
+constexpr int kMarkerApp1 = 0xE1;
+constexpr int kMarkerApp2 = 0xE2;
+
 // Segment signatures, with their terminating zero.
 inline constexpr char kExifSignature[] = "Exif\0";                         // 6 bytes with the array's zero
 inline constexpr char kXmpSignature[] = "http://ns.adobe.com/xap/1.0/";  // 29 bytes with the zero

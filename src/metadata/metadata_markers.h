@@ -24,8 +24,6 @@ struct JpegMarker {
     std::vector<uint8_t> data;   // the payload, signature included, without the length
 };
 
-constexpr int kMarkerApp1 = 0xE1;
-constexpr int kMarkerApp2 = 0xE2;
 // A marker's length field counts itself: 65535 - 2 bytes of payload at most.
 constexpr size_t kMaxMarkerPayload = 65533;
 constexpr size_t kMaxIccChunk = kMaxMarkerPayload - kIccHeaderSize;  // 65519

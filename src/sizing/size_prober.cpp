@@ -19,9 +19,9 @@ public:
         static const auto type = QEvent::Type(QEvent::registerEventType());
         return type;
     }
-    CSizeEvent(const SizeTask& task, uint64_t nSize) : QEvent(EventType()), m_task(task), m_nSize(nSize) {}
+    CSizeEvent(uint64_t nSerial, uint64_t nSize) : QEvent(EventType()), m_nSerial(nSerial), m_nSize(nSize) {}
 
-    SizeTask m_task;
+    uint64_t m_nSerial;
     uint64_t m_nSize;
 };
 
@@ -77,7 +77,7 @@ void CSizeProber::WorkerLoop(size_t nIndex)
         lock.lock();
         m_running[nIndex].reset();
         if (!*running.pCancel)
-            QCoreApplication::postEvent(this, new CSizeEvent(task, nSize));
+            QCoreApplication::postEvent(this, new CSizeEvent(task.nSerial, nSize));
         m_finished.notify_all();
     }
 }
@@ -87,13 +87,14 @@ bool CSizeProber::event(QEvent* pEvent)
     if (pEvent->type() != CSizeEvent::EventType())
         return QObject::event(pEvent);
     const auto* pSized = static_cast<CSizeEvent*>(pEvent);
-    bool bWanted = false;
+    std::optional<Task> task;
     {
         std::lock_guard lock(m_mutex);
-        bWanted = m_wanted.erase(pSized->m_task.nSerial) != 0;
+        if (auto node = m_wanted.extract(pSized->m_nSerial))
+            task = node.mapped();
     }
-    if (bWanted)
-        OnMeasured(pSized->m_task, pSized->m_nSize);
+    if (task)
+        OnMeasured(*task, pSized->m_nSize);
     return true;
 }
 
@@ -118,21 +119,23 @@ void CSizeProber::OnMeasured(const Task& task, uint64_t nSize)
         AdvanceSearch();
 }
 
+template <class Pred>
+int CSizeProber::CountWanted(Pred pred) const
+{
+    return int(std::count_if(m_wanted.begin(), m_wanted.end(), [&](const auto& wanted) { return pred(wanted.second); }));
+}
+
 bool CSizeProber::IsPending(const ImageEntry* pEntry, const SizeKey& key, int nQuality) const
 {
-    const auto same = [&](const Task& task) {
+    return CountWanted([&](const Task& task) {
         return task.pEntry == pEntry && task.key == key && task.nQuality == nQuality;
-    };
-    return std::any_of(m_queue.begin(), m_queue.end(), same) ||
-           std::any_of(m_running.begin(), m_running.end(), [&](const auto& running) {
-               return running && m_wanted.count(running->task.nSerial) && same(running->task);
-           });
+    }) > 0;
 }
 
 void CSizeProber::Enqueue(ImageEntry* pEntry, const SizeKey& key, int nQuality, bool bSearch)
 {
     const Task task{m_nNextSerial++, pEntry, pEntry->m_pSrcImage.get(), pEntry->m_pMarkers, key, nQuality, bSearch};
-    m_wanted.emplace(task.nSerial, pEntry);
+    m_wanted.emplace(task.nSerial, task);
     if (bSearch) {
         // Before every curve point, after the search's own.
         const auto it = std::find_if(m_queue.begin(), m_queue.end(), [](const Task& queued) { return !queued.bSearch; });
@@ -204,11 +207,7 @@ void CSizeProber::AdvanceSearch()
     StartWorkers();
     {
         std::lock_guard lock(m_mutex);
-        int nInFlight = 0;
-        for (const Task& task : m_queue)
-            nInFlight += task.bSearch ? 1 : 0;
-        for (const auto& running : m_running)
-            nInFlight += running && running->task.bSearch && m_wanted.count(running->task.nSerial) ? 1 : 0;
+        int nInFlight = CountWanted([](const Task& task) { return task.bSearch; });
         for (int nQuality : m_search->search.NextProbes(sizes)) {
             if (nInFlight >= CTargetSearch::kMaxProbes)
                 break;
@@ -224,15 +223,7 @@ void CSizeProber::AdvanceSearch()
 int CSizeProber::GetPendingCount(const ImageEntry* pEntry, const SizeKey& key) const
 {
     std::lock_guard lock(m_mutex);
-    int nCount = 0;
-    for (const Task& task : m_queue)
-        nCount += task.pEntry == pEntry && task.key == key ? 1 : 0;
-    for (const auto& running : m_running) {
-        if (running && m_wanted.count(running->task.nSerial) && running->task.pEntry == pEntry &&
-            running->task.key == key)
-            ++nCount;
-    }
-    return nCount;
+    return CountWanted([&](const Task& task) { return task.pEntry == pEntry && task.key == key; });
 }
 
 void CSizeProber::Forget(const ImageEntry* pEntry)
@@ -256,7 +247,7 @@ void CSizeProber::Forget(const ImageEntry* pEntry)
 void CSizeProber::DropEntry(const ImageEntry* pEntry)
 {
     std::erase_if(m_queue, [&](const Task& task) { return task.pEntry == pEntry; });
-    std::erase_if(m_wanted, [&](const auto& wanted) { return wanted.second == pEntry; });
+    std::erase_if(m_wanted, [&](const auto& wanted) { return wanted.second.pEntry == pEntry; });
 }
 
 bool CSizeProber::IsIdle() const

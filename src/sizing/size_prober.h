@@ -89,7 +89,11 @@ private:
     void OnMeasured(const Task& task, uint64_t nSize);
     // Queues what the search needs next, or ends it.
     void AdvanceSearch();
-    bool IsPending(const ImageEntry* pEntry, const SizeKey& key, int nQuality) const;  // with m_mutex held
+    // With m_mutex held: wanted tasks for which pred is true.
+    template <class Pred>
+    int CountWanted(Pred pred) const;
+    // Queued, being measured or on its way back; with m_mutex held.
+    bool IsPending(const ImageEntry* pEntry, const SizeKey& key, int nQuality) const;
     void Enqueue(ImageEntry* pEntry, const SizeKey& key, int nQuality, bool bSearch);  // with m_mutex held
     void DropQueued(bool bSearch);
     // Drops the record's queued tasks and every result of it still to come; with m_mutex held.
@@ -100,7 +104,8 @@ private:
     std::condition_variable m_finished;  // a worker finished a task
     std::deque<Task> m_queue;
     std::vector<std::optional<Running>> m_running;  // one slot per worker
-    std::map<uint64_t, const ImageEntry*> m_wanted;  // serials whose results still count, queued to delivered
+    // Every task whose result still counts, from queued to delivered, by serial.
+    std::map<uint64_t, Task> m_wanted;
     uint64_t m_nNextSerial = 1;
     bool m_bStopping = false;
     std::vector<std::thread> m_workers;
