@@ -4,19 +4,20 @@
 // target as soon as it is known. The two pictures must stay alive and
 // unchanged until the thread has ended; Cancel makes it end within a few
 // milliseconds of being scheduled.
+// A std::thread, not a QThread: joining it means the thread is gone, where
+// QThread::wait returns before Qt's detached thread has freed its own data.
 #include "metrics/score.h"
 
 #include <QEvent>
-#include <QThread>
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 class CDib;
 class ImageEntry;
 
-class CScoreJob : public QThread {
-    Q_OBJECT
+class CScoreJob {
 public:
     class CScoreEvent : public QEvent {
     public:
@@ -26,12 +27,25 @@ public:
         uint64_t m_nSerial;  // the job's
         ImageScore m_score;  // everything known so far; bComplete on the last
     };
+    // Posted last, as the thread ends.
+    class CEndedEvent : public QEvent {
+    public:
+        static QEvent::Type EventType();
+        explicit CEndedEvent(uint64_t nSerial);
+
+        uint64_t m_nSerial;
+    };
 
     // nSerial names the job in its events; nThreads: how many threads each metric may use.
     CScoreJob(uint64_t nSerial, ImageEntry* pEntry, const CDib& source, const CDib& result, QObject* pTarget,
               int nThreads);
-    // Cancels and waits.
-    ~CScoreJob() override;
+    // Cancels and waits until the thread has ended.
+    ~CScoreJob();
+    CScoreJob(const CScoreJob&) = delete;
+    CScoreJob& operator=(const CScoreJob&) = delete;
+
+    // False when the system made no thread.
+    bool Start();
 
     void Cancel() { m_bCancel.store(true, std::memory_order_relaxed); }
     bool IsCancelled() const { return m_bCancel.load(std::memory_order_relaxed); }
@@ -39,10 +53,9 @@ public:
     ImageEntry* GetEntry() const { return m_pEntry; }
     bool Reads(const CDib* pDib) const { return pDib && (pDib == &m_source || pDib == &m_result); }
 
-protected:
-    void run() override;
-
 private:
+    void Run();
+
     const uint64_t m_nSerial;
     ImageEntry* m_pEntry;
     const CDib& m_source;
@@ -50,4 +63,5 @@ private:
     QObject* m_pTarget;
     int m_nThreads;
     std::atomic<bool> m_bCancel{false};
+    std::thread m_thread;
 };

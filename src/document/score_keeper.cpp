@@ -5,6 +5,7 @@
 #include "image/dib.h"
 
 #include <QCoreApplication>
+#include <QThread>
 
 #include <algorithm>
 #include <new>
@@ -35,10 +36,7 @@ void CScoreKeeper::Start(ImageEntry* pEntry)
     } catch (const std::bad_alloc&) {
         return;  // no score this time; the preview does not need one
     }
-    connect(pJob.get(), &QThread::finished, this, [this, nSerial] { OnJobEnded(nSerial); });
-    // Below every other thread: the score never slows the preview or the next job.
-    pJob->start(QThread::IdlePriority);
-    if (!pJob->isRunning() && !pJob->isFinished())
+    if (!pJob->Start())
         return;  // the system made no thread
     m_pCurrent = pJob.get();
     m_jobs.push_back(std::move(pJob));
@@ -60,6 +58,7 @@ void CScoreKeeper::CancelAndWait()
     m_jobs.clear();  // each waits for its thread
     // Whatever they posted names jobs that are gone.
     QCoreApplication::removePostedEvents(this, CScoreJob::CScoreEvent::EventType());
+    QCoreApplication::removePostedEvents(this, CScoreJob::CEndedEvent::EventType());
     FreeReleased();
 }
 
@@ -104,12 +103,16 @@ void CScoreKeeper::OnJobEnded(uint64_t nSerial)
         return;
     if (it->get() == m_pCurrent)
         m_pCurrent = nullptr;
-    m_jobs.erase(it);  // waits for the thread's very end
+    m_jobs.erase(it);  // joins the thread
     FreeReleased();
 }
 
 bool CScoreKeeper::event(QEvent* pEvent)
 {
+    if (pEvent->type() == CScoreJob::CEndedEvent::EventType()) {
+        OnJobEnded(static_cast<CScoreJob::CEndedEvent*>(pEvent)->m_nSerial);
+        return true;
+    }
     if (pEvent->type() != CScoreJob::CScoreEvent::EventType())
         return QObject::event(pEvent);
     const auto& scored = *static_cast<CScoreJob::CScoreEvent*>(pEvent);
