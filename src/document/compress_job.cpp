@@ -43,40 +43,48 @@ CCompressJob::CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, 
 {
 }
 
-CCompressJob::~CCompressJob() = default;
-
-void CCompressJob::SetJobPriority(Priority nPriority)
+CCompressJob::~CCompressJob()
 {
-    if (!isRunning())
-        return;
-#ifdef Q_OS_LINUX
-    {
-        std::lock_guard lock(m_handleMutex);
-        m_nPriority = nPriority;
-        if (nPriority != IdlePriority && m_nNativeHandle)
-            SetThreadIdlePolicy(m_nNativeHandle, false);
-        if (m_nDecoderHandle)
-            SetThreadIdlePolicy(m_nDecoderHandle, nPriority == IdlePriority);
+    Wait();
+}
+
+bool CCompressJob::Start()
+{
+    try {
+        m_thread = std::thread(&CCompressJob::Run, this);
+    } catch (const std::system_error&) {
+        return false;
     }
-#endif
-    setPriority(nPriority);
+    return true;
+}
+
+void CCompressJob::Wait()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void CCompressJob::SetIdle(bool bIdle)
+{
+    std::lock_guard lock(m_handleMutex);
+    m_bIdle = bIdle;
+    for (uint64_t nHandle : {m_nNativeHandle, m_nDecoderHandle}) {
+        if (nHandle)
+            SetThreadIdlePolicy(nHandle, bIdle);
+    }
 }
 
 void CCompressJob::EnterDecodingThread()
 {
-#ifdef Q_OS_LINUX
     std::lock_guard lock(m_handleMutex);
     m_nDecoderHandle = CurrentThreadHandle();
-    SetThreadIdlePolicy(m_nDecoderHandle, m_nPriority == IdlePriority);
-#endif
+    SetThreadIdlePolicy(m_nDecoderHandle, m_bIdle);
 }
 
 void CCompressJob::LeaveDecodingThread()
 {
-#ifdef Q_OS_LINUX
     std::lock_guard lock(m_handleMutex);
     m_nDecoderHandle = 0;
-#endif
 }
 
 // Both passes swap, exactly as saving does: the stream is the file that saving
@@ -162,14 +170,13 @@ bool CCompressJob::CompressAndDecode(CDib* pResult)
     return Decode(*m_pFile, pResult, nullptr);
 }
 
-void CCompressJob::run()
+void CCompressJob::Run()
 {
-#ifdef Q_OS_LINUX
     {
         std::lock_guard lock(m_handleMutex);
         m_nNativeHandle = CurrentThreadHandle();
+        SetThreadIdlePolicy(m_nNativeHandle, m_bIdle);
     }
-#endif
     CDoneEvent& done = *m_pDone;
     done.m_pImage = m_pRecycled ? std::move(m_pRecycled) : std::unique_ptr<CDib>(new (std::nothrow) CDib);
     if (!done.m_pImage) {
@@ -184,12 +191,10 @@ void CCompressJob::run()
     }
     m_pFile->Empty();
     done.m_pFile = std::move(m_pFile);
-#ifdef Q_OS_LINUX
     {
         std::lock_guard lock(m_handleMutex);
         m_nNativeHandle = 0;
     }
-#endif
     // From here the result target owns the outcome; the worker touches only m_bEnded.
     done.m_bPosted.store(true, std::memory_order_release);
     QCoreApplication::postEvent(m_pResultTarget, m_pDone.release());

@@ -5,17 +5,20 @@
 // to the result target, which installs it on its own thread.
 // The stream is decoded on a second thread while it is written. A progressive
 // stream's scans are taken in as they come; its rows follow the last scan.
+// The worker is a std::thread: once joined it is gone, where QThread::wait
+// returns before Qt's detached thread has freed its own data.
 #include "codec/jpeg_params.h"
 #include "metadata/metadata_markers.h"
 #include "platform/win_types.h"
 
 #include <QEvent>
-#include <QThread>
+#include <QObject>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 class CDib;
 class CMemFile;
@@ -29,7 +32,7 @@ constexpr UINT WM_COMPRESSNOTIFY = WM_USER + 5;
 constexpr unsigned kJobFileGrowBytes = 0x80000;
 constexpr UINT kJobProgressSteps = 8;
 
-class CCompressJob : public QThread {
+class CCompressJob : public QObject {
     Q_OBJECT
 public:
     enum Outcome { Done, Failed, NoMemory };
@@ -57,19 +60,21 @@ public:
     // is a picture nobody shows any more: the result is decoded into its memory.
     CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, CNotifyReceiver* pNotify,
                  QObject* pResultTarget, std::unique_ptr<CDib> pRecycled = nullptr);
+    // Waits for the worker.
     ~CCompressJob() override;
 
-    // Lowers or raises the worker's threads while they run; nothing otherwise.
-    void SetJobPriority(Priority nPriority);
-    // True once run() has returned. QThread::wait already orders that; this
-    // edge is one that race checkers see.
+    // False when the system made no thread.
+    bool Start();
+    // Waits until the worker has ended; user-interface thread only.
+    void Wait();
+    // Idle scheduling for the worker's threads while they run, or back.
+    void SetIdle(bool bIdle);
+    // True once the worker has posted its result: it ends right after.
     bool HasEnded() const { return m_bEnded.load(std::memory_order_acquire); }
     const std::shared_ptr<const std::vector<JpegMarker>>& GetMarkers() const { return m_pMarkers; }
 
-protected:
-    void run() override;
-
 private:
+    void Run();
     bool CompressAndDecode(CDib* pResult);
     // Decoding follows the stream on a second thread. False with bStarted
     // false when no second thread could be made.
@@ -89,13 +94,12 @@ private:
     QObject* m_pResultTarget;
     std::unique_ptr<CDoneEvent> m_pDone;  // made up front: posting it never allocates
     std::atomic<bool> m_bEnded{false};
+    std::thread m_thread;
 
-#ifdef Q_OS_LINUX
-    // The worker's own handle while run() lasts, and the decoding thread's
-    // while it lasts, for SetJobPriority.
+    // The worker's own handle while Run() lasts, and the decoding thread's
+    // while it lasts, for SetIdle.
     std::mutex m_handleMutex;
     uint64_t m_nNativeHandle = 0;
     uint64_t m_nDecoderHandle = 0;
-    Priority m_nPriority = NormalPriority;  // the last one set, for the decoding thread as it starts
-#endif
+    bool m_bIdle = false;  // the last one set, for each thread as it starts
 };

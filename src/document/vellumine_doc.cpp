@@ -14,7 +14,6 @@
 #include "resources/command_ids.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -22,9 +21,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <typeinfo>
 #include <utility>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -69,8 +70,11 @@ void CVellumineDoc::DrainJobs()
             jobs.emplace_back(pEntry->m_pThread);
     }
     for (auto& pJob : jobs) {
-        while (pJob && !(pJob->wait(QDeadlineTimer(20)) && pJob->HasEnded()))
+        // A worker may wait for its progress notice to be answered.
+        while (pJob && !pJob->HasEnded()) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     // Their results were posted last; take them now, while the records are here.
     if (jobs.empty())
@@ -227,7 +231,7 @@ void CVellumineDoc::SetCurrent(int nIndex)
         pLeft->m_bZoomFixed = m_pFrame->IsZoomFixed() ? 1 : 0;
         pLeft->m_ptZoomCenter = m_pFrame->GetZoomCenter();
         if (pLeft->m_pThread)
-            pLeft->m_pThread->SetJobPriority(QThread::IdlePriority);
+            pLeft->m_pThread->SetIdle(true);
     }
 
     m_nCurrent = nIndex;
@@ -241,7 +245,7 @@ void CVellumineDoc::SetCurrent(int nIndex)
         m_pFrame->SetZoomFixed(pShown->m_bZoomFixed != 0);
         m_pFrame->SetZoomCenter(pShown->m_ptZoomCenter);
         if (pShown->m_pThread)
-            pShown->m_pThread->SetJobPriority(QThread::NormalPriority);
+            pShown->m_pThread->SetIdle(false);
         // Scores are made for the shown result only; one left unfinished starts again.
         else if (pShown->m_pOutImage && !pShown->m_score.bComplete && !m_scores.IsScoring(pShown))
             m_scores.Start(pShown);
@@ -305,12 +309,10 @@ int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    connect(pJob, &QThread::finished, pJob, &QObject::deleteLater);
     // Set before the thread starts, so the record is busy from this moment
     // until OnJobDone has taken the result.
     pEntry->m_pThread = pJob;
-    pJob->start(QThread::NormalPriority);
-    if (!pJob->isRunning() && !pJob->isFinished()) {  // the system made no thread
+    if (!pJob->Start()) {  // the system made no thread
         pEntry->m_pThread = nullptr;
         delete pJob;
         return 0;
@@ -347,8 +349,9 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
     if (!done.m_bPosted.load(std::memory_order_acquire))
         return;  // never: the worker sets it before posting
     // Posting this was the worker's last act; let its thread end so that idle
-    // means ended. Its deleteLater is queued behind this event.
-    done.m_pJob->wait();
+    // means ended.
+    done.m_pJob->Wait();
+    done.m_pJob->deleteLater();
     ImageEntry* pEntry = done.m_pEntry;
     if (IndexOf(pEntry) < 0)
         return;  // cannot happen: busy records are never closed

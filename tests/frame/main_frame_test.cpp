@@ -615,7 +615,7 @@ TEST_F(MainFrameTest, ExitWhileAJobRunsEndsTheJobBeforeTheFrameGoes)
     QPointer<CCompressJob> pJob = pEntry->m_pThread;
     // The application's own teardown: the frame (the jobs' receiver), then the document.
     m_pApp->ExitInstance(0);
-    EXPECT_TRUE(pJob.isNull() || pJob->isFinished());
+    EXPECT_TRUE(pJob.isNull() || pJob->HasEnded());
     m_pApp.reset();
     m_pFrame = nullptr;
     m_pDoc = nullptr;
