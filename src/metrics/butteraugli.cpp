@@ -1,7 +1,7 @@
 #include "metrics/butteraugli.h"
 
 #include "image/dib.h"
-#include "metrics/block_spectra.h"
+#include "metrics/block_frequencies.h"
 #include "metrics/float_planes.h"
 #include "metrics/opsin_dynamics.h"
 

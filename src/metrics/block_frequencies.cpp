@@ -1,4 +1,4 @@
-#include "metrics/block_spectra.h"
+#include "metrics/block_frequencies.h"
 
 #include "metrics/simd_path.h"
 
