@@ -55,6 +55,8 @@ QRgb stripe(int x, int y)
 
 TEST_F(ScaledViewTest, OnePicturePixelIsOneDevicePixelAtX1)
 {
+    // A test list that loses the variable would run every factor at 1.
+    ASSERT_TRUE(qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) << "run through ctest, which sets the factor";
     const std::string strScale = qEnvironmentVariable("QT_SCALE_FACTOR", "1").toStdString();
     SCOPED_TRACE("scale " + strScale);
     ASSERT_EQ(Dpr(), qEnvironmentVariable("QT_SCALE_FACTOR", "1").toDouble());
