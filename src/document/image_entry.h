@@ -44,7 +44,9 @@ public:
     QString m_strName;
     QString m_strPath;
     int32_t m_nSource = SOURCE_FILE;
-    std::unique_ptr<CDib> m_pSrcImage;
+    // Shared with the size probes that read it: a cancelled one still holds
+    // it until its next row, even after the record has gone.
+    std::shared_ptr<CDib> m_pSrcImage;
     // Replaced on the user-interface thread only, by the document: a score's
     // thread may be reading it.
     std::unique_ptr<CDib> m_pOutImage;

@@ -49,6 +49,8 @@ CVellumineDoc::~CVellumineDoc()
     // completion may name a record that is about to go.
     m_pFrame = nullptr;
     DrainJobs();
+    // Every other thread that reads the pictures ends before they go.
+    m_sizing.Stop();
     m_scores.CancelAndWait();
     m_entries.clear();
     // The folder goes with the file in it.

@@ -28,7 +28,8 @@ class CVellumineDoc : public QObject, public CCmdTarget {
     Q_OBJECT
 public:
     explicit CVellumineDoc(QObject* pParent = nullptr);
-    // Waits for running workers: normally none run, since closing is refused then.
+    // Stops and waits for every worker that reads the pictures (jobs, scores,
+    // size probes) before the pictures go.
     ~CVellumineDoc() override;
 
     // The main frame (none during start-up and shut-down) and the views. A
@@ -170,6 +171,6 @@ private:
     PhotoOptions m_photoOptions;
     // Destroyed before the records: it waits for the jobs that read them.
     CScoreKeeper m_scores{[this](ImageEntry* pEntry) { OnScored(pEntry); }};
-    // Destroyed first: its workers read the records' pictures.
+    // Stopped before the records go: its workers read their pictures.
     CSizeProber m_sizing;
 };

@@ -44,6 +44,12 @@ void CSizeProber::StartWorkers()
 
 CSizeProber::~CSizeProber()
 {
+    Stop();
+}
+
+void CSizeProber::Stop()
+{
+    m_search.reset();
     {
         std::lock_guard lock(m_mutex);
         m_bStopping = true;
@@ -55,8 +61,10 @@ CSizeProber::~CSizeProber()
         }
     }
     m_wake.notify_all();
-    for (std::thread& worker : m_workers)
-        worker.join();
+    for (std::thread& worker : m_workers) {
+        if (worker.joinable())
+            worker.join();
+    }
 }
 
 void CSizeProber::WorkerLoop(size_t nIndex)
@@ -67,18 +75,22 @@ void CSizeProber::WorkerLoop(size_t nIndex)
         m_wake.wait(lock, [this] { return m_bStopping || !m_queue.empty(); });
         if (m_bStopping)
             return;
-        const Running running{m_queue.front(), std::make_shared<std::atomic<bool>>(false)};
+        Running running{m_queue.front(), std::make_shared<std::atomic<bool>>(false)};
         m_queue.pop_front();
         m_running[nIndex] = running;
         lock.unlock();
-        const Task& task = running.task;
+        Task& task = running.task;
         const uint64_t nSize = CompressedSize(*task.pSource, task.key.WithQuality(task.nQuality), running.pCancel.get(),
                                               task.pMarkers.get());
         lock.lock();
         m_running[nIndex].reset();
         if (!*running.pCancel)
             QCoreApplication::postEvent(this, new CSizeEvent(task.nSerial, nSize));
-        m_finished.notify_all();
+        // The last hold on a closed picture may be this one: it is freed
+        // without the lock, which the user-interface thread takes.
+        lock.unlock();
+        task.pSource.reset();
+        lock.lock();
     }
 }
 
@@ -134,7 +146,7 @@ bool CSizeProber::IsPending(const ImageEntry* pEntry, const SizeKey& key, int nQ
 
 void CSizeProber::Enqueue(ImageEntry* pEntry, const SizeKey& key, int nQuality, bool bSearch)
 {
-    const Task task{m_nNextSerial++, pEntry, pEntry->m_pSrcImage.get(), pEntry->m_pMarkers, key, nQuality, bSearch};
+    const Task task{m_nNextSerial++, pEntry, pEntry->m_pSrcImage, pEntry->m_pMarkers, key, nQuality, bSearch};
     m_wanted.emplace(task.nSerial, task);
     if (bSearch) {
         // Before every curve point, after the search's own.
@@ -230,18 +242,13 @@ void CSizeProber::Forget(const ImageEntry* pEntry)
 {
     if (m_search && m_search->pEntry == pEntry)
         CancelSearch();
-    std::unique_lock lock(m_mutex);
+    std::lock_guard lock(m_mutex);
     DropEntry(pEntry);
-    const auto reading = [&] {
-        return std::any_of(m_running.begin(), m_running.end(),
-                           [&](const auto& running) { return running && running->task.pEntry == pEntry; });
-    };
+    // Not waited for: on a busy machine an idle worker may not reach its next row for long.
     for (auto& running : m_running) {
         if (running && running->task.pEntry == pEntry)
             *running->pCancel = true;
     }
-    // A cancelled compression stops at its next row.
-    m_finished.wait(lock, [&] { return !reading(); });
 }
 
 void CSizeProber::DropEntry(const ImageEntry* pEntry)

@@ -28,7 +28,9 @@ class ImageEntry;
 struct SizeTask {
     uint64_t nSerial;
     ImageEntry* pEntry;
-    CDib* pSource;  // taken on the user-interface thread: workers never read the record
+    // Taken on the user-interface thread: workers never read the record. Held
+    // until the worker is done, so closing never waits for one.
+    std::shared_ptr<CDib> pSource;
     std::shared_ptr<const std::vector<JpegMarker>> pMarkers;
     SizeKey key;
     int nQuality;
@@ -40,8 +42,10 @@ class CSizeProber : public QObject {
 public:
     // nWorkers 0: one per processor, two at most.
     explicit CSizeProber(int nWorkers = 0, QObject* pParent = nullptr);
-    // Cancels everything and waits for the workers.
-    ~CSizeProber() override;
+    ~CSizeProber() override;  // Stop()
+
+    // Cancels everything and waits for the workers; nothing is measured afterwards.
+    void Stop();
 
     // Measures every quality the record lacks for key, coarse ones first,
     // in place of the curve asked for before.
@@ -54,8 +58,8 @@ public:
     bool IsSearching() const { return m_search.has_value(); }
     // Qualities queued or being measured for the record under key.
     int GetPendingCount(const ImageEntry* pEntry, const SizeKey& key) const;
-    // Drops everything for the record and waits until no worker reads its
-    // picture; call before the record goes.
+    // Drops everything for the record and returns at once: a worker still
+    // compressing its picture holds the picture until its next row.
     void Forget(const ImageEntry* pEntry);
     // Nothing queued, measured or on its way back.
     bool IsIdle() const;
@@ -100,8 +104,7 @@ private:
     void DropEntry(const ImageEntry* pEntry);
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_wake;      // a task was queued, or the end
-    std::condition_variable m_finished;  // a worker finished a task
+    std::condition_variable m_wake;  // a task was queued, or the end
     std::deque<Task> m_queue;
     std::vector<std::optional<Running>> m_running;  // one slot per worker
     // Every task whose result still counts, from queued to delivered, by serial.

@@ -469,7 +469,7 @@ TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickAndByTarget)
     EXPECT_EQ(m_pDoc->GetEntryCount(), 0);
     EXPECT_EQ(pWnd->GetPlot()->GetSizes().GetKnownCount(), 0);
     EXPECT_FALSE(pWnd->GetFindButton()->isEnabled());
-    EXPECT_TRUE(m_pDoc->GetSizing().IsIdle());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pDoc->GetSizing().IsIdle(); }, 120000));
 }
 
 TEST_F(MainFrameTest, DAndShiftDShowTheDifferenceAndStepItsScale)

@@ -8,7 +8,50 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <functional>
+#include <sched.h>
+#include <thread>
+
 namespace {
+
+// Keeps the calling thread, and every thread it starts from now on, on the
+// processor it runs on; Spin then keeps that processor busy at normal priority.
+class CBusyProcessor {
+public:
+    CBusyProcessor()
+    {
+        sched_getaffinity(0, sizeof m_before, &m_before);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(sched_getcpu(), &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
+    ~CBusyProcessor()
+    {
+        Stop();
+        sched_setaffinity(0, sizeof m_before, &m_before);
+    }
+    void Spin()
+    {
+        m_bStop = false;
+        m_spinner = std::thread([this] {
+            while (!m_bStop.load(std::memory_order_relaxed)) {
+            }
+        });
+    }
+    void Stop()
+    {
+        m_bStop = true;
+        if (m_spinner.joinable())
+            m_spinner.join();
+    }
+
+private:
+    cpu_set_t m_before;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_spinner;
+};
 
 class SizeProberTest : public ::testing::Test {
 protected:
@@ -123,18 +166,83 @@ TEST_F(SizeProberTest, CancelAndCloseWhilePointsAreComputed)
     ASSERT_TRUE(WaitIdle());
     EXPECT_LT(pEntry->m_sizes[key].GetKnownCount(), 10);
 
-    // Closing in the middle of a curve and a search: the workers let go of
-    // the picture first, and nothing of it arrives afterwards.
+    // Closing in the middle of a curve and a search: both end at once, and
+    // nothing of them arrives afterwards.
     Prober().RequestCurve(pEntry, key);
     Prober().StartSearch(pEntry, key, 50000);
     QTest::qWait(50);
     m_measured.clear();
     m_doc.CloseCurrent();
     EXPECT_EQ(m_doc.GetEntryCount(), 0);
-    EXPECT_TRUE(Prober().IsIdle());
     EXPECT_FALSE(Prober().IsSearching());
+    EXPECT_TRUE(WaitIdle());
     QTest::qWait(200);
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(m_measured.empty());
     EXPECT_TRUE(m_answers.empty());
+}
+
+TEST_F(SizeProberTest, ClosingAndRuleChangesNeverWaitForTheIdleWorkers)
+{
+    const struct {
+        const char* pszName;
+        std::function<void(CVellumineDoc&)> act;
+        long nOwnersLeft;  // of the picture, besides the workers
+    } cases[] = {
+        {"close", [](CVellumineDoc& doc) { doc.CloseCurrent(); }, 0},
+        {"close all", [](CVellumineDoc& doc) { doc.CloseAll(); }, 0},
+        {"metadata rule",
+         [](CVellumineDoc& doc) {
+             PhotoOptions options = doc.GetPhotoOptions();
+             options.nPolicy =
+                 options.nPolicy == MetadataPolicy::StripAll ? MetadataPolicy::KeepAll : MetadataPolicy::StripAll;
+             doc.SetPhotoOptions(options);
+         },
+         1},
+    };
+    m_doc.GetScores().Enable(false);  // a score's thread would hold the closed record too
+    CBusyProcessor processor;         // before the workers start: they stay on its processor
+    for (const auto& c : cases) {
+        ImageEntry* pEntry = Open(1600, 1200);
+        const std::weak_ptr<CDib> pPicture = pEntry->m_pSrcImage;
+        Prober().RequestCurve(pEntry, SizeKey::Of(pEntry->m_params));
+        // From the first point on, the workers go from one compression of the picture to the next.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m_measured.empty(); }, 120000)) << c.pszName;
+        processor.Spin();
+        m_measured.clear();
+        c.act(m_doc);
+        EXPECT_GT(pPicture.use_count(), c.nOwnersLeft) << c.pszName << ": returned while a worker still compresses it";
+        processor.Stop();
+        ASSERT_TRUE(WaitIdle()) << c.pszName;
+        EXPECT_EQ(pPicture.use_count(), c.nOwnersLeft) << c.pszName << ": the workers let go";
+        EXPECT_TRUE(m_measured.empty()) << c.pszName;
+        m_doc.CloseAll();
+    }
+}
+
+TEST(SizeProber, TheDocumentGoesWhileACurveAndASearchAreMeasured)
+{
+    for (const bool bAsTheProgramEnds : {true, false}) {
+        auto pFrame = std::make_unique<CFakeFrame>();
+        auto pDoc = std::make_unique<CTestDoc>();
+        pDoc->SetFrame(pFrame.get());
+        ASSERT_EQ(pDoc->AddEntry(MakeEntry(QStringLiteral("photo"), 2000, 1500)), 1);
+        ASSERT_TRUE(WaitForJobs(*pDoc));
+        ImageEntry* pEntry = pDoc->GetCurrentEntry();
+        CSizeProber& prober = pDoc->GetSizing();
+        int nMeasured = 0;
+        QObject::connect(&prober, &CSizeProber::Measured, [&nMeasured] { ++nMeasured; });
+        const SizeKey key = SizeKey::Of(pEntry->m_params);
+        prober.RequestCurve(pEntry, key);
+        prober.StartSearch(pEntry, key, 100000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nMeasured > 0; }, 120000));
+        ASSERT_GT(prober.GetPendingCount(pEntry, key), 2) << "still measuring";
+        // The program leaves the frame first; a test's fixture may not.
+        if (bAsTheProgramEnds) {
+            pDoc->SetFrame(nullptr);
+            pFrame.reset();
+        }
+        pDoc.reset();
+        QCoreApplication::sendPostedEvents();
+    }
 }
