@@ -156,6 +156,11 @@ private:
     int m_nPasteCount = 1;
     int m_nTwainCount = 1;
     bool m_bScanning = false;
+    // While the jobs of a frame that goes are drained, and from the destructor
+    // on: nothing may start a job then.
+    bool m_bTearingDown = false;
+    // While a picture is shown for the close question.
+    bool m_bAskingToClose = false;
     QString m_strTempFile;
     std::unique_ptr<QTemporaryDir> m_pTempDir;
 

@@ -4,6 +4,7 @@
 #include "app/format_size.h"
 #include "app/ini_files.h"
 #include "app/private_profile.h"
+#include "codec/jpeg_codec.h"
 #include "curve/curve_plot.h"
 #include "document/doc_fakes.h"
 #include "frame/command_ui.h"
@@ -150,6 +151,22 @@ protected:
     ImageEntry* Open(const QString& strName, int nWidth = 64, int nHeight = 48)
     {
         EXPECT_NE(m_pApp->OpenDocumentFile(WritePicture(strName, nWidth, nHeight)), nullptr);
+        return m_pDoc->GetCurrentEntry();
+    }
+    // A JPEG with an XMP packet: each new metadata rule makes its output stale.
+    ImageEntry* OpenPhoto(const QString& strName, int nWidth = 64, int nHeight = 48)
+    {
+        const QString strPath = m_strDir + QLatin1Char('/') + strName;
+        JpegMetadata meta;
+        const std::string strXmp = "<x:xmpmeta/>";
+        meta.xmp.assign(strXmp.begin(), strXmp.end());
+        const std::vector<JpegMarker> markers = BuildMetadataMarkers(meta, {});
+        const std::unique_ptr<CDib> pPicture = MakePattern(nWidth, nHeight, nWidth);
+        CJpegCodec codec;
+        codec.SetImage(pPicture.get());
+        codec.SetMarkers(&markers);
+        EXPECT_TRUE(codec.CompressToFile(strPath, {95, 1, 1, 0, 0}));
+        EXPECT_NE(m_pApp->OpenDocumentFile(strPath), nullptr);
         return m_pDoc->GetCurrentEntry();
     }
     // Every job done and no application pending.
@@ -606,6 +623,45 @@ TEST_F(MainFrameTest, ClosingWaitsForAJobThatTheLastQuestionLetStart)
     EXPECT_TRUE(m_pFrame->close());
     EXPECT_FALSE(m_pFrame->IsApplyArmed());
     EXPECT_FALSE(m_pDoc->IsAnyJobBusy());
+}
+
+// Quitting after a new metadata rule with a changed picture hidden: showing
+// it for its question starts no job, so the answer No closes.
+TEST_F(MainFrameTest, QuittingAfterANewMetadataRuleClosesOnNo)
+{
+    ImageEntry* pA = OpenPhoto(QStringLiteral("a.jpg"));
+    OpenPhoto(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(Settle());
+    m_pFrame->CycleFileTab(false, true);
+    m_pFrame->StepQuality(true);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(pA->m_bModified, 1);
+    m_pFrame->CycleFileTab(false, true);
+    m_pDoc->SetPhotoOptions({true, MetadataPolicy::StripAll});
+    ASSERT_TRUE(Settle());
+    const int nJobs = m_pDoc->m_nJobs;
+
+    // The box's event loop runs the timers, the apply step's among them.
+    CMessageRecorder answers(IDNO, [](const QString&) { QTest::qWait(3 * CMainFrame::kApplyDelay); });
+    EXPECT_TRUE(m_pFrame->close());
+    EXPECT_EQ(answers.Texts(), std::vector<QString>{QStringLiteral("a.jpg への変更を保存しますか?")});
+    EXPECT_EQ(m_pDoc->m_nJobs, nJobs);
+}
+
+// A first job that fails is reported once: nothing tries it again by itself,
+// and closing asks nothing about a picture that was only opened.
+TEST_F(MainFrameTest, AFailedFirstJobIsReportedOnceAndClosingAsksNothing)
+{
+    CMessageRecorder messages(IDYES, [](const QString&) { QTest::qWait(3 * CMainFrame::kApplyDelay); });
+    m_pDoc->m_bWorkFileFails = true;
+    ImageEntry* pEntry = Open("photo.bmp", 320, 240);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(messages.Texts(), std::vector<QString>{QStringLiteral("作業ファイルエラー")});
+    EXPECT_EQ(m_pDoc->m_nJobs, 1);
+    EXPECT_EQ(pEntry->m_bModified, 0);
+    EXPECT_TRUE(m_pFrame->close());
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(m_pDoc->m_nJobs, 1);
 }
 
 TEST_F(MainFrameTest, ExitWhileAJobRunsEndsTheJobBeforeTheFrameGoes)
