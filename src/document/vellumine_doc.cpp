@@ -209,6 +209,7 @@ void CVellumineDoc::SetPhotoOptions(const PhotoOptions& options)
         pEntry->m_sizes.clear();
         UpdatePhotoMarkers(*pEntry, options.nPolicy);
     }
+    emit SizesForgotten();
     RefreshStaleOutput();
     emit EntryChanged();
 }

@@ -115,6 +115,8 @@ public:
 
 signals:
     void TitleChanged(const QString& strTitle);
+    // Every picture's measured sizes were dropped: the metadata rule changed.
+    void SizesForgotten();
     // Another record became current, or the current one's parameters, size
     // or score changed.
     void EntryChanged();

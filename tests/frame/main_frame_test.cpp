@@ -169,6 +169,23 @@ protected:
         EXPECT_NE(m_pApp->OpenDocumentFile(strPath), nullptr);
         return m_pDoc->GetCurrentEntry();
     }
+    CQualityCurveWnd* ShowCurve()
+    {
+        m_pFrame->SendCommand(ID_TOOL_SIZE_CURVE);
+        CQualityCurveWnd* pWnd = m_pFrame->GetQualityCurve();
+        EXPECT_TRUE(pWnd && QTest::qWaitForWindowExposed(pWnd));
+        return pWnd;
+    }
+    // Types the target into the curve window and starts the search.
+    void Find(CQualityCurveWnd* pWnd, uint64_t nTarget)
+    {
+        pWnd->GetTargetEdit()->setText(QString::number(nTarget));
+        QTest::mouseClick(pWnd->GetFindButton(), Qt::LeftButton);
+    }
+    bool SearchEnds() const
+    {
+        return QTest::qWaitFor([this] { return !m_pDoc->GetSizing().IsSearching(); }, 120000);
+    }
     // Every job done and no application pending.
     bool Settle()
     {
@@ -487,6 +504,71 @@ TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickAndByTarget)
     EXPECT_EQ(pWnd->GetPlot()->GetSizes().GetKnownCount(), 0);
     EXPECT_FALSE(pWnd->GetFindButton()->isEnabled());
     EXPECT_TRUE(m_pDoc->GetSizing().IsIdle());
+}
+
+TEST_F(MainFrameTest, TheCurveIsMeasuredAgainUnderANewMetadataRuleAndItsSearchStartsOver)
+{
+    ImageEntry* pEntry = OpenPhoto(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(Settle());
+    CQualityCurveWnd* pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    const SizeKey key = SizeKey::Of(pEntry->m_params);
+    const auto known = [&] { return pEntry->m_sizes[key].GetKnownCount(); };  // the cache is emptied
+    ASSERT_TRUE(QTest::qWaitFor([&] { return known() == 100; }, 120000));
+    const uint64_t nTarget = pEntry->m_sizes[key].Get(50);
+
+    m_pDoc->SetPhotoOptions({true, MetadataPolicy::StripAll});
+    EXPECT_EQ(known(), 0);
+    EXPECT_EQ(pWnd->GetProgressText(), QStringLiteral("0 / 100 点を計測中"));
+    // A search under way when the rule changes again starts over and ends.
+    Find(pWnd, nTarget);
+    ASSERT_TRUE(m_pDoc->GetSizing().IsSearching());
+    m_pDoc->SetPhotoOptions({true, MetadataPolicy::KeepAll});
+    EXPECT_TRUE(m_pDoc->GetSizing().IsSearching());
+    ASSERT_TRUE(SearchEnds());
+    EXPECT_TRUE(pWnd->GetResultText().startsWith(QStringLiteral("目標 "))) << pWnd->GetResultText().toStdString();
+    EXPECT_GE(m_pFrame->GetCtrlBar()->GetQuality(), 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return known() == 100; }, 120000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(pWnd->GetProgressText(), QStringLiteral("全 100 点を計測しました"));
+    ASSERT_TRUE(Settle());
+}
+
+TEST_F(MainFrameTest, TheCurveDropsAnAnswerThatNoLongerApplies)
+{
+    Open(QStringLiteral("a.bmp"));
+    Open(QStringLiteral("b.bmp"));
+    ASSERT_TRUE(Settle());
+    CQualityCurveWnd* pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    // Not even quality 1 fits: an answer that moves nothing.
+    const auto answer = [&] {
+        Find(pWnd, 10);
+        return SearchEnds() && pWnd->GetResultText().startsWith(QStringLiteral("品質 1 でも "));
+    };
+    ASSERT_TRUE(answer());
+    m_pFrame->CycleFileTab(false, true);
+    EXPECT_EQ(pWnd->GetResultText(), QString()) << "another picture";
+    for (const UINT nID : {ID_OPTION_PROGRESSIVE, ID_OPTION_GRAYSCALE}) {
+        SCOPED_TRACE(nID);
+        ASSERT_TRUE(answer());
+        m_pFrame->SendCommand(nID);
+        EXPECT_EQ(pWnd->GetResultText(), QString());
+        ASSERT_TRUE(Settle());
+    }
+
+    // A search on a picture that closes ends, and says so. Nothing is measured
+    // while the window is hidden, so the search has to measure.
+    pWnd->hide();
+    ImageEntry* pEntry = Open(QStringLiteral("c.bmp"));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(m_pFrame->ShowQualityCurve(), pWnd);
+    Find(pWnd, pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].Get(pEntry->m_params.quality) / 2);
+    ASSERT_TRUE(m_pDoc->GetSizing().IsSearching());
+    m_pFrame->SendCommand(ID_FILE_CLOSE);
+    ASSERT_NE(m_pDoc->GetCurrentEntry(), pEntry);
+    EXPECT_FALSE(m_pDoc->GetSizing().IsSearching());
+    EXPECT_EQ(pWnd->GetResultText(), QStringLiteral("品質を探すのを中止しました。"));
 }
 
 TEST_F(MainFrameTest, DAndShiftDShowTheDifferenceAndStepItsScale)
