@@ -60,6 +60,13 @@ void CAppSettings::Load(CProfileSection& profile)
 {
     profile.SetSection(kSection);
     forEachSetting(*this, Reader{profile});
+    // Factors the encoder cannot write would fail every job: the default pair
+    // stands in.
+    if (!IsSamplingPossible(m_defaultParams.horizontal, m_defaultParams.vertical)) {
+        const JpegParams standard;
+        m_defaultParams.horizontal = standard.horizontal;
+        m_defaultParams.vertical = standard.vertical;
+    }
 }
 
 bool CAppSettings::Save(CProfileSection& profile) const

@@ -18,6 +18,7 @@ struct CAppSettings {
 
     // Reads every key with the field's current value as its default: flags
     // become 0 or 1, numbers are taken unchecked, an empty text keeps the field.
+    // A sampling pair the encoder cannot write becomes 2,2.
     void Load(CProfileSection& profile);
     // False when a key could not be written.
     bool Save(CProfileSection& profile) const;

@@ -29,3 +29,8 @@ const SamplingMode* GetSamplingMode(int nIndex)
         return nullptr;
     return &kSamplingModes[nIndex];
 }
+
+bool IsSamplingPossible(int32_t nHorizontal, int32_t nVertical)
+{
+    return nHorizontal >= 1 && nHorizontal <= 4 && nVertical >= 1 && nVertical <= 4 && nHorizontal * nVertical <= 8;
+}

@@ -31,3 +31,6 @@ extern const SamplingMode kSamplingModes[kSamplingModeCount];
 int FindSamplingMode(int32_t nHorizontal, int32_t nVertical);
 // The row for indices 1 to 9; null for 0 and anything out of range.
 const SamplingMode* GetSamplingMode(int nIndex);
+// Whether the encoder can write a colour stream with these luminance factors:
+// each 1 to 4, and at most ten blocks in a unit with the two chroma blocks.
+bool IsSamplingPossible(int32_t nHorizontal, int32_t nVertical);

@@ -3,6 +3,7 @@
 #include "app/format_size.h"
 #include "curve/curve_plot.h"
 #include "document/vellumine_doc.h"
+#include "resources/string_table.h"
 #include "sizing/target_search.h"
 
 #include <QBoxLayout>
@@ -48,7 +49,11 @@ CQualityCurveWnd::CQualityCurveWnd(CVellumineDoc& doc, std::function<JpegParams(
     CSizeProber& prober = m_doc.GetSizing();
     connect(&prober, &CSizeProber::Measured, this, &CQualityCurveWnd::OnMeasured);
     connect(&prober, &CSizeProber::SearchEnded, this, &CQualityCurveWnd::OnSearchEnded);
-    connect(&m_doc, &CVellumineDoc::EntryChanged, this, &CQualityCurveWnd::Refresh);
+    connect(&m_doc, &CVellumineDoc::EntryChanged, this, [this] {
+        if (Refresh())
+            Measure();
+    });
+    connect(&m_doc, &CVellumineDoc::SizesForgotten, this, &CQualityCurveWnd::OnSizesForgotten);
     connect(m_pPlot, &CCurvePlot::QualityClicked, this, [this](int nQuality) { m_setQuality(nQuality); });
     connect(m_pCancelButton, &QPushButton::clicked, this, &CQualityCurveWnd::OnCancelOrResume);
     connect(m_pFindButton, &QPushButton::clicked, this, &CQualityCurveWnd::OnFind);
@@ -76,38 +81,62 @@ bool CQualityCurveWnd::IsShown(const ImageEntry* pEntry, const SizeKey& key) con
 void CQualityCurveWnd::showEvent(QShowEvent* pEvent)
 {
     QWidget::showEvent(pEvent);
-    m_pEntry = nullptr;  // measure what the picture lacks, even if it was shown before
     Refresh();
+    Measure();  // even if the picture was shown before
 }
 
 void CQualityCurveWnd::hideEvent(QHideEvent* pEvent)
 {
     // Nobody looks at the curve: the processors go back to other work.
     m_doc.GetSizing().CancelCurve();
-    m_doc.GetSizing().CancelSearch();
+    StopSearch();
     QWidget::hideEvent(pEvent);
 }
 
-void CQualityCurveWnd::Refresh()
+void CQualityCurveWnd::Measure()
+{
+    if (ImageEntry* pEntry = m_doc.GetCurrentEntry(); pEntry && isVisible())
+        m_doc.GetSizing().RequestCurve(pEntry, m_key);
+    ShowProgress();
+}
+
+void CQualityCurveWnd::OnSizesForgotten()
+{
+    Refresh();
+    Measure();
+    if (ImageEntry* pEntry = m_doc.GetCurrentEntry(); pEntry && m_bSearching)
+        Search(pEntry);
+}
+
+void CQualityCurveWnd::StopSearch()
+{
+    if (!m_bSearching)
+        return;
+    m_bSearching = false;
+    m_doc.GetSizing().CancelSearch();
+    m_pResult->setText(LoadStringId(IDS_CURVE_SEARCH_STOPPED));
+}
+
+bool CQualityCurveWnd::Refresh()
 {
     ImageEntry* pEntry = m_doc.GetCurrentEntry();
     const JpegParams params = m_currentParams();
     const SizeKey key = SizeKey::Of(params);
-    if (!IsShown(pEntry, key)) {
-        if (m_pEntry && m_doc.GetSizing().IsSearching()) {
-            m_doc.GetSizing().CancelSearch();
+    const bool bOther = !IsShown(pEntry, key);
+    if (bOther) {
+        if (m_bSearching)
+            StopSearch();
+        else
             m_pResult->clear();
-        }
         m_pEntry = pEntry;
         m_key = key;
-        if (pEntry && isVisible())
-            m_doc.GetSizing().RequestCurve(pEntry, key);
     }
     setWindowTitle(pEntry ? QStringLiteral("サイズと品質の曲線 - ") + pEntry->m_strName
                           : QStringLiteral("サイズと品質の曲線"));
     m_pFindButton->setEnabled(pEntry != nullptr);
     m_pPlot->SetData(pEntry ? pEntry->m_sizes[key] : CQualitySizes(), params.quality, m_nTarget);
     ShowProgress();
+    return bOther;
 }
 
 void CQualityCurveWnd::ShowProgress()
@@ -157,15 +186,22 @@ void CQualityCurveWnd::OnFind()
         return;
     }
     m_nTarget = nTarget;
-    m_pResult->setText(QStringLiteral("%1 以下になる品質を探しています...").arg(FormatSize(nTarget)));
+    Search(pEntry);
+}
+
+void CQualityCurveWnd::Search(ImageEntry* pEntry)
+{
+    m_bSearching = true;
+    m_pResult->setText(QStringLiteral("%1 以下になる品質を探しています...").arg(FormatSize(m_nTarget)));
     m_pPlot->SetData(pEntry->m_sizes[m_key], m_currentParams().quality, m_nTarget);
-    m_doc.GetSizing().StartSearch(pEntry, m_key, nTarget);
+    m_doc.GetSizing().StartSearch(pEntry, m_key, m_nTarget);  // may end at once
 }
 
 void CQualityCurveWnd::OnSearchEnded(ImageEntry* pEntry, const SizeKey& key, int nAnswer)
 {
     if (!IsShown(pEntry, key))
         return;
+    m_bSearching = false;
     const CQualitySizes& sizes = pEntry->m_sizes[key];
     if (nAnswer < 0) {
         m_pResult->setText(QStringLiteral("この画像は圧縮できません。"));

@@ -39,8 +39,17 @@ protected:
     void hideEvent(QHideEvent* pEvent) override;
 
 private:
-    // Follows the document: another picture or other parameters draw another curve.
-    void Refresh();
+    // Follows the document: another picture or other parameters draw another
+    // curve, and drop the answer found for the one before. True for those.
+    bool Refresh();
+    // Measures what the shown picture lacks, while the window is up.
+    void Measure();
+    // The sizes changed with the metadata rule: measured again, and a search
+    // running starts over.
+    void OnSizesForgotten();
+    void Search(ImageEntry* pEntry);
+    // Ends the window's search, if one runs, saying so.
+    void StopSearch();
     void ShowProgress();
     void OnMeasured(ImageEntry* pEntry, const SizeKey& key, int nQuality);
     void OnSearchEnded(ImageEntry* pEntry, const SizeKey& key, int nAnswer);
@@ -54,6 +63,7 @@ private:
     const ImageEntry* m_pEntry = nullptr;  // compared only: it may be gone
     SizeKey m_key{};
     uint64_t m_nTarget = 0;
+    bool m_bSearching = false;  // a search of this window runs for m_pEntry and m_key
 
     CCurvePlot* m_pPlot;
     QProgressBar* m_pProgress;

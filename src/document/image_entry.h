@@ -76,6 +76,8 @@ public:
     // replaced, never changed.
     std::shared_ptr<const std::vector<JpegMarker>> m_pMarkers;
     std::shared_ptr<const std::vector<JpegMarker>> m_pOutMarkers;  // what m_pOutImage's stream wrote
+    // The last job, of m_params, failed. User-interface thread only.
+    bool m_bJobFailed = false;
 };
 
 // Size of the picture written as a bitmap file: rows, colour table and the

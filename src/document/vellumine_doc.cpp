@@ -47,6 +47,7 @@ CVellumineDoc::~CVellumineDoc()
     // Normally no job runs here. If one does, its record must outlive it, and
     // its synchronous progress notices need this thread to answer them. No
     // completion may name a record that is about to go.
+    m_bTearingDown = true;
     m_pFrame = nullptr;
     DrainJobs();
     // Every other thread that reads the pictures ends before they go.
@@ -59,8 +60,12 @@ CVellumineDoc::~CVellumineDoc()
 
 void CVellumineDoc::SetFrame(CDocFrame* pFrame)
 {
-    if (pFrame != m_pFrame)
+    if (pFrame != m_pFrame) {
+        // The results taken in start no job: it would notify the frame that goes.
+        m_bTearingDown = true;
         DrainJobs();
+        m_bTearingDown = false;
+    }
     m_pFrame = pFrame;
 }
 
@@ -206,6 +211,7 @@ void CVellumineDoc::SetPhotoOptions(const PhotoOptions& options)
         pEntry->m_sizes.clear();
         UpdatePhotoMarkers(*pEntry, options.nPolicy);
     }
+    emit SizesForgotten();
     RefreshStaleOutput();
     emit EntryChanged();
 }
@@ -214,9 +220,11 @@ void CVellumineDoc::RefreshStaleOutput()
 {
     // The shown size must be the saved length: a result made with other
     // markers is made again with the same parameters. A busy record is
-    // looked at again when its job is done.
+    // looked at again when its job is done. A picture shown only for the close
+    // question is not: a job would refuse the close the answer may allow.
     ImageEntry* pEntry = GetCurrentEntry();
-    if (pEntry && !pEntry->IsBusy() && pEntry->m_pOutImage && pEntry->m_pOutMarkers != pEntry->m_pMarkers)
+    if (!m_bAskingToClose && pEntry && !pEntry->IsBusy() && pEntry->m_pOutImage &&
+        pEntry->m_pOutMarkers != pEntry->m_pMarkers)
         StartCompression(pEntry->m_params, false);
 }
 
@@ -282,13 +290,21 @@ std::unique_ptr<CMemFile> CVellumineDoc::CreateWorkFile() const
 int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified)
 {
     ImageEntry* pEntry = GetCurrentEntry();
-    if (!pEntry)
+    if (!pEntry || m_bTearingDown)
         return 0;
-    // Before the busy test: a first job still running has no output, so a
-    // repeat of its own parameters answers "retry" rather than "nothing to do".
-    // An output written with other metadata markers is not the one saving writes.
-    if (params == pEntry->m_params && pEntry->m_pOutImage && pEntry->m_pOutMarkers == pEntry->m_pMarkers)
-        return 0;
+    if (params == pEntry->m_params) {
+        // Failed parameters are tried again only after another change: the
+        // job would fail again.
+        if (pEntry->m_bJobFailed)
+            return 0;
+        // Before the busy test: a first job still running has no output, so a
+        // repeat of its own parameters answers "retry" rather than "nothing to
+        // do". An output written with other metadata markers is not the one
+        // saving writes; the document makes it again (RefreshStaleOutput), the
+        // user's request for the same parameters changes nothing.
+        if (pEntry->m_pOutImage && (bMarkModified || pEntry->m_pOutMarkers == pEntry->m_pMarkers))
+            return 0;
+    }
     if (pEntry->IsBusy())
         return -1;
     if (bMarkModified) {
@@ -296,6 +312,7 @@ int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified
         SetModifiedFlag(true);
     }
     pEntry->m_params = params;
+    pEntry->m_bJobFailed = false;
     // The score of the old result means nothing for the new parameters.
     m_scores.Cancel(pEntry);
     pEntry->m_score = ImageScore();
@@ -374,6 +391,7 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
         m_pSpareFile = std::move(done.m_pFile);
     // A failed job keeps the previous output and size, and m_params keep the
     // failed values.
+    pEntry->m_bJobFailed = done.m_nOutcome != CCompressJob::Done;
     FinishJob(pEntry);
     // Posted after every field is final; the frame reads a finished record,
     // and a failed job's progress bar goes with it.
@@ -381,7 +399,7 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
         PostNotify(pNotify, WM_COMPRESSNOTIFY, 0, reinterpret_cast<LPARAM>(pEntry));
     // After the notice that shows the result; the score's thread runs only
     // when nothing else wants the processor.
-    if (done.m_nOutcome == CCompressJob::Done && pEntry == GetCurrentEntry())
+    if (done.m_nOutcome == CCompressJob::Done && pEntry == GetCurrentEntry() && !m_bTearingDown)
         m_scores.Start(pEntry);
     // A failed job is not tried again here: its message comes next.
     if (done.m_nOutcome == CCompressJob::Done)
@@ -470,12 +488,17 @@ int CVellumineDoc::CanCloseAll()
             continue;  // its question would not be asked
         // Show the record asked about: saving writes the current record with
         // the parameters the frame shows, so it must be this one.
-        if (m_pFrame)
+        if (m_pFrame) {
+            m_bAskingToClose = true;
             SetCurrent(i);
-        else
+            m_bAskingToClose = false;
+        } else {
             SyncDocumentState(pEntry);
-        if (!SaveModified())
+        }
+        if (!SaveModified()) {
+            RefreshStaleOutput();  // the picture stays
             return 0;
+        }
     }
     // The questions run event loops: a job started meanwhile keeps its record.
     if (IsAnyJobBusy())

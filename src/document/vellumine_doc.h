@@ -116,6 +116,8 @@ public:
 
 signals:
     void TitleChanged(const QString& strTitle);
+    // Every picture's measured sizes were dropped: the metadata rule changed.
+    void SizesForgotten();
     // Another record became current, or the current one's parameters, size
     // or score changed.
     void EntryChanged();
@@ -157,6 +159,11 @@ private:
     int m_nPasteCount = 1;
     int m_nTwainCount = 1;
     bool m_bScanning = false;
+    // While the jobs of a frame that goes are drained, and from the destructor
+    // on: nothing may start a job then.
+    bool m_bTearingDown = false;
+    // While a picture is shown for the close question.
+    bool m_bAskingToClose = false;
     QString m_strTempFile;
     std::unique_ptr<QTemporaryDir> m_pTempDir;
 

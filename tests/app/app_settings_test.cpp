@@ -53,6 +53,28 @@ TEST(AppSettings, LoadsByTheReadingRules)
     EXPECT_EQ(fresh.m_defaultParams, (JpegParams{0, 2, 2, 0, 0}));
 }
 
+// A pair the encoder cannot write would fail every job of every picture.
+TEST(AppSettings, SamplingTheEncoderCannotWriteFallsBackToTheDefault)
+{
+    const struct {
+        const char* pszValue;
+        int nHorizontal, nVertical;
+    } cases[] = {
+        {"100,100", 2, 2}, {"0,1", 2, 2}, {"-1,2", 2, 2}, {"5,1", 2, 2}, {"1,5", 2, 2},
+        {"3,3", 2, 2},     {"4,4", 2, 2}, {"1,1", 1, 1},  {"3,1", 3, 1}, {"4,2", 4, 2},
+        {"2,4", 2, 4},
+    };
+    const QString strPath = MakeTempDir() + "/vellmn.ini";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszValue);
+        ASSERT_TRUE(WriteFileBytes(strPath, QByteArray("[Settings]\nQuality=70\nDownSampling=") + c.pszValue + "\n"));
+        CProfileSection profile("Settings", strPath);
+        CAppSettings settings;
+        settings.Load(profile);
+        EXPECT_EQ(settings.m_defaultParams, (JpegParams{70, c.nHorizontal, c.nVertical, 0, 0}));
+    }
+}
+
 TEST(AppSettings, SaveWritesEveryKeyAndLoadsBack)
 {
     const QString strPath = MakeTempDir() + "/vellmn.ini";

@@ -242,7 +242,7 @@ void setEverything(CSettingsDlg* pDlg)
 
 TEST_F(SettingsCommandTest, OkStoresTheWholeSectionInOrderAndNewPicturesTakeTheDefaults)
 {
-    WriteFileBytes(m_strIni, "[Settings]\r\nGrayscale=1\r\nDownSampling=3,3\r\nQuality=70\r\n");
+    WriteFileBytes(m_strIni, "[Settings]\r\nGrayscale=1\r\nDownSampling=3,1\r\nQuality=70\r\n");
     ASSERT_NO_FATAL_FAILURE(Start());
     ASSERT_EQ(m_app.Doc()->AddEntry(MakeEntry("open")), 1);
     ImageEntry* pOpen = m_app.Doc()->GetCurrentEntry();
@@ -265,14 +265,14 @@ TEST_F(SettingsCommandTest, OkStoresTheWholeSectionInOrderAndNewPicturesTakeTheD
         if (!line.trimmed().isEmpty())
             keys << line.trimmed();
     }
-    EXPECT_EQ(keys, (QByteArrayList{"Grayscale=1", "DownSampling=3,3", "Quality=42", "Progressive=0",
+    EXPECT_EQ(keys, (QByteArrayList{"Grayscale=1", "DownSampling=3,1", "Quality=42", "Progressive=0",
                                     "EnableDownSampling=1", "UseSusiePlugin=1", "UseSusiePath=0", "SPIPath=",
                                     "ClearClipboard=0", "ClearClipboardSize=64"}));
 
     // The picture open keeps its parameters; the next one starts with the new defaults.
-    EXPECT_EQ(pOpen->m_params, (JpegParams{70, 3, 3, 0, 1}));
+    EXPECT_EQ(pOpen->m_params, (JpegParams{70, 3, 1, 0, 1}));
     ASSERT_EQ(m_app.Doc()->AddEntry(MakeEntry("next")), 1);
-    EXPECT_EQ(m_app.Doc()->GetCurrentEntry()->m_params, (JpegParams{42, 3, 3, 0, 1}));
+    EXPECT_EQ(m_app.Doc()->GetCurrentEntry()->m_params, (JpegParams{42, 3, 1, 0, 1}));
     WaitForJobs(*m_app.Doc());
 }
 

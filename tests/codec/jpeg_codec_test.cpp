@@ -509,6 +509,24 @@ TEST(JpegCodec, LibraryErrorsWhileCompressingGiveFalse)
     }
 }
 
+// The settings take a stored pair only when a colour stream can be written with it.
+TEST(JpegCodec, SamplingIsPossibleExactlyWhenTheEncoderWritesIt)
+{
+    CDib source;
+    makeImage(source, 16, 16, smooth);
+    int nPossible = 0;
+    for (int h = -1; h <= 5; ++h) {
+        for (int v = -1; v <= 5; ++v) {
+            CJpegCodec codec;
+            codec.SetImage(&source);
+            CMemFile file;
+            EXPECT_EQ(codec.Compress(file, {85, h, v, 0, 0}, true), IsSamplingPossible(h, v)) << h << "," << v;
+            nPossible += IsSamplingPossible(h, v);
+        }
+    }
+    EXPECT_EQ(nPossible, 12);  // 1 to 4 by 1 to 4, less 3x3, 3x4, 4x3 and 4x4
+}
+
 TEST(JpegCodec, CompressToFileReplacesOrLeavesAlone)
 {
     const QString strDir = MakeTempDir();

@@ -350,7 +350,7 @@ TEST_F(JobTest, EncoderFailingMidStreamEndsTheDecoderCleanly)
     EXPECT_EQ(notices.back().wParam, 0u);
 }
 
-TEST_F(JobTest, FailedFirstJobIsTriedAgain)
+TEST_F(JobTest, AFailedJobIsTriedAgainOnlyAfterAnotherChange)
 {
     CMessageRecorder recorder;
     m_doc.m_bWorkFileFails = true;
@@ -363,12 +363,21 @@ TEST_F(JobTest, FailedFirstJobIsTriedAgain)
     EXPECT_EQ(pA->m_nCompressedSize, 0u);
     EXPECT_FALSE(pA->IsBusy());
 
-    // No output: the same parameters run again.
+    // The frame's apply step asks with the same parameters: no output, yet
+    // nothing runs, and the picture the user never changed needs no saving.
     m_doc.m_bWorkFileFails = false;
-    EXPECT_EQ(m_doc.StartCompression(pA->m_params, true), 1);
+    EXPECT_EQ(m_doc.StartCompression(pA->m_params, true), 0);
+    EXPECT_EQ(pA->m_bModified, 0);
+    EXPECT_EQ(m_doc.CanCloseAll(), 1);
+    EXPECT_EQ(recorder.Texts().size(), 1u);
+
+    JpegParams other = pA->m_params;
+    other.quality = 40;
+    EXPECT_EQ(m_doc.StartCompression(other, true), 1);
     ASSERT_TRUE(WaitForJobs(m_doc));
     EXPECT_EQ(recorder.Texts().size(), 1u);
     EXPECT_TRUE(pA->m_pOutImage);
+    EXPECT_EQ(pA->m_bModified, 1);
 }
 
 TEST_F(JobTest, HiddenRecordsJobRunsAtIdlePriority)
@@ -455,6 +464,31 @@ TEST(CompressJob, TeardownInTheApplicationsOrderWaitsForTheJobs)
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(strTemp).path())) << "its private folder goes too";
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A new metadata rule while a job runs leaves its result stale. Taking that
+// result in at teardown starts nothing: a job would notify the frame that goes
+// and read a record that goes.
+TEST(CompressJob, TeardownStartsNoJobForAResultMadeStale)
+{
+    for (const bool bFrameFirst : {true, false}) {
+        SCOPED_TRACE(bFrameFirst ? "frame leaves first" : "document goes first");
+        auto pFrame = std::make_unique<CFakeFrame>();
+        auto pDoc = std::make_unique<CTestDoc>();  // goes first if a check fails
+        pDoc->SetFrame(pFrame.get());
+        ASSERT_EQ(pDoc->AddEntry(MakePhotoEntry("A", 64, 256)), 1);
+        ASSERT_TRUE(pDoc->IsAnyJobBusy());
+        pDoc->SetPhotoOptions({true, MetadataPolicy::StripAll});
+        if (bFrameFirst) {
+            pDoc->SetFrame(nullptr);
+            ASSERT_FALSE(pDoc->IsAnyJobBusy());
+            EXPECT_TRUE(pDoc->GetScores().IsIdle());
+            pFrame.reset();
+        }
+        pDoc.reset();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(CompressJob, DocumentDestroyedWhileJobsRun)

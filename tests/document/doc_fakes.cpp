@@ -1,5 +1,6 @@
 #include "document/doc_fakes.h"
 
+#include "document/photo_metadata.h"
 #include "support/test_support.h"
 
 #include <QCoreApplication>
@@ -112,6 +113,15 @@ std::unique_ptr<ImageEntry> MakeEntry(const QString& strName, int nWidth, int nH
     pEntry->m_nSource = nSource;
     pEntry->m_bModified = bModified;
     pEntry->m_pSrcImage = MakePicture(nWidth, nHeight);
+    return pEntry;
+}
+
+std::unique_ptr<ImageEntry> MakePhotoEntry(const QString& strName, int nWidth, int nHeight, int32_t bModified)
+{
+    auto pEntry = MakeEntry(strName, nWidth, nHeight, SOURCE_FILE, bModified);
+    const std::string strXmp = "<x:xmpmeta/>";
+    pEntry->m_metadata.xmp.assign(strXmp.begin(), strXmp.end());
+    UpdatePhotoMarkers(*pEntry, MetadataPolicy::KeepAll);
     return pEntry;
 }
 

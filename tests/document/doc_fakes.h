@@ -173,6 +173,9 @@ private:
 std::unique_ptr<CDib> MakePicture(int nWidth, int nHeight);
 std::unique_ptr<ImageEntry> MakeEntry(const QString& strName, int nWidth = 32, int nHeight = 24,
                                       int32_t nSource = SOURCE_FILE, int32_t bModified = 0);
+// A record whose file carried an XMP packet: each new metadata rule gives it
+// new markers, so its output is then stale.
+std::unique_ptr<ImageEntry> MakePhotoEntry(const QString& strName, int nWidth, int nHeight, int32_t bModified = 0);
 
 // Runs the event loop until no job is busy and their notices and thread
 // objects are delivered and deleted.

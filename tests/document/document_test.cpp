@@ -342,6 +342,42 @@ TEST_F(DocumentTest, CloseAllAsksOnceForSeveralChanges)
     }
 }
 
+// Showing a hidden changed picture for its question makes its stale output
+// current; a job for it then would refuse the close the answer allows.
+TEST_F(DocumentTest, CloseQuestionAfterANewMetadataRuleStartsNoJob)
+{
+    const struct {
+        const char* pszCase;
+        int nAnswer;
+        int nResult;
+    } cases[] = {
+        {"No closes", IDNO, 1},
+        {"Cancel keeps the picture, brought up to date", IDCANCEL, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszCase);
+        CFakeFrame frame;
+        CTestDoc doc;
+        doc.SetFrame(&frame);
+        ASSERT_EQ(doc.AddEntry(MakePhotoEntry("A", 32, 24, 1)), 1);
+        ASSERT_EQ(doc.AddEntry(MakePhotoEntry("B", 32, 24)), 1);
+        ASSERT_TRUE(WaitForJobs(doc));
+        doc.SetPhotoOptions({true, MetadataPolicy::StripAll});  // B's output is made again
+        ASSERT_TRUE(WaitForJobs(doc));
+        ImageEntry* pA = doc.GetEntry(0);
+        ASSERT_NE(pA->m_pOutMarkers, pA->m_pMarkers);
+
+        CMessageRecorder recorder(c.nAnswer);
+        EXPECT_EQ(doc.CanCloseAll(), c.nResult);
+        EXPECT_EQ(recorder.Texts(), std::vector<QString>{askSave("A")});
+        EXPECT_EQ(doc.GetCurrentEntry(), pA);
+        EXPECT_EQ(doc.IsAnyJobBusy(), c.nResult == 0);
+        ASSERT_TRUE(WaitForJobs(doc));
+        EXPECT_EQ(pA->m_pOutMarkers == pA->m_pMarkers, c.nResult == 0);
+        EXPECT_EQ(pA->m_bModified, 1);
+    }
+}
+
 TEST(Document, NamingNumbersAreUsedOnlyBySuccess)
 {
     CFakeFrame frame;

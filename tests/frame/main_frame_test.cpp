@@ -4,6 +4,7 @@
 #include "app/format_size.h"
 #include "app/ini_files.h"
 #include "app/private_profile.h"
+#include "codec/jpeg_codec.h"
 #include "curve/curve_plot.h"
 #include "document/doc_fakes.h"
 #include "frame/command_ui.h"
@@ -151,6 +152,39 @@ protected:
     {
         EXPECT_NE(m_pApp->OpenDocumentFile(WritePicture(strName, nWidth, nHeight)), nullptr);
         return m_pDoc->GetCurrentEntry();
+    }
+    // A JPEG with an XMP packet: each new metadata rule makes its output stale.
+    ImageEntry* OpenPhoto(const QString& strName, int nWidth = 64, int nHeight = 48)
+    {
+        const QString strPath = m_strDir + QLatin1Char('/') + strName;
+        JpegMetadata meta;
+        const std::string strXmp = "<x:xmpmeta/>";
+        meta.xmp.assign(strXmp.begin(), strXmp.end());
+        const std::vector<JpegMarker> markers = BuildMetadataMarkers(meta, {});
+        const std::unique_ptr<CDib> pPicture = MakePattern(nWidth, nHeight, nWidth);
+        CJpegCodec codec;
+        codec.SetImage(pPicture.get());
+        codec.SetMarkers(&markers);
+        EXPECT_TRUE(codec.CompressToFile(strPath, {95, 1, 1, 0, 0}));
+        EXPECT_NE(m_pApp->OpenDocumentFile(strPath), nullptr);
+        return m_pDoc->GetCurrentEntry();
+    }
+    CQualityCurveWnd* ShowCurve()
+    {
+        m_pFrame->SendCommand(ID_TOOL_SIZE_CURVE);
+        CQualityCurveWnd* pWnd = m_pFrame->GetQualityCurve();
+        EXPECT_TRUE(pWnd && QTest::qWaitForWindowExposed(pWnd));
+        return pWnd;
+    }
+    // Types the target into the curve window and starts the search.
+    void Find(CQualityCurveWnd* pWnd, uint64_t nTarget)
+    {
+        pWnd->GetTargetEdit()->setText(QString::number(nTarget));
+        QTest::mouseClick(pWnd->GetFindButton(), Qt::LeftButton);
+    }
+    bool SearchEnds() const
+    {
+        return QTest::qWaitFor([this] { return !m_pDoc->GetSizing().IsSearching(); }, 120000);
     }
     // Every job done and no application pending.
     bool Settle()
@@ -472,6 +506,71 @@ TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickAndByTarget)
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_pDoc->GetSizing().IsIdle(); }, 120000));
 }
 
+TEST_F(MainFrameTest, TheCurveIsMeasuredAgainUnderANewMetadataRuleAndItsSearchStartsOver)
+{
+    ImageEntry* pEntry = OpenPhoto(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(Settle());
+    CQualityCurveWnd* pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    const SizeKey key = SizeKey::Of(pEntry->m_params);
+    const auto known = [&] { return pEntry->m_sizes[key].GetKnownCount(); };  // the cache is emptied
+    ASSERT_TRUE(QTest::qWaitFor([&] { return known() == 100; }, 120000));
+    const uint64_t nTarget = pEntry->m_sizes[key].Get(50);
+
+    m_pDoc->SetPhotoOptions({true, MetadataPolicy::StripAll});
+    EXPECT_EQ(known(), 0);
+    EXPECT_EQ(pWnd->GetProgressText(), QStringLiteral("0 / 100 点を計測中"));
+    // A search under way when the rule changes again starts over and ends.
+    Find(pWnd, nTarget);
+    ASSERT_TRUE(m_pDoc->GetSizing().IsSearching());
+    m_pDoc->SetPhotoOptions({true, MetadataPolicy::KeepAll});
+    EXPECT_TRUE(m_pDoc->GetSizing().IsSearching());
+    ASSERT_TRUE(SearchEnds());
+    EXPECT_TRUE(pWnd->GetResultText().startsWith(QStringLiteral("目標 "))) << pWnd->GetResultText().toStdString();
+    EXPECT_GE(m_pFrame->GetCtrlBar()->GetQuality(), 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return known() == 100; }, 120000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(pWnd->GetProgressText(), QStringLiteral("全 100 点を計測しました"));
+    ASSERT_TRUE(Settle());
+}
+
+TEST_F(MainFrameTest, TheCurveDropsAnAnswerThatNoLongerApplies)
+{
+    Open(QStringLiteral("a.bmp"));
+    Open(QStringLiteral("b.bmp"));
+    ASSERT_TRUE(Settle());
+    CQualityCurveWnd* pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    // Not even quality 1 fits: an answer that moves nothing.
+    const auto answer = [&] {
+        Find(pWnd, 10);
+        return SearchEnds() && pWnd->GetResultText().startsWith(QStringLiteral("品質 1 でも "));
+    };
+    ASSERT_TRUE(answer());
+    m_pFrame->CycleFileTab(false, true);
+    EXPECT_EQ(pWnd->GetResultText(), QString()) << "another picture";
+    for (const UINT nID : {ID_OPTION_PROGRESSIVE, ID_OPTION_GRAYSCALE}) {
+        SCOPED_TRACE(nID);
+        ASSERT_TRUE(answer());
+        m_pFrame->SendCommand(nID);
+        EXPECT_EQ(pWnd->GetResultText(), QString());
+        ASSERT_TRUE(Settle());
+    }
+
+    // A search on a picture that closes ends, and says so. Nothing is measured
+    // while the window is hidden, so the search has to measure.
+    pWnd->hide();
+    ImageEntry* pEntry = Open(QStringLiteral("c.bmp"));
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(m_pFrame->ShowQualityCurve(), pWnd);
+    Find(pWnd, pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].Get(pEntry->m_params.quality) / 2);
+    ASSERT_TRUE(m_pDoc->GetSizing().IsSearching());
+    m_pFrame->SendCommand(ID_FILE_CLOSE);
+    ASSERT_NE(m_pDoc->GetCurrentEntry(), pEntry);
+    EXPECT_FALSE(m_pDoc->GetSizing().IsSearching());
+    EXPECT_EQ(pWnd->GetResultText(), QStringLiteral("品質を探すのを中止しました。"));
+}
+
 TEST_F(MainFrameTest, DAndShiftDShowTheDifferenceAndStepItsScale)
 {
     const QString strPath = WritePicture("photo.bmp", 64, 48);
@@ -606,6 +705,45 @@ TEST_F(MainFrameTest, ClosingWaitsForAJobThatTheLastQuestionLetStart)
     EXPECT_TRUE(m_pFrame->close());
     EXPECT_FALSE(m_pFrame->IsApplyArmed());
     EXPECT_FALSE(m_pDoc->IsAnyJobBusy());
+}
+
+// Quitting after a new metadata rule with a changed picture hidden: showing
+// it for its question starts no job, so the answer No closes.
+TEST_F(MainFrameTest, QuittingAfterANewMetadataRuleClosesOnNo)
+{
+    ImageEntry* pA = OpenPhoto(QStringLiteral("a.jpg"));
+    OpenPhoto(QStringLiteral("b.jpg"));
+    ASSERT_TRUE(Settle());
+    m_pFrame->CycleFileTab(false, true);
+    m_pFrame->StepQuality(true);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(pA->m_bModified, 1);
+    m_pFrame->CycleFileTab(false, true);
+    m_pDoc->SetPhotoOptions({true, MetadataPolicy::StripAll});
+    ASSERT_TRUE(Settle());
+    const int nJobs = m_pDoc->m_nJobs;
+
+    // The box's event loop runs the timers, the apply step's among them.
+    CMessageRecorder answers(IDNO, [](const QString&) { QTest::qWait(3 * CMainFrame::kApplyDelay); });
+    EXPECT_TRUE(m_pFrame->close());
+    EXPECT_EQ(answers.Texts(), std::vector<QString>{QStringLiteral("a.jpg への変更を保存しますか?")});
+    EXPECT_EQ(m_pDoc->m_nJobs, nJobs);
+}
+
+// A first job that fails is reported once: nothing tries it again by itself,
+// and closing asks nothing about a picture that was only opened.
+TEST_F(MainFrameTest, AFailedFirstJobIsReportedOnceAndClosingAsksNothing)
+{
+    CMessageRecorder messages(IDYES, [](const QString&) { QTest::qWait(3 * CMainFrame::kApplyDelay); });
+    m_pDoc->m_bWorkFileFails = true;
+    ImageEntry* pEntry = Open("photo.bmp", 320, 240);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(messages.Texts(), std::vector<QString>{QStringLiteral("作業ファイルエラー")});
+    EXPECT_EQ(m_pDoc->m_nJobs, 1);
+    EXPECT_EQ(pEntry->m_bModified, 0);
+    EXPECT_TRUE(m_pFrame->close());
+    EXPECT_EQ(messages.Texts().size(), 1u);
+    EXPECT_EQ(m_pDoc->m_nJobs, 1);
 }
 
 TEST_F(MainFrameTest, ExitWhileAJobRunsEndsTheJobBeforeTheFrameGoes)
