@@ -1,5 +1,7 @@
 #include "app/private_profile.h"
 
+#include "app/profile_lock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,34 +9,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
-#include <vector>
+#include <cstring>
 
 namespace {
 
+using Line = CPrivateProfile::Line;
+using Lines = std::vector<Line>;
+
 const QByteArray kBom("\xEF\xBB\xBF");
 std::atomic<int> g_nReads{0};
-
-// Lines are kept as raw bytes so that whatever we do not touch (comments, text
-// in other encodings, the line ends) is written back byte for byte.
-struct IniLine {
-    enum Kind { other, section, key };
-    QByteArray raw;  // line end included
-    Kind kind = other;
-    QString strName;   // section or key name
-    QByteArray value;  // key lines: the text after "=", blanks removed
-    bool bBlank = false;
-};
-
-struct IniFile {
-    std::vector<IniLine> lines;
-    bool bBom = false;
-#ifdef Q_OS_WIN
-    QByteArray eol = "\r\n";
-#else
-    QByteArray eol = "\n";
-#endif
-};
 
 bool isBlank(char c)
 {
@@ -65,16 +50,16 @@ QByteArray lineEnd(const QByteArray& raw)
     return raw.endsWith('\n') ? "\n" : "";
 }
 
-IniLine parseLine(const QByteArray& raw)
+Line parseLine(const QByteArray& raw)
 {
-    IniLine line;
+    Line line;
     line.raw = raw;
     const QByteArray text = trimBlanks(raw.left(raw.size() - lineEnd(raw).size()));
     line.bBlank = text.isEmpty();
     if (text.startsWith('[')) {
         const qsizetype nClose = text.lastIndexOf(']');
         if (nClose > 0) {
-            line.kind = IniLine::section;
+            line.kind = Line::section;
             line.strName = QString::fromUtf8(trimBlanks(text.mid(1, nClose - 1)));
             return line;
         }
@@ -84,7 +69,7 @@ IniLine parseLine(const QByteArray& raw)
     // text starts with no blank, so a positive index leaves a non-empty name.
     const qsizetype nEq = text.indexOf('=');
     if (nEq > 0) {
-        line.kind = IniLine::key;
+        line.kind = Line::key;
         line.strName = QString::fromUtf8(trimBlanks(text.left(nEq)));
         line.value = trimBlanks(text.mid(nEq + 1));
     }
@@ -96,147 +81,102 @@ bool sameName(const QString& strA, const QString& strB)
     return strA.compare(strB, Qt::CaseInsensitive) == 0;
 }
 
-enum class LoadResult { loaded, missing, failed };
-
-LoadResult loadIni(const QString& strPath, IniFile& ini)
+// Section names hold no line break, so this joins without ambiguity.
+QString indexKey(const QString& strSection, const QString& strKey)
 {
-    ++g_nReads;
-    QFile file(strPath);
-    if (!file.exists())
-        return LoadResult::missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return LoadResult::failed;
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return LoadResult::failed;
-    if (data.startsWith(kBom)) {
-        ini.bBom = true;
-        data.remove(0, kBom.size());
-    }
-    const qsizetype nFirstEnd = data.indexOf('\n');
-    if (nFirstEnd >= 0)
-        ini.eol = nFirstEnd > 0 && data[nFirstEnd - 1] == '\r' ? "\r\n" : "\n";
-    qsizetype nStart = 0;
-    while (nStart < data.size()) {
-        qsizetype nEnd = data.indexOf('\n', nStart);
-        nEnd = nEnd < 0 ? data.size() : nEnd + 1;
-        ini.lines.push_back(parseLine(data.mid(nStart, nEnd - nStart)));
-        nStart = nEnd;
-    }
-    return LoadResult::loaded;
+    return strSection.toCaseFolded() + QLatin1Char('\n') + strKey.toCaseFolded();
 }
 
-bool saveIni(const QString& strPath, const IniFile& ini)
+// What went wrong: the system's words for errno when the failing call set it.
+QString failureText(int nErrno, const QString& strFallback)
 {
-    if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
-        return false;
-    QByteArray data;
-    if (ini.bBom)
-        data += kBom;
-    for (const IniLine& line : ini.lines)
-        data += line.raw;
-    // No direct-write fallback: an unwritable folder fails instead of
-    // overwriting the file in place.
-    QSaveFile file(strPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(data) != data.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return nErrno != 0 ? QString::fromLocal8Bit(std::strerror(nErrno)) : strFallback;
 }
 
 // Calls fn(index) for every key line named strKey inside a section named strSection.
 template <class Fn>
-void forEachKey(const IniFile& ini, const QString& strSection, const QString& strKey, Fn fn)
+void forEachKey(const Lines& lines, const QString& strSection, const QString& strKey, Fn fn)
 {
     bool bInSection = false;
-    for (size_t i = 0; i < ini.lines.size(); ++i) {
-        const IniLine& line = ini.lines[i];
-        if (line.kind == IniLine::section)
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        if (line.kind == Line::section)
             bInSection = sameName(line.strName, strSection);
-        else if (bInSection && line.kind == IniLine::key && sameName(line.strName, strKey))
+        else if (bInSection && line.kind == Line::key && sameName(line.strName, strKey))
             fn(i);
     }
 }
 
-std::vector<size_t> findKeys(const IniFile& ini, const QString& strSection, const QString& strKey)
+std::vector<size_t> findKeys(const Lines& lines, const QString& strSection, const QString& strKey)
 {
     std::vector<size_t> found;
-    forEachKey(ini, strSection, strKey, [&](size_t i) { found.push_back(i); });
+    forEachKey(lines, strSection, strKey, [&](size_t i) { found.push_back(i); });
     return found;
 }
 
-void eraseLines(IniFile& ini, const std::vector<size_t>& indices)
+void eraseLines(Lines& lines, const std::vector<size_t>& indices)
 {
     for (auto it = indices.rbegin(); it != indices.rend(); ++it)
-        ini.lines.erase(ini.lines.begin() + std::ptrdiff_t(*it));
+        lines.erase(lines.begin() + std::ptrdiff_t(*it));
 }
 
-void ensureLineEnd(IniFile& ini, size_t nIndex)
+void insertLine(Lines& lines, size_t nAt, const QByteArray& text, const QByteArray& eol)
 {
-    QByteArray& raw = ini.lines[nIndex].raw;
-    if (!raw.endsWith('\n'))
-        raw += ini.eol;
+    if (nAt > 0 && !lines[nAt - 1].raw.endsWith('\n'))
+        lines[nAt - 1].raw += eol;
+    lines.insert(lines.begin() + std::ptrdiff_t(nAt), parseLine(text + eol));
 }
 
-void insertLine(IniFile& ini, size_t nAt, const QByteArray& text)
-{
-    if (nAt > 0)
-        ensureLineEnd(ini, nAt - 1);
-    ini.lines.insert(ini.lines.begin() + std::ptrdiff_t(nAt), parseLine(text + ini.eol));
-}
-
-bool removeSection(IniFile& ini, const QString& strSection)
+bool removeSection(Lines& lines, const QString& strSection)
 {
     std::vector<size_t> doomed;
     bool bInSection = false;
-    for (size_t i = 0; i < ini.lines.size(); ++i) {
-        const IniLine& line = ini.lines[i];
-        if (line.kind == IniLine::section)
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        if (line.kind == Line::section)
             bInSection = sameName(line.strName, strSection);
         if (bInSection)
             doomed.push_back(i);
     }
-    eraseLines(ini, doomed);
+    eraseLines(lines, doomed);
     return !doomed.empty();
 }
 
-bool setKey(IniFile& ini, const QString& strSection, const QString& strKey, const QByteArray& value)
+bool setKey(Lines& lines, const QString& strSection, const QString& strKey, const QByteArray& value,
+            const QByteArray& eol)
 {
-    std::vector<size_t> found = findKeys(ini, strSection, strKey);
+    std::vector<size_t> found = findKeys(lines, strSection, strKey);
     if (!found.empty()) {
         // The first one takes the value; later duplicates go, so that no reader
         // can find an old value.
-        IniLine& line = ini.lines[found.front()];
+        Line& line = lines[found.front()];
         const QByteArray raw = line.strName.toUtf8() + '=' + value + lineEnd(line.raw);
         const bool bChanged = raw != line.raw || found.size() > 1;
         if (raw != line.raw)
             line = parseLine(raw);
         found.erase(found.begin());
-        eraseLines(ini, found);
+        eraseLines(lines, found);
         return bChanged;
     }
 
     const QByteArray text = strKey.toUtf8() + '=' + value;
-    auto header = std::find_if(ini.lines.begin(), ini.lines.end(), [&](const IniLine& line) {
-        return line.kind == IniLine::section && sameName(line.strName, strSection);
+    auto header = std::find_if(lines.begin(), lines.end(), [&](const Line& line) {
+        return line.kind == Line::section && sameName(line.strName, strSection);
     });
-    if (header == ini.lines.end()) {
-        if (!ini.lines.empty() && !ini.lines.back().bBlank)
-            insertLine(ini, ini.lines.size(), {});
-        insertLine(ini, ini.lines.size(), '[' + strSection.toUtf8() + ']');
-        insertLine(ini, ini.lines.size(), text);
+    if (header == lines.end()) {
+        if (!lines.empty() && !lines.back().bBlank)
+            insertLine(lines, lines.size(), {}, eol);
+        insertLine(lines, lines.size(), '[' + strSection.toUtf8() + ']', eol);
+        insertLine(lines, lines.size(), text, eol);
         return true;
     }
     // After the section's last non-blank line, so blank separators stay below it.
-    size_t nAt = size_t(header - ini.lines.begin()) + 1;
-    for (size_t i = nAt; i < ini.lines.size() && ini.lines[i].kind != IniLine::section; ++i) {
-        if (!ini.lines[i].bBlank)
+    size_t nAt = size_t(header - lines.begin()) + 1;
+    for (size_t i = nAt; i < lines.size() && lines[i].kind != Line::section; ++i) {
+        if (!lines[i].bBlank)
             nAt = i + 1;
     }
-    insertLine(ini, nAt, text);
+    insertLine(lines, nAt, text, eol);
     return true;
 }
 
@@ -258,29 +198,98 @@ QByteArray encodeValue(const QString& strValue)
 
 }  // namespace
 
-CPrivateProfileSection::CPrivateProfileSection(const QString& strSection, const QString& strPath)
+bool CPrivateProfile::Load(const QString& strPath, QString* pstrError)
 {
-    IniFile ini;
-    if (loadIni(strPath, ini) != LoadResult::loaded)
-        return;
-    const QString strName = trimBlanks(strSection);
-    bool bInSection = false;
-    for (const IniLine& line : ini.lines) {
-        if (line.kind == IniLine::section)
-            bInSection = sameName(line.strName, strName);
-        else if (bInSection && line.kind == IniLine::key) {
-            // The first of duplicate keys counts, as for every other reader.
-            const QString strKey = line.strName.toCaseFolded();
-            if (!m_values.contains(strKey))
-                m_values.insert(strKey, line.value);
-        }
+    ++g_nReads;
+    *this = CPrivateProfile();
+    QFile file(strPath);
+    if (!file.exists())
+        return true;
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (pstrError)
+            *pstrError = failureText(errno, file.errorString());
+        return false;
     }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (pstrError)
+            *pstrError = file.errorString();
+        return false;
+    }
+    if (data.startsWith(kBom)) {
+        m_bBom = true;
+        data.remove(0, kBom.size());
+    }
+    const qsizetype nFirstEnd = data.indexOf('\n');
+    if (nFirstEnd >= 0)
+        m_eol = nFirstEnd > 0 && data[nFirstEnd - 1] == '\r' ? "\r\n" : "\n";
+    qsizetype nStart = 0;
+    while (nStart < data.size()) {
+        qsizetype nEnd = data.indexOf('\n', nStart);
+        nEnd = nEnd < 0 ? data.size() : nEnd + 1;
+        m_lines.push_back(parseLine(data.mid(nStart, nEnd - nStart)));
+        nStart = nEnd;
+    }
+    return true;
 }
 
-QString CPrivateProfileSection::GetString(const QString& strKey, const QString& strDefault) const
+bool CPrivateProfile::Save(const QString& strPath, QString* pstrError) const
 {
-    const auto it = m_values.constFind(trimBlanks(strKey).toCaseFolded());
-    if (it == m_values.constEnd())
+    const auto fail = [pstrError](int nErrno, const QString& strFallback) {
+        if (pstrError)
+            *pstrError = failureText(nErrno, strFallback);
+        return false;
+    };
+    errno = 0;
+    if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
+        return fail(errno, QString());
+    QByteArray data;
+    if (m_bBom)
+        data += kBom;
+    for (const Line& line : m_lines)
+        data += line.raw;
+    // No direct-write fallback: an unwritable folder fails instead of
+    // overwriting the file in place.
+    QSaveFile file(strPath);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(errno, file.errorString());
+    errno = 0;
+    if (file.write(data) != data.size()) {
+        const int nErrno = errno;
+        file.cancelWriting();
+        return fail(nErrno, file.errorString());
+    }
+    errno = 0;
+    return file.commit() || fail(errno, file.errorString());
+}
+
+const QHash<QString, QByteArray>& CPrivateProfile::Index() const
+{
+    if (m_index)
+        return *m_index;
+    m_index.emplace();
+    const Line* pSection = nullptr;
+    for (const Line& line : m_lines) {
+        if (line.kind == Line::section)
+            pSection = &line;
+        else if (pSection && line.kind == Line::key) {
+            // The first of duplicate keys counts, also across repeated sections.
+            const QString strKey = indexKey(pSection->strName, line.strName);
+            if (!m_index->contains(strKey))
+                m_index->insert(strKey, line.value);
+        }
+    }
+    return *m_index;
+}
+
+QString CPrivateProfile::GetString(const QString& strSection, const QString& strKey,
+                                   const QString& strDefault) const
+{
+    const QHash<QString, QByteArray>& index = Index();
+    const auto it = index.constFind(indexKey(trimBlanks(strSection), trimBlanks(strKey)));
+    if (it == index.constEnd())
         return strDefault;
     QByteArray value = *it;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -288,9 +297,9 @@ QString CPrivateProfileSection::GetString(const QString& strKey, const QString& 
     return QString::fromUtf8(value);
 }
 
-int CPrivateProfileSection::GetInt(const QString& strKey, int nDefault) const
+int CPrivateProfile::GetInt(const QString& strSection, const QString& strKey, int nDefault) const
 {
-    const QByteArray text = GetString(strKey, QString()).toUtf8();
+    const QByteArray text = GetString(strSection, strKey, QString()).toUtf8();
     if (text.isEmpty())
         return nDefault;
     qsizetype i = 0;
@@ -307,25 +316,8 @@ int CPrivateProfileSection::GetInt(const QString& strKey, int nDefault) const
     return int(bNegative ? -n : n);
 }
 
-int PrivateProfileReadsForTesting()
-{
-    return g_nReads;
-}
-
-QString GetPrivateProfileString(const QString& strSection, const QString& strKey,
-                                const QString& strDefault, const QString& strPath)
-{
-    return CPrivateProfileSection(strSection, strPath).GetString(strKey, strDefault);
-}
-
-int GetPrivateProfileInt(const QString& strSection, const QString& strKey, int nDefault,
-                         const QString& strPath)
-{
-    return CPrivateProfileSection(strSection, strPath).GetInt(strKey, nDefault);
-}
-
-bool WritePrivateProfileString(const QString& strSection, const std::optional<QString>& strKey,
-                               const std::optional<QString>& strValue, const QString& strPath)
+bool CPrivateProfile::Write(const QString& strSection, const std::optional<QString>& strKey,
+                            const std::optional<QString>& strValue)
 {
     const QString strSectionName = trimBlanks(strSection);
     if (strSectionName.isEmpty() || breaksLines(strSectionName))
@@ -340,19 +332,49 @@ bool WritePrivateProfileString(const QString& strSection, const std::optional<QS
     if (strValue && breaksLines(*strValue))
         return false;
 
-    IniFile ini;
-    if (loadIni(strPath, ini) == LoadResult::failed)
-        return false;
     bool bChanged;
-    if (!strKey)
-        bChanged = removeSection(ini, strSectionName);
-    else if (!strValue)
-        bChanged = [&] {
-            const std::vector<size_t> found = findKeys(ini, strSectionName, strKeyName);
-            eraseLines(ini, found);
-            return !found.empty();
-        }();
-    else
-        bChanged = setKey(ini, strSectionName, strKeyName, encodeValue(*strValue));
-    return !bChanged || saveIni(strPath, ini);
+    if (!strKey) {
+        bChanged = removeSection(m_lines, strSectionName);
+    } else if (!strValue) {
+        const std::vector<size_t> found = findKeys(m_lines, strSectionName, strKeyName);
+        eraseLines(m_lines, found);
+        bChanged = !found.empty();
+    } else {
+        bChanged = setKey(m_lines, strSectionName, strKeyName, encodeValue(*strValue), m_eol);
+    }
+    if (bChanged) {
+        m_bModified = true;
+        m_index.reset();
+    }
+    return true;
+}
+
+int PrivateProfileReadsForTesting()
+{
+    return g_nReads;
+}
+
+QString GetPrivateProfileString(const QString& strSection, const QString& strKey,
+                                const QString& strDefault, const QString& strPath)
+{
+    CPrivateProfile file;
+    file.Load(strPath);
+    return file.GetString(strSection, strKey, strDefault);
+}
+
+int GetPrivateProfileInt(const QString& strSection, const QString& strKey, int nDefault,
+                         const QString& strPath)
+{
+    CPrivateProfile file;
+    file.Load(strPath);
+    return file.GetInt(strSection, strKey, nDefault);
+}
+
+bool WritePrivateProfileString(const QString& strSection, const std::optional<QString>& strKey,
+                               const std::optional<QString>& strValue, const QString& strPath)
+{
+    const CProfileLock lock(strPath);
+    CPrivateProfile file;
+    return file.Load(strPath) && file.Write(strSection, strKey, strValue) &&
+           (!file.IsModified() || file.Save(strPath));
 }
