@@ -15,8 +15,8 @@
 
 namespace {
 
-using Line = CPrivateProfile::Line;
-using Lines = std::vector<Line>;
+using IniLine = CPrivateProfile::IniLine;
+using IniFile = CPrivateProfile::IniFile;
 
 const QByteArray kBom("\xEF\xBB\xBF");
 std::atomic<int> g_nReads{0};
@@ -50,16 +50,16 @@ QByteArray lineEnd(const QByteArray& raw)
     return raw.endsWith('\n') ? "\n" : "";
 }
 
-Line parseLine(const QByteArray& raw)
+IniLine parseLine(const QByteArray& raw)
 {
-    Line line;
+    IniLine line;
     line.raw = raw;
     const QByteArray text = trimBlanks(raw.left(raw.size() - lineEnd(raw).size()));
     line.bBlank = text.isEmpty();
     if (text.startsWith('[')) {
         const qsizetype nClose = text.lastIndexOf(']');
         if (nClose > 0) {
-            line.kind = Line::section;
+            line.kind = IniLine::section;
             line.strName = QString::fromUtf8(trimBlanks(text.mid(1, nClose - 1)));
             return line;
         }
@@ -69,7 +69,7 @@ Line parseLine(const QByteArray& raw)
     // text starts with no blank, so a positive index leaves a non-empty name.
     const qsizetype nEq = text.indexOf('=');
     if (nEq > 0) {
-        line.kind = Line::key;
+        line.kind = IniLine::key;
         line.strName = QString::fromUtf8(trimBlanks(text.left(nEq)));
         line.value = trimBlanks(text.mid(nEq + 1));
     }
@@ -87,96 +87,162 @@ QString indexKey(const QString& strSection, const QString& strKey)
     return strSection.toCaseFolded() + QLatin1Char('\n') + strKey.toCaseFolded();
 }
 
-// What went wrong: the system's words for errno when the failing call set it.
-QString failureText(int nErrno, const QString& strFallback)
+// False, with the reason in pstrError: the system's words for errno when the
+// failing call set it, else Qt's.
+bool fail(QString* pstrError, int nErrno, const QString& strQtReason)
 {
-    return nErrno != 0 ? QString::fromLocal8Bit(std::strerror(nErrno)) : strFallback;
+    if (pstrError)
+        *pstrError = nErrno != 0 ? QString::fromLocal8Bit(std::strerror(nErrno)) : strQtReason;
+    return false;
+}
+
+// A missing file loads as an empty one.
+bool loadIni(const QString& strPath, IniFile& ini, QString* pstrError)
+{
+    ++g_nReads;
+    QFile file(strPath);
+    if (!file.exists())
+        return true;
+    errno = 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(pstrError, errno, file.errorString());
+    errno = 0;
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(pstrError, errno, file.errorString());
+    if (data.startsWith(kBom)) {
+        ini.bBom = true;
+        data.remove(0, kBom.size());
+    }
+    const qsizetype nFirstEnd = data.indexOf('\n');
+    if (nFirstEnd >= 0)
+        ini.eol = nFirstEnd > 0 && data[nFirstEnd - 1] == '\r' ? "\r\n" : "\n";
+    qsizetype nStart = 0;
+    while (nStart < data.size()) {
+        qsizetype nEnd = data.indexOf('\n', nStart);
+        nEnd = nEnd < 0 ? data.size() : nEnd + 1;
+        ini.lines.push_back(parseLine(data.mid(nStart, nEnd - nStart)));
+        nStart = nEnd;
+    }
+    return true;
+}
+
+bool saveIni(const QString& strPath, const IniFile& ini, QString* pstrError)
+{
+    errno = 0;
+    if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
+        return fail(pstrError, errno, QString());
+    QByteArray data;
+    if (ini.bBom)
+        data += kBom;
+    for (const IniLine& line : ini.lines)
+        data += line.raw;
+    // No direct-write fallback: an unwritable folder fails instead of
+    // overwriting the file in place.
+    QSaveFile file(strPath);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(pstrError, errno, file.errorString());
+    errno = 0;
+    if (file.write(data) != data.size()) {
+        const int nErrno = errno;
+        file.cancelWriting();
+        return fail(pstrError, nErrno, file.errorString());
+    }
+    errno = 0;
+    return file.commit() || fail(pstrError, errno, file.errorString());
 }
 
 // Calls fn(index) for every key line named strKey inside a section named strSection.
 template <class Fn>
-void forEachKey(const Lines& lines, const QString& strSection, const QString& strKey, Fn fn)
+void forEachKey(const IniFile& ini, const QString& strSection, const QString& strKey, Fn fn)
 {
     bool bInSection = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (line.kind == Line::section)
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        const IniLine& line = ini.lines[i];
+        if (line.kind == IniLine::section)
             bInSection = sameName(line.strName, strSection);
-        else if (bInSection && line.kind == Line::key && sameName(line.strName, strKey))
+        else if (bInSection && line.kind == IniLine::key && sameName(line.strName, strKey))
             fn(i);
     }
 }
 
-std::vector<size_t> findKeys(const Lines& lines, const QString& strSection, const QString& strKey)
+std::vector<size_t> findKeys(const IniFile& ini, const QString& strSection, const QString& strKey)
 {
     std::vector<size_t> found;
-    forEachKey(lines, strSection, strKey, [&](size_t i) { found.push_back(i); });
+    forEachKey(ini, strSection, strKey, [&](size_t i) { found.push_back(i); });
     return found;
 }
 
-void eraseLines(Lines& lines, const std::vector<size_t>& indices)
+void eraseLines(IniFile& ini, const std::vector<size_t>& indices)
 {
     for (auto it = indices.rbegin(); it != indices.rend(); ++it)
-        lines.erase(lines.begin() + std::ptrdiff_t(*it));
+        ini.lines.erase(ini.lines.begin() + std::ptrdiff_t(*it));
 }
 
-void insertLine(Lines& lines, size_t nAt, const QByteArray& text, const QByteArray& eol)
+void ensureLineEnd(IniFile& ini, size_t nIndex)
 {
-    if (nAt > 0 && !lines[nAt - 1].raw.endsWith('\n'))
-        lines[nAt - 1].raw += eol;
-    lines.insert(lines.begin() + std::ptrdiff_t(nAt), parseLine(text + eol));
+    QByteArray& raw = ini.lines[nIndex].raw;
+    if (!raw.endsWith('\n'))
+        raw += ini.eol;
 }
 
-bool removeSection(Lines& lines, const QString& strSection)
+void insertLine(IniFile& ini, size_t nAt, const QByteArray& text)
+{
+    if (nAt > 0)
+        ensureLineEnd(ini, nAt - 1);
+    ini.lines.insert(ini.lines.begin() + std::ptrdiff_t(nAt), parseLine(text + ini.eol));
+}
+
+bool removeSection(IniFile& ini, const QString& strSection)
 {
     std::vector<size_t> doomed;
     bool bInSection = false;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        const Line& line = lines[i];
-        if (line.kind == Line::section)
+    for (size_t i = 0; i < ini.lines.size(); ++i) {
+        const IniLine& line = ini.lines[i];
+        if (line.kind == IniLine::section)
             bInSection = sameName(line.strName, strSection);
         if (bInSection)
             doomed.push_back(i);
     }
-    eraseLines(lines, doomed);
+    eraseLines(ini, doomed);
     return !doomed.empty();
 }
 
-bool setKey(Lines& lines, const QString& strSection, const QString& strKey, const QByteArray& value,
-            const QByteArray& eol)
+bool setKey(IniFile& ini, const QString& strSection, const QString& strKey, const QByteArray& value)
 {
-    std::vector<size_t> found = findKeys(lines, strSection, strKey);
+    std::vector<size_t> found = findKeys(ini, strSection, strKey);
     if (!found.empty()) {
         // The first one takes the value; later duplicates go, so that no reader
         // can find an old value.
-        Line& line = lines[found.front()];
+        IniLine& line = ini.lines[found.front()];
         const QByteArray raw = line.strName.toUtf8() + '=' + value + lineEnd(line.raw);
         const bool bChanged = raw != line.raw || found.size() > 1;
         if (raw != line.raw)
             line = parseLine(raw);
         found.erase(found.begin());
-        eraseLines(lines, found);
+        eraseLines(ini, found);
         return bChanged;
     }
 
     const QByteArray text = strKey.toUtf8() + '=' + value;
-    auto header = std::find_if(lines.begin(), lines.end(), [&](const Line& line) {
-        return line.kind == Line::section && sameName(line.strName, strSection);
+    auto header = std::find_if(ini.lines.begin(), ini.lines.end(), [&](const IniLine& line) {
+        return line.kind == IniLine::section && sameName(line.strName, strSection);
     });
-    if (header == lines.end()) {
-        if (!lines.empty() && !lines.back().bBlank)
-            insertLine(lines, lines.size(), {}, eol);
-        insertLine(lines, lines.size(), '[' + strSection.toUtf8() + ']', eol);
-        insertLine(lines, lines.size(), text, eol);
+    if (header == ini.lines.end()) {
+        if (!ini.lines.empty() && !ini.lines.back().bBlank)
+            insertLine(ini, ini.lines.size(), {});
+        insertLine(ini, ini.lines.size(), '[' + strSection.toUtf8() + ']');
+        insertLine(ini, ini.lines.size(), text);
         return true;
     }
     // After the section's last non-blank line, so blank separators stay below it.
-    size_t nAt = size_t(header - lines.begin()) + 1;
-    for (size_t i = nAt; i < lines.size() && lines[i].kind != Line::section; ++i) {
-        if (!lines[i].bBlank)
+    size_t nAt = size_t(header - ini.lines.begin()) + 1;
+    for (size_t i = nAt; i < ini.lines.size() && ini.lines[i].kind != IniLine::section; ++i) {
+        if (!ini.lines[i].bBlank)
             nAt = i + 1;
     }
-    insertLine(lines, nAt, text, eol);
+    insertLine(ini, nAt, text);
     return true;
 }
 
@@ -200,69 +266,13 @@ QByteArray encodeValue(const QString& strValue)
 
 bool CPrivateProfile::Load(const QString& strPath, QString* pstrError)
 {
-    ++g_nReads;
     *this = CPrivateProfile();
-    QFile file(strPath);
-    if (!file.exists())
-        return true;
-    errno = 0;
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (pstrError)
-            *pstrError = failureText(errno, file.errorString());
-        return false;
-    }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (pstrError)
-            *pstrError = file.errorString();
-        return false;
-    }
-    if (data.startsWith(kBom)) {
-        m_bBom = true;
-        data.remove(0, kBom.size());
-    }
-    const qsizetype nFirstEnd = data.indexOf('\n');
-    if (nFirstEnd >= 0)
-        m_eol = nFirstEnd > 0 && data[nFirstEnd - 1] == '\r' ? "\r\n" : "\n";
-    qsizetype nStart = 0;
-    while (nStart < data.size()) {
-        qsizetype nEnd = data.indexOf('\n', nStart);
-        nEnd = nEnd < 0 ? data.size() : nEnd + 1;
-        m_lines.push_back(parseLine(data.mid(nStart, nEnd - nStart)));
-        nStart = nEnd;
-    }
-    return true;
+    return loadIni(strPath, m_ini, pstrError);
 }
 
 bool CPrivateProfile::Save(const QString& strPath, QString* pstrError) const
 {
-    const auto fail = [pstrError](int nErrno, const QString& strFallback) {
-        if (pstrError)
-            *pstrError = failureText(nErrno, strFallback);
-        return false;
-    };
-    errno = 0;
-    if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
-        return fail(errno, QString());
-    QByteArray data;
-    if (m_bBom)
-        data += kBom;
-    for (const Line& line : m_lines)
-        data += line.raw;
-    // No direct-write fallback: an unwritable folder fails instead of
-    // overwriting the file in place.
-    QSaveFile file(strPath);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(errno, file.errorString());
-    errno = 0;
-    if (file.write(data) != data.size()) {
-        const int nErrno = errno;
-        file.cancelWriting();
-        return fail(nErrno, file.errorString());
-    }
-    errno = 0;
-    return file.commit() || fail(errno, file.errorString());
+    return saveIni(strPath, m_ini, pstrError);
 }
 
 const QHash<QString, QByteArray>& CPrivateProfile::Index() const
@@ -270,11 +280,11 @@ const QHash<QString, QByteArray>& CPrivateProfile::Index() const
     if (m_index)
         return *m_index;
     m_index.emplace();
-    const Line* pSection = nullptr;
-    for (const Line& line : m_lines) {
-        if (line.kind == Line::section)
+    const IniLine* pSection = nullptr;
+    for (const IniLine& line : m_ini.lines) {
+        if (line.kind == IniLine::section)
             pSection = &line;
-        else if (pSection && line.kind == Line::key) {
+        else if (pSection && line.kind == IniLine::key) {
             // The first of duplicate keys counts, also across repeated sections.
             const QString strKey = indexKey(pSection->strName, line.strName);
             if (!m_index->contains(strKey))
@@ -333,15 +343,16 @@ bool CPrivateProfile::Write(const QString& strSection, const std::optional<QStri
         return false;
 
     bool bChanged;
-    if (!strKey) {
-        bChanged = removeSection(m_lines, strSectionName);
-    } else if (!strValue) {
-        const std::vector<size_t> found = findKeys(m_lines, strSectionName, strKeyName);
-        eraseLines(m_lines, found);
-        bChanged = !found.empty();
-    } else {
-        bChanged = setKey(m_lines, strSectionName, strKeyName, encodeValue(*strValue), m_eol);
-    }
+    if (!strKey)
+        bChanged = removeSection(m_ini, strSectionName);
+    else if (!strValue)
+        bChanged = [&] {
+            const std::vector<size_t> found = findKeys(m_ini, strSectionName, strKeyName);
+            eraseLines(m_ini, found);
+            return !found.empty();
+        }();
+    else
+        bChanged = setKey(m_ini, strSectionName, strKeyName, encodeValue(*strValue));
     if (bChanged) {
         m_bModified = true;
         m_index.reset();

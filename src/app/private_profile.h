@@ -10,8 +10,7 @@
 #include <vector>
 
 // One INI file in memory: parsed once, read and changed there, and written back
-// whole. What no change touches (comments, text in other encodings, the line
-// ends) is written back byte for byte.
+// whole.
 class CPrivateProfile {
 public:
     // A missing file reads as an empty one. False, with pstrError saying why,
@@ -37,7 +36,10 @@ public:
     bool Write(const QString& strSection, const std::optional<QString>& strKey,
                const std::optional<QString>& strValue);
 
-    struct Line {
+    // The parsed form, for the implementation's helpers. Lines are kept as raw
+    // bytes so that whatever we do not touch (comments, text in other
+    // encodings, the line ends) is written back byte for byte.
+    struct IniLine {
         enum Kind { other, section, key };
         QByteArray raw;  // line end included
         Kind kind = other;
@@ -45,17 +47,20 @@ public:
         QByteArray value;  // key lines: the text after "=", blanks removed
         bool bBlank = false;
     };
+    struct IniFile {
+        std::vector<IniLine> lines;
+        bool bBom = false;
+#ifdef Q_OS_WIN
+        QByteArray eol = "\r\n";
+#else
+        QByteArray eol = "\n";
+#endif
+    };
 
 private:
     const QHash<QString, QByteArray>& Index() const;
 
-    std::vector<Line> m_lines;
-    bool m_bBom = false;
-#ifdef Q_OS_WIN
-    QByteArray m_eol = "\r\n";
-#else
-    QByteArray m_eol = "\n";
-#endif
+    IniFile m_ini;
     bool m_bModified = false;
     // Case-folded "section\nkey": the first value, as written. Made at the first
     // read after a change.

@@ -7,6 +7,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <iterator>
 
 CRecentList::CRecentList(UINT nStart, const QString& strSection, const QString& strEntryFormat, int nSize,
                          int nMaxDisplayLength)
