@@ -4,7 +4,6 @@
 #include "app/recent_list.h"
 #include "frame/main_frame.h"
 #include "platform/file_paths.h"
-#include "resources/string_table.h"
 #include "sources/susie_host.h"
 
 #include <gtest/gtest.h>
