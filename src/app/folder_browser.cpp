@@ -1,7 +1,5 @@
 #include "app/folder_browser.h"
 
-#include "app/profile_section.h"
-
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -16,8 +14,7 @@ bool CFolderBrowser::Browse(QString& strPath, QWidget* pParent, const QString& s
     if (dlg.exec() != QDialog::Accepted)
         return false;
     const QString strChosen = QDir::toNativeSeparators(dlg.selectedFiles().value(0));
-    // The store reads texts back cut to this length: a longer folder would come back wrong.
-    if (strChosen.isEmpty() || strChosen.toUtf8().size() >= CProfileSection::kTextBufferSize)
+    if (strChosen.isEmpty())
         return false;
     strPath = strChosen;
     return true;

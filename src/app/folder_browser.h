@@ -7,7 +7,7 @@ class QWidget;
 
 class CFolderBrowser {
 public:
-    // True when a folder was chosen: strPath then holds it. Cancel, or a folder
-    // too long for the settings store, leaves strPath as it was.
+    // True when a folder was chosen: strPath then holds it. Cancel leaves
+    // strPath as it was.
     static bool Browse(QString& strPath, QWidget* pParent, const QString& strTitle);
 };

@@ -1,5 +1,7 @@
 #include "app/private_profile.h"
 
+#include "app/profile_lock.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,34 +9,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <climits>
-#include <vector>
+#include <cstring>
 
 namespace {
 
+using IniLine = CPrivateProfile::IniLine;
+using IniFile = CPrivateProfile::IniFile;
+
 const QByteArray kBom("\xEF\xBB\xBF");
 std::atomic<int> g_nReads{0};
-
-// Lines are kept as raw bytes so that whatever we do not touch (comments, text
-// in other encodings, the line ends) is written back byte for byte.
-struct IniLine {
-    enum Kind { other, section, key };
-    QByteArray raw;  // line end included
-    Kind kind = other;
-    QString strName;   // section or key name
-    QByteArray value;  // key lines: the text after "=", blanks removed
-    bool bBlank = false;
-};
-
-struct IniFile {
-    std::vector<IniLine> lines;
-    bool bBom = false;
-#ifdef Q_OS_WIN
-    QByteArray eol = "\r\n";
-#else
-    QByteArray eol = "\n";
-#endif
-};
 
 bool isBlank(char c)
 {
@@ -96,19 +81,35 @@ bool sameName(const QString& strA, const QString& strB)
     return strA.compare(strB, Qt::CaseInsensitive) == 0;
 }
 
-enum class LoadResult { loaded, missing, failed };
+// Section names hold no line break, so this joins without ambiguity.
+QString indexKey(const QString& strSection, const QString& strKey)
+{
+    return strSection.toCaseFolded() + QLatin1Char('\n') + strKey.toCaseFolded();
+}
 
-LoadResult loadIni(const QString& strPath, IniFile& ini)
+// False, with the reason in pstrError: the system's words for errno when the
+// failing call set it, else Qt's.
+bool fail(QString* pstrError, int nErrno, const QString& strQtReason)
+{
+    if (pstrError)
+        *pstrError = nErrno != 0 ? QString::fromLocal8Bit(std::strerror(nErrno)) : strQtReason;
+    return false;
+}
+
+// A missing file loads as an empty one.
+bool loadIni(const QString& strPath, IniFile& ini, QString* pstrError)
 {
     ++g_nReads;
     QFile file(strPath);
     if (!file.exists())
-        return LoadResult::missing;
+        return true;
+    errno = 0;
     if (!file.open(QIODevice::ReadOnly))
-        return LoadResult::failed;
+        return fail(pstrError, errno, file.errorString());
+    errno = 0;
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        return LoadResult::failed;
+        return fail(pstrError, errno, file.errorString());
     if (data.startsWith(kBom)) {
         ini.bBom = true;
         data.remove(0, kBom.size());
@@ -123,13 +124,14 @@ LoadResult loadIni(const QString& strPath, IniFile& ini)
         ini.lines.push_back(parseLine(data.mid(nStart, nEnd - nStart)));
         nStart = nEnd;
     }
-    return LoadResult::loaded;
+    return true;
 }
 
-bool saveIni(const QString& strPath, const IniFile& ini)
+bool saveIni(const QString& strPath, const IniFile& ini, QString* pstrError)
 {
+    errno = 0;
     if (!QDir().mkpath(QFileInfo(strPath).absolutePath()))
-        return false;
+        return fail(pstrError, errno, QString());
     QByteArray data;
     if (ini.bBom)
         data += kBom;
@@ -138,13 +140,17 @@ bool saveIni(const QString& strPath, const IniFile& ini)
     // No direct-write fallback: an unwritable folder fails instead of
     // overwriting the file in place.
     QSaveFile file(strPath);
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly))
-        return false;
+        return fail(pstrError, errno, file.errorString());
+    errno = 0;
     if (file.write(data) != data.size()) {
+        const int nErrno = errno;
         file.cancelWriting();
-        return false;
+        return fail(pstrError, nErrno, file.errorString());
     }
-    return file.commit();
+    errno = 0;
+    return file.commit() || fail(pstrError, errno, file.errorString());
 }
 
 // Calls fn(index) for every key line named strKey inside a section named strSection.
@@ -258,29 +264,42 @@ QByteArray encodeValue(const QString& strValue)
 
 }  // namespace
 
-CPrivateProfileSection::CPrivateProfileSection(const QString& strSection, const QString& strPath)
+bool CPrivateProfile::Load(const QString& strPath, QString* pstrError)
 {
-    IniFile ini;
-    if (loadIni(strPath, ini) != LoadResult::loaded)
-        return;
-    const QString strName = trimBlanks(strSection);
-    bool bInSection = false;
-    for (const IniLine& line : ini.lines) {
-        if (line.kind == IniLine::section)
-            bInSection = sameName(line.strName, strName);
-        else if (bInSection && line.kind == IniLine::key) {
-            // The first of duplicate keys counts, as for every other reader.
-            const QString strKey = line.strName.toCaseFolded();
-            if (!m_values.contains(strKey))
-                m_values.insert(strKey, line.value);
-        }
-    }
+    *this = CPrivateProfile();
+    return loadIni(strPath, m_ini, pstrError);
 }
 
-QString CPrivateProfileSection::GetString(const QString& strKey, const QString& strDefault) const
+bool CPrivateProfile::Save(const QString& strPath, QString* pstrError) const
 {
-    const auto it = m_values.constFind(trimBlanks(strKey).toCaseFolded());
-    if (it == m_values.constEnd())
+    return saveIni(strPath, m_ini, pstrError);
+}
+
+const QHash<QString, QByteArray>& CPrivateProfile::Index() const
+{
+    if (m_index)
+        return *m_index;
+    m_index.emplace();
+    const IniLine* pSection = nullptr;
+    for (const IniLine& line : m_ini.lines) {
+        if (line.kind == IniLine::section)
+            pSection = &line;
+        else if (pSection && line.kind == IniLine::key) {
+            // The first of duplicate keys counts, also across repeated sections.
+            const QString strKey = indexKey(pSection->strName, line.strName);
+            if (!m_index->contains(strKey))
+                m_index->insert(strKey, line.value);
+        }
+    }
+    return *m_index;
+}
+
+QString CPrivateProfile::GetString(const QString& strSection, const QString& strKey,
+                                   const QString& strDefault) const
+{
+    const QHash<QString, QByteArray>& index = Index();
+    const auto it = index.constFind(indexKey(trimBlanks(strSection), trimBlanks(strKey)));
+    if (it == index.constEnd())
         return strDefault;
     QByteArray value = *it;
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -288,9 +307,9 @@ QString CPrivateProfileSection::GetString(const QString& strKey, const QString& 
     return QString::fromUtf8(value);
 }
 
-int CPrivateProfileSection::GetInt(const QString& strKey, int nDefault) const
+int CPrivateProfile::GetInt(const QString& strSection, const QString& strKey, int nDefault) const
 {
-    const QByteArray text = GetString(strKey, QString()).toUtf8();
+    const QByteArray text = GetString(strSection, strKey, QString()).toUtf8();
     if (text.isEmpty())
         return nDefault;
     qsizetype i = 0;
@@ -307,25 +326,8 @@ int CPrivateProfileSection::GetInt(const QString& strKey, int nDefault) const
     return int(bNegative ? -n : n);
 }
 
-int PrivateProfileReadsForTesting()
-{
-    return g_nReads;
-}
-
-QString GetPrivateProfileString(const QString& strSection, const QString& strKey,
-                                const QString& strDefault, const QString& strPath)
-{
-    return CPrivateProfileSection(strSection, strPath).GetString(strKey, strDefault);
-}
-
-int GetPrivateProfileInt(const QString& strSection, const QString& strKey, int nDefault,
-                         const QString& strPath)
-{
-    return CPrivateProfileSection(strSection, strPath).GetInt(strKey, nDefault);
-}
-
-bool WritePrivateProfileString(const QString& strSection, const std::optional<QString>& strKey,
-                               const std::optional<QString>& strValue, const QString& strPath)
+bool CPrivateProfile::Write(const QString& strSection, const std::optional<QString>& strKey,
+                            const std::optional<QString>& strValue)
 {
     const QString strSectionName = trimBlanks(strSection);
     if (strSectionName.isEmpty() || breaksLines(strSectionName))
@@ -340,19 +342,50 @@ bool WritePrivateProfileString(const QString& strSection, const std::optional<QS
     if (strValue && breaksLines(*strValue))
         return false;
 
-    IniFile ini;
-    if (loadIni(strPath, ini) == LoadResult::failed)
-        return false;
     bool bChanged;
     if (!strKey)
-        bChanged = removeSection(ini, strSectionName);
+        bChanged = removeSection(m_ini, strSectionName);
     else if (!strValue)
         bChanged = [&] {
-            const std::vector<size_t> found = findKeys(ini, strSectionName, strKeyName);
-            eraseLines(ini, found);
+            const std::vector<size_t> found = findKeys(m_ini, strSectionName, strKeyName);
+            eraseLines(m_ini, found);
             return !found.empty();
         }();
     else
-        bChanged = setKey(ini, strSectionName, strKeyName, encodeValue(*strValue));
-    return !bChanged || saveIni(strPath, ini);
+        bChanged = setKey(m_ini, strSectionName, strKeyName, encodeValue(*strValue));
+    if (bChanged) {
+        m_bModified = true;
+        m_index.reset();
+    }
+    return true;
+}
+
+int PrivateProfileReadsForTesting()
+{
+    return g_nReads;
+}
+
+QString GetPrivateProfileString(const QString& strSection, const QString& strKey,
+                                const QString& strDefault, const QString& strPath)
+{
+    CPrivateProfile file;
+    file.Load(strPath);
+    return file.GetString(strSection, strKey, strDefault);
+}
+
+int GetPrivateProfileInt(const QString& strSection, const QString& strKey, int nDefault,
+                         const QString& strPath)
+{
+    CPrivateProfile file;
+    file.Load(strPath);
+    return file.GetInt(strSection, strKey, nDefault);
+}
+
+bool WritePrivateProfileString(const QString& strSection, const std::optional<QString>& strKey,
+                               const std::optional<QString>& strValue, const QString& strPath)
+{
+    const CProfileLock lock(strPath);
+    CPrivateProfile file;
+    return file.Load(strPath) && file.Write(strSection, strKey, strValue) &&
+           (!file.IsModified() || file.Save(strPath));
 }

@@ -1,6 +1,7 @@
 #include "app/profile_section.h"
 
 #include "app/private_profile.h"
+#include "app/profile_lock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,18 +18,18 @@ QString& iniPathOverride()
     return strPath;
 }
 
-// At most nMaxBytes of UTF-8, cut before a character that would not fit whole.
-QByteArray cutUtf8(const QString& str, int nMaxBytes)
-{
-    QByteArray text = str.toUtf8();
-    if (text.size() <= nMaxBytes)
-        return text;
-    qsizetype nCut = std::max(nMaxBytes, 0);
-    while (nCut > 0 && (uchar(text[nCut]) & 0xC0) == 0x80)
-        --nCut;
-    text.truncate(nCut);
-    return text;
-}
+// The copy a sharing section lends to the sections made while it lives.
+struct SharedCopy {
+    QString strPath;
+    std::weak_ptr<CPrivateProfile> pFile;
+};
+SharedCopy g_shared;
+
+struct WriteFailures {
+    std::optional<ProfileWriteFailure> first;
+    bool bTaken = false;
+};
+WriteFailures g_failures;
 
 bool isSpace(char c)
 {
@@ -61,16 +62,41 @@ CProfileSection::CProfileSection(const QString& strSection, const QString& strPa
 {
 }
 
-QString CProfileSection::Value(const QString& strKey) const
+CProfileSection::~CProfileSection()
 {
-    return m_readAhead ? m_readAhead->GetString(strKey, QString())
-                       : GetPrivateProfileString(m_strSection, strKey, QString(), m_strPath);
+    Flush();
+}
+
+void CProfileSection::Share()
+{
+    File();
+    g_shared = {m_strPath, m_pFile};
+}
+
+CPrivateProfile& CProfileSection::File() const
+{
+    if (!m_pFile) {
+        if (g_shared.strPath == m_strPath)
+            m_pFile = g_shared.pFile.lock();
+        if (!m_pFile) {
+            // Unreadable reads as empty: every key keeps its default.
+            m_pFile = std::make_shared<CPrivateProfile>();
+            m_pFile->Load(m_strPath);
+        }
+    }
+    if (m_nApplied < m_edits.size()) {
+        // Another section may be reading the shared copy.
+        if (m_pFile.use_count() > 1)
+            m_pFile = std::make_shared<CPrivateProfile>(*m_pFile);
+        for (; m_nApplied < m_edits.size(); ++m_nApplied)
+            m_edits[m_nApplied](*m_pFile);
+    }
+    return *m_pFile;
 }
 
 int CProfileSection::GetInt(const QString& strKey, int nDefault) const
 {
-    return m_readAhead ? m_readAhead->GetInt(strKey, nDefault)
-                       : GetPrivateProfileInt(m_strSection, strKey, nDefault, m_strPath);
+    return File().GetInt(m_strSection, strKey, nDefault);
 }
 
 int CProfileSection::GetFlag(const QString& strKey, int nDefault) const
@@ -78,22 +104,21 @@ int CProfileSection::GetFlag(const QString& strKey, int nDefault) const
     return GetInt(strKey, nDefault) != 0 ? 1 : 0;
 }
 
-int CProfileSection::GetString(const QString& strKey, const QString& strDefault, QString& strText,
-                               int nBufferSize) const
+int CProfileSection::GetString(const QString& strKey, const QString& strDefault, QString& strText) const
 {
-    const QByteArray value = cutUtf8(Value(strKey), nBufferSize - 1);
-    // strDefault may be strText itself: it is read before strText changes.
-    if (value.isEmpty()) {
-        strText = QString::fromUtf8(cutUtf8(strDefault, nBufferSize - 1));
+    const QString strValue = File().GetString(m_strSection, strKey, QString());
+    // strDefault may be strText itself.
+    if (strValue.isEmpty()) {
+        strText = strDefault;
         return 0;
     }
-    strText = QString::fromUtf8(value);
-    return int(value.size());
+    strText = strValue;
+    return int(strValue.toUtf8().size());
 }
 
 std::pair<int, int> CProfileSection::GetPair(const QString& strKey, int nDefault1, int nDefault2) const
 {
-    const QByteArray text = cutUtf8(Value(strKey), kPairBufferSize - 1);
+    const QByteArray text = File().GetString(m_strSection, strKey, QString()).toUtf8();
     std::pair<int, int> result(nDefault1, nDefault2);
     qsizetype i = 0;
     if (scanInt(text, i, result.first) && i < text.size() && text[i] == ',') {
@@ -115,13 +140,70 @@ bool CProfileSection::WriteFlag(const QString& strKey, int nFlag)
 
 bool CProfileSection::WriteString(const QString& strKey, const std::optional<QString>& strText)
 {
-    m_readAhead.reset();
-    return WritePrivateProfileString(m_strSection, strKey, strText, m_strPath);
+    return Change([strSection = m_strSection, strKey, strText](CPrivateProfile& file) {
+        return file.Write(strSection, strKey, strText);
+    });
 }
 
 bool CProfileSection::WritePair(const QString& strKey, int nFirst, int nSecond)
 {
     return WriteString(strKey, QString::number(nFirst) + QLatin1Char(',') + QString::number(nSecond));
+}
+
+bool CProfileSection::Change(const Edit& edit)
+{
+    if (!m_pFile) {
+        m_edits.push_back(edit);
+        CPrivateProfile empty;
+        return edit(empty);
+    }
+    File();
+    if (m_pFile.use_count() > 1)
+        m_pFile = std::make_shared<CPrivateProfile>(*m_pFile);
+    m_edits.push_back(edit);
+    ++m_nApplied;
+    return edit(*m_pFile);
+}
+
+bool CProfileSection::Flush()
+{
+    if (m_edits.empty())
+        return true;
+    auto pFile = std::make_shared<CPrivateProfile>();
+    QString strReason;
+    bool bOk;
+    {
+        const CProfileLock lock(m_strPath);
+        bOk = pFile->Load(m_strPath, &strReason);
+        if (bOk) {
+            for (const Edit& edit : m_edits)
+                edit(*pFile);
+            bOk = !pFile->IsModified() || pFile->Save(m_strPath, &strReason);
+        }
+    }
+    if (bOk) {
+        m_pFile = pFile;
+    } else {
+        if (!g_failures.first)
+            g_failures.first = ProfileWriteFailure{m_strPath, strReason};
+        File();  // later reads still see what the batch wrote
+    }
+    m_edits.clear();
+    m_nApplied = 0;
+    return bOk;
+}
+
+std::optional<ProfileWriteFailure> TakeFirstWriteFailure()
+{
+    if (g_failures.bTaken)
+        return std::nullopt;
+    g_failures.bTaken = g_failures.first.has_value();
+    return g_failures.first;
+}
+
+void ForgetWriteFailuresForTesting()
+{
+    g_failures = {};
 }
 
 QString IniPathForExecutable(const QString& strExePath)

@@ -1,11 +1,13 @@
 #include "app/recent_list.h"
 
+#include "app/private_profile.h"
 #include "app/profile_section.h"
 #include "platform/file_paths.h"
 
 #include <QDir>
 
 #include <algorithm>
+#include <iterator>
 
 CRecentList::CRecentList(UINT nStart, const QString& strSection, const QString& strEntryFormat, int nSize,
                          int nMaxDisplayLength)
@@ -47,35 +49,59 @@ void CRecentList::Remove(int nIndex)
     m_arrNames.emplace_back();
 }
 
-QString CRecentList::KeyName(int nNumber) const
+namespace {
+
+QString keyName(const QString& strFormat, int nNumber)
 {
-    return QString(m_strEntryFormat).replace(QStringLiteral("%d"), QString::number(nNumber));
+    return QString(strFormat).replace(QStringLiteral("%d"), QString::number(nNumber));
 }
+
+bool holds(const std::vector<QString>& paths, const QString& strPath)
+{
+    return std::any_of(paths.begin(), paths.end(), [&](const QString& str) { return IsSameFile(str, strPath); });
+}
+
+}  // namespace
 
 void CRecentList::ReadList(CProfileSection& profile)
 {
     profile.SetSection(m_strSectionName);
     for (int n = GetSize(); n >= 1; --n) {
         QString strPath;
-        if (profile.GetString(KeyName(n), QString(), strPath) > 0)
+        if (profile.GetString(keyName(m_strEntryFormat, n), QString(), strPath) > 0) {
             Add(strPath);
+            m_arrRead.push_back(m_arrNames[0]);
+        }
     }
 }
 
 bool CRecentList::WriteList(CProfileSection& profile) const
 {
     profile.SetSection(m_strSectionName);
-    bool bOk = true;
-    for (int n = 1; n <= GetSize(); ++n) {
-        const QString& strPath = m_arrNames[size_t(n - 1)];
-        if (strPath.isEmpty()) {
-            bOk &= profile.WriteString(KeyName(n), std::nullopt);
-        } else if (!profile.WriteString(KeyName(n), strPath)) {
-            // A path the file cannot hold (a line break in it) must not leave an
-            // older entry under its number.
-            profile.WriteString(KeyName(n), std::nullopt);
-            bOk = false;
+    // Runs again on the file as it is at the write: entries another instance put
+    // there follow ours, except those this list read and has dropped since.
+    return profile.Change([strSection = m_strSectionName, strFormat = m_strEntryFormat, names = m_arrNames,
+                           read = m_arrRead](CPrivateProfile& file) {
+        std::vector<QString> merged;
+        std::copy_if(names.begin(), names.end(), std::back_inserter(merged),
+                     [](const QString& str) { return !str.isEmpty(); });
+        for (size_t n = 1; n <= names.size() && merged.size() < names.size(); ++n) {
+            const QString strPath = file.GetString(strSection, keyName(strFormat, int(n)), QString());
+            if (!strPath.isEmpty() && !holds(read, strPath) && !holds(merged, strPath))
+                merged.push_back(strPath);
         }
-    }
-    return bOk;
+        bool bOk = true;
+        for (size_t n = 1; n <= names.size(); ++n) {
+            const QString strKey = keyName(strFormat, int(n));
+            if (n > merged.size()) {
+                bOk &= file.Write(strSection, strKey, std::nullopt);
+            } else if (!file.Write(strSection, strKey, merged[n - 1])) {
+                // A path the file cannot hold (a line break in it) must not leave an
+                // older entry under its number.
+                file.Write(strSection, strKey, std::nullopt);
+                bOk = false;
+            }
+        }
+        return bOk;
+    });
 }

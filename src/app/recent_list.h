@@ -41,8 +41,10 @@ public:
     // Switches the profile to the list's section and adds the keys from the last
     // number down to 1, so that number 1 ends on top. Empty values are skipped.
     void ReadList(CProfileSection& profile);
-    // Keys 1 upward from the slots; an empty slot removes its key. False when a
-    // key could not be written.
+    // Keys 1 upward from the slots, then what another instance wrote into the
+    // file since this list read it (not what it read), as far as the slots go;
+    // the keys left over are removed. Made again on the file as it is when the
+    // profile flushes. False when a key could not be written.
     bool WriteList(CProfileSection& profile) const;
 
     // Shows the list in pMenu in place of the item with nAnchorId (and of the
@@ -58,13 +60,14 @@ public:
     int GetMaxDisplayLength() const { return m_nMaxDisplayLength; }
 
 private:
-    QString KeyName(int nNumber) const;
-
     UINT m_nStart;
     QString m_strSectionName;
     QString m_strEntryFormat;
     int m_nMaxDisplayLength;
     std::vector<QString> m_arrNames;
+    // Every entry ReadList took from the file: one of them missing from the
+    // list was dropped here, and is not taken back from the file.
+    std::vector<QString> m_arrRead;
     // The anchor item's text in the first menu updated; null until then.
     QString m_strOriginal;
 };

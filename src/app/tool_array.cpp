@@ -1,5 +1,6 @@
 #include "app/tool_array.h"
 
+#include "app/private_profile.h"
 #include "app/profile_section.h"
 
 #include <algorithm>
@@ -71,43 +72,49 @@ void CToolArray::LoadTools(CProfileSection& profile)
 {
     RemoveAll();
     profile.SetSection(kSection);
-    // One parse of the file for all keys, not one per key.
-    CProfileSection section = profile;
-    section.ReadAhead();
-    const int nItems = std::min(section.GetInt(kItemsKey, 0), kMaxStoredItems);
+    const int nItems = std::min(profile.GetInt(kItemsKey, 0), kMaxStoredItems);
     for (int i = 0; i < nItems; ++i) {
         QString strTitle, strCommand;
-        if (section.GetString(numbered("Title", i), QString(), strTitle) == 0)
+        if (profile.GetString(numbered("Title", i), QString(), strTitle) == 0)
             continue;
-        if (section.GetString(numbered("Command", i), QString(), strCommand) == 0)
+        if (profile.GetString(numbered("Command", i), QString(), strCommand) == 0)
             continue;
-        Add(strTitle, strCommand, section.GetInt(numbered("Flags", i), 0));
+        Add(strTitle, strCommand, profile.GetInt(numbered("Flags", i), 0));
     }
 }
 
 bool CToolArray::SaveTools(CProfileSection& profile) const
 {
     profile.SetSection(kSection);
-    const int nOld = std::min(profile.GetInt(kItemsKey, 0), kMaxStoredItems);
-    const int nNew = GetSize();
-    bool bOk = profile.WriteInt(kItemsKey, nNew);
-    for (int i = 0; i < std::max(nOld, nNew); ++i) {
-        const ToolEntry* pTool = i < nNew ? GetAt(i) : nullptr;
-        if (pTool) {
-            const bool bWritten = profile.WriteString(numbered("Title", i), pTool->m_strTitle) &&
-                                  profile.WriteString(numbered("Command", i), pTool->m_strCommand) &&
-                                  profile.WriteInt(numbered("Flags", i), pTool->m_nFlags);
-            // A text the file cannot hold (a line break in a dropped path) must not
-            // pair the other keys with an older entry's: the number is then skipped.
-            if (!bWritten) {
-                profile.WriteString(numbered("Title", i), std::nullopt);
-                bOk = false;
+    std::vector<ToolEntry> tools;
+    for (const auto& pTool : m_arrTools)
+        tools.push_back(*pTool);
+    // The old count is the file's at the write, whichever process wrote it last.
+    return profile.Change([tools](CPrivateProfile& file) {
+        const auto write = [&file](const QString& strKey, const std::optional<QString>& strValue) {
+            return file.Write(kSection, strKey, strValue);
+        };
+        const int nOld = std::min(file.GetInt(kSection, kItemsKey, 0), kMaxStoredItems);
+        const int nNew = int(tools.size());
+        bool bOk = write(kItemsKey, QString::number(nNew));
+        for (int i = 0; i < std::max(nOld, nNew); ++i) {
+            if (i < nNew) {
+                const ToolEntry& tool = tools[size_t(i)];
+                const bool bWritten = write(numbered("Title", i), tool.m_strTitle) &&
+                                      write(numbered("Command", i), tool.m_strCommand) &&
+                                      write(numbered("Flags", i), QString::number(tool.m_nFlags));
+                // A text the file cannot hold (a line break in a dropped path) must not
+                // pair the other keys with an older entry's: the number is then skipped.
+                if (!bWritten) {
+                    write(numbered("Title", i), std::nullopt);
+                    bOk = false;
+                }
+            } else {
+                bOk &= write(numbered("Title", i), std::nullopt);
+                bOk &= write(numbered("Command", i), std::nullopt);
+                bOk &= write(numbered("Flags", i), std::nullopt);
             }
-        } else {
-            bOk &= profile.WriteString(numbered("Title", i), std::nullopt);
-            bOk &= profile.WriteString(numbered("Command", i), std::nullopt);
-            bOk &= profile.WriteString(numbered("Flags", i), std::nullopt);
         }
-    }
-    return bOk;
+        return bOk;
+    });
 }

@@ -65,6 +65,17 @@ QString firstMatch(const QString& strSpec)
     return found.isEmpty() ? QString() : found.first().absoluteFilePath();
 }
 
+// Writes what the batch changed. The first write of the run that fails is told,
+// once; the program carries on with its settings in memory.
+void store(CProfileSection& profile)
+{
+    profile.Flush();
+    if (const auto failure = TakeFirstWriteFailure())
+        VlmMessageBox(LoadStringId(IDS_SETTINGS_NOT_SAVED)
+                          .arg(QDir::toNativeSeparators(failure->strPath), failure->strReason),
+                      MB_OK | MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 CVellumineApp::CVellumineApp(QObject* pParent) : QObject(pParent) {}
@@ -97,6 +108,7 @@ bool CVellumineApp::InitInstance(const QStringList& arguments)
                                                         kRecentCount, kRecentDisplayLength);
 
     CProfileSection profile(kRecentFileSection);
+    profile.Share();  // the frame reads its placement from the same copy
     m_pRecentFileList->ReadList(profile);
     m_pRecentFolderList->ReadList(profile);
     profile.SetSection(kRecentFolderSection);
@@ -134,6 +146,7 @@ int CVellumineApp::ExitInstance(int nExitCode)
     m_pRecentFolderList.reset();
     m_pRecentFileList->WriteList(profile);
     m_pRecentFileList.reset();
+    store(profile);
     return nExitCode;
 }
 
@@ -477,6 +490,7 @@ void CVellumineApp::OnSettings()
 
     CProfileSection profile(QStringLiteral("Settings"));
     m_settings.Save(profile);
+    store(profile);
     // Even when nothing changed: a plug-in put into the folder meanwhile loads now.
     ReloadPlugins();
 }
@@ -490,6 +504,7 @@ void CVellumineApp::OnPhotoSettings()
     m_photoSettings = dlg.m_settings;
     CProfileSection profile(QStringLiteral("Settings"));
     m_photoSettings.Save(profile);
+    store(profile);
     if (m_pDocument)
         m_pDocument->SetPhotoOptions(m_photoSettings.ToPhotoOptions());
 }
@@ -503,5 +518,6 @@ void CVellumineApp::OnToolRegister()
     m_tools.Copy(dlg.m_tools);
     CProfileSection profile(QStringLiteral("Tool"));
     m_tools.SaveTools(profile);
+    store(profile);
     RebuildToolsMenu();
 }

@@ -51,6 +51,7 @@ const StringEntry kStrings[] = {
     {IDS_CURVE_SEARCH_STOPPED, "品質を探すのを中止しました。"},
     {IDS_PARSE_INT_RANGE, "%1 から %2 までの整数を入力してください。"},
     {IDS_PARSE_UINT, "正の整数を入力してください。"},
+    {IDS_SETTINGS_NOT_SAVED, "設定と履歴を %1 に保存できませんでした。\n%2"},
     // Commands: the status-bar prompt, then after "\n" the tool tip.
     {ID_FILE_OPEN, "既存のファイルを開く\n開く (Ctrl+O)"},
     {ID_FILE_CLOSE, "作業中のファイルを閉じる\n閉じる"},

@@ -44,6 +44,8 @@ enum : unsigned {
     IDS_CURVE_SEARCH_STOPPED = 250,
     IDS_PARSE_INT_RANGE = 61714,  // %1 and %2: the lowest and highest value
     IDS_PARSE_UINT = 61719,
+    // Texts of our own, numbered apart from the ranges above.
+    IDS_SETTINGS_NOT_SAVED = 34100,  // %1: the INI file, %2: the system's reason
 };
 
 // The text of string nId; empty when there is none.

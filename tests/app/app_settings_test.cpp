@@ -48,8 +48,9 @@ TEST(AppSettings, LoadsByTheReadingRules)
     EXPECT_EQ(settings.m_nClearClipboardSize, 0);
 
     ASSERT_TRUE(WriteFileBytes(strPath, "[Settings]\nQuality=0\nDownSampling=\n"));
+    CProfileSection again("Settings", strPath);
     CAppSettings fresh;
-    fresh.Load(profile);
+    fresh.Load(again);
     EXPECT_EQ(fresh.m_defaultParams, (JpegParams{0, 2, 2, 0, 0}));
 }
 
@@ -88,6 +89,7 @@ TEST(AppSettings, SaveWritesEveryKeyAndLoadsBack)
     settings.m_nClearClipboardSize = 1024;
     CProfileSection profile("Window", strPath);
     ASSERT_TRUE(settings.Save(profile));
+    ASSERT_TRUE(profile.Flush());
     EXPECT_EQ(ReadFileBytes(strPath),
               "[Window]\n"
               "Split=40,60\n"

@@ -67,6 +67,7 @@ TEST(PhotoSettings, SaveWritesOnlyOurKeysBesideTheOthersAndLoadsBack)
     ASSERT_TRUE(WriteFileBytes(strPath, "[Settings]\nQuality=70\nStripGps=1\n\n[Tool]\nItems=0\n"));
     CProfileSection profile("Tool", strPath);
     ASSERT_TRUE(settingsOf({0, 3, 0}).Save(profile));  // 3 is stored as a flag
+    ASSERT_TRUE(profile.Flush());
     EXPECT_EQ(ReadFileBytes(strPath),
               "[Settings]\n"
               "Quality=70\n"

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -35,6 +38,18 @@ private:
     bool m_bHad;
     QByteArray m_old;
 };
+
+constexpr int kKeysPerWriter = 300;
+
+// Each key in a batch of its own, as one settings change after another.
+void writeKeys(const QString& strPath, const QString& strPrefix)
+{
+    for (int i = 0; i < kKeysPerWriter; ++i) {
+        CProfileSection profile("Keys", strPath);
+        ASSERT_TRUE(profile.WriteInt(strPrefix + QString::number(i), i));
+        ASSERT_TRUE(profile.Flush());
+    }
+}
 
 }  // namespace
 
@@ -94,6 +109,7 @@ TEST(IniPath, OverrideServesEverySection)
     CProfileSection profile("Settings");
     EXPECT_EQ(profile.GetPath(), strPath);
     EXPECT_TRUE(profile.WriteInt("Quality", 50));
+    EXPECT_TRUE(profile.Flush());
     SetIniPathOverride({});
     EXPECT_EQ(CProfileSection("Settings", strPath).GetInt("Quality", 0), 50);
     EXPECT_NE(CProfileSection("Settings").GetPath(), strPath);
@@ -148,32 +164,33 @@ TEST(ProfileSection, ReadsFlagsAndPairsOverTheirDefaults)
     EXPECT_EQ(profile.GetInt("empty", 85), 85);
 }
 
-TEST(ProfileSection, TextsAreCutTo259BytesAndEmptyCountsAsAbsent)
+TEST(ProfileSection, TextsComeBackWholeAndEmptyCountsAsAbsent)
 {
     const QString strPath = MakeTempDir() + "/vellmn.ini";
-    const QString strAscii(300, QLatin1Char('a'));
-    const QString strWide = QString::fromUtf8("あ").repeated(100);  // 300 bytes of UTF-8
-    CProfileSection profile("RecentFolder", strPath);
-    ASSERT_TRUE(profile.WriteString("Ascii", strAscii));
-    ASSERT_TRUE(profile.WriteString("Wide", strWide));
-    ASSERT_TRUE(profile.WriteString("Short", QString::fromUtf8("/写真")));
-    ASSERT_TRUE(profile.WriteString("Empty", QString()));
+    // As long as a Linux path may be, and one of Japanese names (300 bytes of UTF-8).
+    const QString strAscii = "/" + QString(4095, QLatin1Char('a'));
+    const QString strWide = QString::fromUtf8("/あ").repeated(75);
+    {
+        CProfileSection profile("RecentFolder", strPath);
+        ASSERT_TRUE(profile.WriteString("Ascii", strAscii));
+        ASSERT_TRUE(profile.WriteString("Wide", strWide));
+        ASSERT_TRUE(profile.WriteString("Short", QString::fromUtf8("/写真")));
+        ASSERT_TRUE(profile.WriteString("Empty", QString()));
+    }
 
+    const CProfileSection profile("RecentFolder", strPath);
     QString strText;
-    EXPECT_EQ(profile.GetString("Ascii", {}, strText), 259);
-    EXPECT_EQ(strText, strAscii.left(259));
-    // A character that does not fit whole is left out.
-    EXPECT_EQ(profile.GetString("Wide", {}, strText), 258);
-    EXPECT_EQ(strText, strWide.left(86));
+    EXPECT_EQ(profile.GetString("Ascii", {}, strText), 4096);
+    EXPECT_EQ(strText, strAscii);
+    EXPECT_EQ(profile.GetString("Wide", {}, strText), 300);
+    EXPECT_EQ(strText, strWide);
     EXPECT_EQ(profile.GetString("Short", "default", strText), 7);
     EXPECT_EQ(strText, QString::fromUtf8("/写真"));
-    EXPECT_EQ(profile.GetString("Wide", {}, strText, 8), 6);
-    EXPECT_EQ(strText, QString::fromUtf8("ああ"));
 
     EXPECT_EQ(profile.GetString("Empty", "default", strText), 0);
     EXPECT_EQ(strText, "default");
     EXPECT_EQ(profile.GetString("Missing", strAscii, strText), 0);
-    EXPECT_EQ(strText, strAscii.left(259));
+    EXPECT_EQ(strText, strAscii);
     // The field's own value as its default, as start-up reads.
     QString strField = "kept";
     EXPECT_EQ(profile.GetString("Missing", strField, strField), 0);
@@ -194,6 +211,7 @@ TEST(ProfileSection, WritesDecimalPairsAndFlags)
     EXPECT_TRUE(profile.WriteInt("Items", -12));
     EXPECT_TRUE(profile.WriteString("Title0", "x"));
     EXPECT_TRUE(profile.WriteString("Title0", std::nullopt));
+    EXPECT_TRUE(profile.Flush());
     EXPECT_EQ(ReadFileBytes(strPath),
               "[Window]\n"
               "Position=-1,-1\n"
@@ -205,4 +223,73 @@ TEST(ProfileSection, WritesDecimalPairsAndFlags)
               "Items=-12\n");
     profile.SetSection("Window");
     EXPECT_EQ(profile.GetPair("Split", 50, 50), std::make_pair(30, 70));
+}
+
+TEST(ProfileSection, ABatchParsesOnceAndWritesOverWhatOthersWroteMeanwhile)
+{
+    const QString strPath = MakeTempDir() + "/vellmn.ini";
+    ASSERT_TRUE(WriteFileBytes(strPath, "[Settings]\nQuality=70\n[Window]\nSplit=40,60\n"));
+    const int nBefore = PrivateProfileReadsForTesting();
+    CProfileSection profile("Settings", strPath);
+    EXPECT_EQ(profile.GetInt("Quality", 0), 70);
+    profile.SetSection("Window");
+    EXPECT_EQ(profile.GetPair("Split", 50, 50), std::make_pair(40, 60));
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(profile.WriteInt(QString("Key%1").arg(i), i));
+    EXPECT_EQ(profile.GetInt("Key49", 0), 49);  // the batch reads its own writes
+    EXPECT_EQ(PrivateProfileReadsForTesting() - nBefore, 1);
+
+    // Another writer, after the batch read the file.
+    ASSERT_TRUE(WritePrivateProfileString("Tool", "Items", "2", strPath));
+    ASSERT_TRUE(WritePrivateProfileString("Window", "Split", "30,70", strPath));
+    EXPECT_EQ(GetPrivateProfileString("Window", "Key0", "<absent>", strPath), "<absent>");  // nothing written yet
+
+    const int nBeforeFlush = PrivateProfileReadsForTesting();
+    EXPECT_TRUE(profile.Flush());
+    EXPECT_EQ(PrivateProfileReadsForTesting() - nBeforeFlush, 1);
+    EXPECT_EQ(GetPrivateProfileString("Tool", "Items", "", strPath), "2");
+    EXPECT_EQ(GetPrivateProfileString("Window", "Split", "", strPath), "30,70");
+    EXPECT_EQ(GetPrivateProfileString("Window", "Key0", "", strPath), "0");
+    EXPECT_EQ(GetPrivateProfileString("Window", "Key49", "", strPath), "49");
+    EXPECT_EQ(GetPrivateProfileString("Settings", "Quality", "", strPath), "70");
+}
+
+// The second writer of the test below, in a process of its own; it does
+// nothing unless that test starts it.
+TEST(ProfileWriterProcess, DISABLED_WritesKeys)
+{
+    const QString strPath = qEnvironmentVariable("VLM_WRITER_INI");
+    if (strPath.isEmpty())
+        GTEST_SKIP();
+    std::printf("writing\n");
+    std::fflush(stdout);
+    writeKeys(strPath, "Child");
+}
+
+TEST(ProfileSection, WritersInTwoProcessesKeepEachOthersKeys)
+{
+    const QString strPath = MakeTempDir() + "/vellmn.ini";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VLM_WRITER_INI", strPath);
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests", "--gtest_filter=ProfileWriterProcess.DISABLED_WritesKeys"});
+    ASSERT_TRUE(child.waitForStarted());
+    QByteArray output;
+    while (!output.contains("writing\n") && child.waitForReadyRead(30000))
+        output += child.readAllStandardOutput();
+    ASSERT_TRUE(output.contains("writing\n")) << output.toStdString();
+
+    writeKeys(strPath, "Parent");
+    ASSERT_TRUE(child.waitForFinished(60000));
+    output += child.readAllStandardOutput();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    const CProfileSection profile("Keys", strPath);
+    for (const char* pszWriter : {"Parent", "Child"}) {
+        int nKept = 0;
+        for (int i = 0; i < kKeysPerWriter; ++i)
+            nKept += profile.GetInt(pszWriter + QString::number(i), -1) == i;
+        EXPECT_EQ(nKept, kKeysPerWriter) << pszWriter;
+    }
 }

@@ -1,5 +1,6 @@
 #include "app/recent_list.h"
 #include "app/ini_files.h"
+#include "app/private_profile.h"
 #include "app/profile_section.h"
 #include "platform/file_paths.h"
 #include "support/test_support.h"
@@ -129,6 +130,7 @@ TEST(RecentList, ReadsBottomUpAndWritesBackFromNumberOne)
     folders.Add("/new");
     EXPECT_TRUE(files.WriteList(profile));
     EXPECT_TRUE(folders.WriteList(profile));
+    ASSERT_TRUE(profile.Flush());
     EXPECT_EQ(ReadFileBytes(strPath),
               "[RecentFile]\n"
               "File1=/a.jpg\n"
@@ -162,12 +164,39 @@ TEST(RecentList, PathTheFileCannotHoldLeavesNoOlderEntryBehind)
     const QString strPath = MakeTempDir() + "/vellmn.ini";
     ASSERT_TRUE(WriteFileBytes(strPath, "[RecentFile]\nFile1=/old.jpg\n"));
     CRecentList list(0, "RecentFile", "File%d", 10, 30);
-    list.Add("/line\nbreak.jpg");
     CProfileSection profile("RecentFile", strPath);
+    list.ReadList(profile);
+    list.Remove(0);
+    list.Add("/line\nbreak.jpg");
     EXPECT_FALSE(list.WriteList(profile));
     QString strText;
     EXPECT_EQ(profile.GetString("File1", "none", strText), 0);
     CRecentList again(0, "RecentFile", "File%d", 10, 30);
     again.ReadList(profile);
     EXPECT_EQ(entries(again), withEmptySlots({}));
+}
+
+TEST(RecentList, WritingKeepsAnotherInstancesEntriesAfterOurs)
+{
+    const QString strPath = MakeTempDir() + "/vellmn.ini";
+    ASSERT_TRUE(WriteFileBytes(strPath, "[RecentFile]\nFile1=/a.jpg\nFile2=/b.jpg\n"));
+    CRecentList list(0, "RecentFile", "File%d", 4, 30);
+    {
+        CProfileSection profile("RecentFile", strPath);
+        list.ReadList(profile);
+    }
+    list.Remove(1);  // /b.jpg, dropped here
+    list.Add("/c.jpg");
+
+    // Meanwhile another instance wrote its own list.
+    ASSERT_TRUE(WriteFileBytes(strPath, "[RecentFile]\nFile1=/d.jpg\nFile2=/b.jpg\nFile3=/a.jpg\nFile4=/e.jpg\n"
+                                        "[RecentFolder]\nFolder1=/f\n"));
+    CProfileSection profile("RecentFile", strPath);
+    EXPECT_TRUE(list.WriteList(profile));
+    ASSERT_TRUE(profile.Flush());
+    CRecentList again(0, "RecentFile", "File%d", 4, 30);
+    again.ReadList(profile);
+    // Ours first, then theirs, once each; not what this list dropped.
+    EXPECT_EQ(entries(again), QStringList({"/c.jpg", "/a.jpg", "/d.jpg", "/e.jpg"}));
+    EXPECT_EQ(GetPrivateProfileString("RecentFolder", "Folder1", "", strPath), "/f");
 }

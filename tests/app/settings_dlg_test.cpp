@@ -179,7 +179,7 @@ TEST_F(SettingsDlgTest, BrowseStartsAtThePluginFolderAndCancelKeepsIt)
 {
     const QString strStart = MakeTempDir();
     const QString strOther = MakeTempDir();
-    // A folder whose path the store would cut on reading it back.
+    // A folder past the 259 bytes a store of fixed buffers would cut.
     QString strLong = strOther;
     while (strLong.toUtf8().size() < 270)
         strLong += QStringLiteral("/プラグイン");
@@ -210,7 +210,7 @@ TEST_F(SettingsDlgTest, BrowseStartsAtThePluginFolderAndCancelKeepsIt)
         pChooser->setDirectory(strLong);
         static_cast<QDialog*>(pChooser)->accept();
     });
-    EXPECT_EQ(m_dlg.GetDlgItemText(1015), strStart);
+    EXPECT_EQ(QDir(m_dlg.GetDlgItemText(1015)).canonicalPath(), QDir(strLong).canonicalPath());
     browse([&](QFileDialog* pChooser) {
         pChooser->setDirectory(strOther);
         static_cast<QDialog*>(pChooser)->accept();

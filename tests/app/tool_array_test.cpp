@@ -103,13 +103,18 @@ TEST(ToolArray, LoadSkipsIncompleteNumbersWithoutGaps)
     EXPECT_EQ(describe(tools), QStringList({"Viewer:/usr/bin/viewer:2", "Editor:/usr/bin/editor:0", "Odd:odd:9"}));
     EXPECT_EQ(profile.GetSection(), "Tool");
 
+    // Each load a batch of its own, reading the file as it is then.
+    const auto loadAgain = [&] {
+        CProfileSection fresh("Tool", strPath);
+        tools.LoadTools(fresh);
+    };
     ASSERT_TRUE(WriteFileBytes(strPath, "[Tool]\nItems=-4\nTitle0=a\nCommand0=b\n"));
-    tools.LoadTools(profile);
+    loadAgain();
     EXPECT_EQ(tools.GetSize(), 0);
 
     // A hand-edited count of billions must not mean billions of reads.
     ASSERT_TRUE(WriteFileBytes(strPath, "[Tool]\nItems=2147483647\nTitle0=a\nCommand0=b\n"));
-    tools.LoadTools(profile);
+    loadAgain();
     EXPECT_EQ(describe(tools), QStringList({"a:b:0"}));
 }
 
@@ -129,9 +134,9 @@ TEST(ToolArray, LoadReadsTheFileOnce)
     ASSERT_EQ(tools.GetSize(), 50);
     EXPECT_EQ(describe(tools)[49], "T49:/bin/t49:1");
 
-    // The caller's section reads the file as it is now, not that copy.
-    ASSERT_TRUE(WriteFileBytes(strPath, "[Tool]\nItems=3\n"));
-    EXPECT_EQ(profile.GetInt("Items", 0), 3);
+    // The caller's own reads come from the same copy.
+    EXPECT_EQ(profile.GetInt("Items", 0), 50);
+    EXPECT_EQ(PrivateProfileReadsForTesting() - nReadsBefore, 1);
 }
 
 TEST(ToolArray, SaveRenumbersAndRemovesStaleKeys)
@@ -151,6 +156,7 @@ TEST(ToolArray, SaveRenumbersAndRemovesStaleKeys)
     tools.Add("New", "/new", ToolArgClipboard);
     tools.Add("Second", "/second", ToolArgNone);
     EXPECT_TRUE(tools.SaveTools(profile));
+    ASSERT_TRUE(profile.Flush());
 
     EXPECT_EQ(toolKey(strPath, "Items"), "2");
     EXPECT_EQ(toolKey(strPath, "Title0"), "New");
@@ -169,8 +175,10 @@ TEST(ToolArray, SaveRenumbersAndRemovesStaleKeys)
     // Growing writes the new numbers; an empty list keeps only Items=0.
     tools.Add("Third", "/third", ToolArgTempBitmap);
     EXPECT_TRUE(tools.SaveTools(profile));
+    ASSERT_TRUE(profile.Flush());
     EXPECT_EQ(toolKey(strPath, "Title2"), "Third");
     CToolArray().SaveTools(profile);
+    ASSERT_TRUE(profile.Flush());
     EXPECT_EQ(toolKey(strPath, "Items"), "0");
     for (const char* pszKey : {"Title0", "Command1", "Flags2"})
         EXPECT_EQ(toolKey(strPath, pszKey), "<absent>") << pszKey;

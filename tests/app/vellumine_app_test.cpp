@@ -2,6 +2,7 @@
 #include "app/ini_files.h"
 #include "app/private_profile.h"
 #include "app/recent_list.h"
+#include "frame/main_frame.h"
 #include "platform/file_paths.h"
 #include "sources/susie_host.h"
 
@@ -11,6 +12,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -305,4 +309,118 @@ TEST_F(AppTest, TheFramePlugsInAtStartUp)
 
     app.RebuildToolsMenu();
     EXPECT_EQ(pWnd->m_toolMenus, std::vector<int>({1, 1}));
+}
+
+TEST_F(AppTest, LongValuesComeBackWhole)
+{
+    // Past the 259 bytes a fixed buffer would hold: Japanese names, and a path
+    // as long as Linux allows.
+    const QString strWide = QString::fromUtf8("/写真").repeated(50);
+    const QString strDeep = "/" + QString(4000, QLatin1Char('d'));
+    {
+        CTestApp app;
+        app.InitInstance({});
+        app.SetOpenFolder(strWide);
+        app.SetSaveFolder(strDeep);
+        app.AddToRecentFileList(strWide + QString::fromUtf8("/画像.jpg"));
+        app.GetTools().Add("Tool", strDeep + "/tool", ToolArgSourceFile);
+        CProfileSection profile("Tool");
+        app.GetTools().SaveTools(profile);  // as a confirmed registration does
+        profile.Flush();
+        app.ExitInstance(0);
+    }
+    CTestApp app;
+    app.InitInstance({});
+    EXPECT_EQ(app.GetOpenPath(), strWide);
+    EXPECT_EQ(app.GetSavePath(), strDeep);
+    EXPECT_EQ(entries(app.GetRecentFileList()), QStringList({strWide + QString::fromUtf8("/画像.jpg")}));
+    EXPECT_EQ(entries(app.GetRecentFolderList()), QStringList({strDeep, strWide}));
+    ASSERT_EQ(app.GetTools().GetSize(), 1);
+    EXPECT_EQ(app.GetTools().GetAt(0)->m_strCommand, strDeep + "/tool");
+}
+
+TEST_F(AppTest, AFailedWriteIsToldOnceAndTheRunGoesOn)
+{
+    struct Case {
+        const char* pszName;
+        bool bReadOnlyFile;  // otherwise a folder that cannot be made, as for HOME=/nonexistent
+    };
+    for (const Case c : {Case{"read-only file", true}, Case{"folder that cannot be made", false}}) {
+        SCOPED_TRACE(c.pszName);
+        const QString strDir = MakeTempDir();
+        const QString strIni = c.bReadOnlyFile ? strDir + "/vellmn.ini" : strDir + "/vellumine/vellmn.ini";
+        const QByteArray original = "[Settings]\nUseSusiePlugin=0\n";
+        if (c.bReadOnlyFile) {
+            ASSERT_TRUE(WriteFileBytes(strIni, original));
+        }
+        SetIniPathOverride(strIni);
+        ForgetWriteFailuresForTesting();
+        CMessageRecorder messages;
+        {
+            CUnprivilegedUser asUser(strDir);
+            ASSERT_TRUE(asUser.IsUnprivileged());
+            ASSERT_TRUE(c.bReadOnlyFile ? QFile::setPermissions(strIni, QFile::ReadOwner)
+                                        : QFile::setPermissions(strDir, QFile::ReadOwner | QFile::ExeOwner));
+            for (int nRun = 0; nRun < 2; ++nRun) {
+                CTestApp app;
+                app.InitInstance({});
+                app.SetOpenFolder("/pics");
+                EXPECT_EQ(app.ExitInstance(5), 5);
+            }
+            QFile::setPermissions(strDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        // The second failure of the run says nothing.
+        EXPECT_EQ(messages.Texts(), std::vector<QString>({QString::fromUtf8("設定と履歴を %1 に保存できませんでした。\n%2")
+                                                              .arg(strIni, QString::fromLocal8Bit(std::strerror(EACCES)))}));
+        EXPECT_EQ(ReadFileBytes(strIni), c.bReadOnlyFile ? original : QByteArray());
+    }
+}
+
+TEST_F(AppTest, ExitKeepsTheRecentEntriesAnotherInstanceAdded)
+{
+    ASSERT_TRUE(WriteFileBytes(m_strIni, "[RecentFile]\nFile1=/a.jpg\nFile2=/b.jpg\n[RecentFolder]\nFolder1=/f\n"));
+    CTestApp first;
+    CTestApp second;
+    first.InitInstance({});
+    second.InitInstance({});
+    first.AddToRecentFileList("/first.jpg");
+    first.SetOpenFolder("/first");
+    second.AddToRecentFileList("/second.jpg");
+    second.GetRecentFileList()->Remove(2);  // /b.jpg: gone for good, though the first still has it
+    first.ExitInstance(0);
+    second.ExitInstance(0);
+
+    CTestApp third;
+    third.InitInstance({});
+    EXPECT_EQ(entries(third.GetRecentFileList()), QStringList({"/second.jpg", "/a.jpg", "/first.jpg"}));
+    EXPECT_EQ(entries(third.GetRecentFolderList()), QStringList({"/f", "/first"}));
+    EXPECT_EQ(third.GetOpenPath(), "");  // a single value: the last to exit wins
+}
+
+TEST_F(AppTest, StartUpAndExitParseTheFileOncePerBatch)
+{
+    // A file of some size, with every section start-up reads.
+    QByteArray ini = "[Window]\nPosition=20,30\nSize=500,400\nShowCmd=1\nSplit=40,60\n[Tool]\nItems=10\n";
+    for (int i = 0; i < 10; ++i)
+        ini += QStringLiteral("Title%1=T%1\nCommand%1=/bin/t%1\n").arg(i).toUtf8();
+    ini += "[RecentFile]\n";
+    for (int n = 1; n <= 10; ++n)
+        ini += QStringLiteral("File%1=/pics/%1.jpg\n").arg(n).toUtf8();
+    ini += "[Settings]\nUseSusiePlugin=0\nQuality=70\n[Other]\nFiller=" + QByteArray(100000, 'f') + "\n";
+    ASSERT_TRUE(WriteFileBytes(m_strIni, ini));
+
+    CTestApp app;
+    app.SetFrameFactory(&CMainFrame::Make);  // the frame reads its placement as start-up runs
+    int nReads = PrivateProfileReadsForTesting();
+    ASSERT_TRUE(app.InitInstance({}));
+    ASSERT_NE(app.GetMainWnd(), nullptr);
+    EXPECT_EQ(PrivateProfileReadsForTesting() - nReads, 1);
+    EXPECT_EQ(app.GetTools().GetSize(), 10);
+    EXPECT_EQ(app.GetDefaultParams().quality, 70);
+
+    nReads = PrivateProfileReadsForTesting();
+    app.ExitInstance(0);
+    // The frame's placement and the application's lists are a batch each.
+    EXPECT_LE(PrivateProfileReadsForTesting() - nReads, 2);
+    EXPECT_EQ(GetPrivateProfileString("RecentFile", "File10", "", m_strIni), "/pics/10.jpg");
 }
