@@ -42,6 +42,7 @@ enum : unsigned {
     IDS_TOO_MANY_TOOLS = 195,
     IDS_TOOL_START_FAILED = 220,  // %s: the tool's command
     IDS_TOOL_NOT_EXECUTABLE = 221,  // %s: the tool's command
+    IDS_TOOL_COMMAND_HINT = 222,    // the tool setting dialog's command field
     IDS_PARSE_INT_RANGE = 61714,  // %1 and %2: the lowest and highest value
     IDS_PARSE_UINT = 61719,
 };
