@@ -10,24 +10,36 @@
 #include <QTextStream>
 #include <QTranslator>
 
+#include <vector>
+
 
 int main(int argc, char* argv[])
 {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = ParseCommandLine(arguments);
     // The options show no window, so they need no display.
-    if (argc > 1 && ParseProgramOption({QString::fromLocal8Bit(argv[1])}) != ProgramOption::None)
+    if (commandLine.option != ProgramOption::None)
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt sees its own options only, so it takes no file name for one.
+    std::vector<char*> qtArgv{argv[0]};
+    for (const int i : commandLine.qtArguments)
+        qtArgv.push_back(argv[i + 1]);
+    int nQtArgc = int(qtArgv.size());
+    qtArgv.push_back(nullptr);
 
-    QApplication app(argc, argv);
+    QApplication app(nQtArgc, qtArgv.data());
     QApplication::setApplicationDisplayName(QStringLiteral("Vellumine"));
     QApplication::setApplicationVersion(QStringLiteral(VLM_VERSION));
     // Ties the windows to the installed launcher and its icon.
     QApplication::setDesktopFileName(QStringLiteral(VLM_APP_ID));
     QApplication::setWindowIcon(LoadIconResource(IDI_MAINFRAME));
 
-    const QStringList arguments = QApplication::arguments().mid(1);
-    if (const ProgramOption option = ParseProgramOption(arguments); option != ProgramOption::None) {
+    if (commandLine.option != ProgramOption::None) {
         QTextStream out(stdout);
-        return RunProgramOption(option, arguments, out);
+        QTextStream err(stderr);
+        return RunProgramOption(commandLine, out, err);
     }
 
     // Standard buttons and file dialogs in Japanese, when Qt's translation is installed.
@@ -39,6 +51,6 @@ int main(int argc, char* argv[])
 
     CVellumineApp theApp;
     theApp.SetFrameFactory(&CMainFrame::Make);
-    theApp.InitInstance(arguments);
+    theApp.InitInstance(commandLine.files);
     return theApp.ExitInstance(QApplication::exec());
 }

@@ -16,18 +16,51 @@
 
 namespace {
 
+const char kUsage[] = "使い方: vellmn [オプション] [ファイル...]\n"
+                      "        vellmn --check [ファイル...]\n";
+
 int printHelp(QTextStream& out)
 {
-    out << "使い方: vellmn [ファイル...]\n"
-           "        vellmn --check [ファイル...]\n"
-           "\n"
+    out << kUsage
+        << "\n"
            "JPEG の圧縮設定を、元の画像と結果を見比べながら選ぶプログラムです。\n"
-           "ファイル名にはワイルドカード (* ?) を使えます。\n"
+           "ファイル名にはワイルドカード (* ?) を使えます。その名前のファイルがあるときは、そのファイルを開きます。\n"
            "\n"
-           "  --check    ウィンドウを出さずに起動し、設定ファイル・ヘルプ・プラグインの場所を表示して、\n"
-           "             指定したファイルを開けるか試します。すべて揃っていれば終了コード 0 を返します。\n"
-           "  --version  版を表示します。\n"
-           "  --help     この説明を表示します。\n";
+           "  --check        ウィンドウを出さずに起動し、設定ファイル・ヘルプ・プラグインの場所を表示して、\n"
+           "                 指定したファイルを開けるか試します。すべて揃っていれば終了コード 0 を返します。\n"
+           "  -V, --version  版を表示します。\n"
+           "  -h, --help     この説明を表示します。\n"
+           "  --             これより後ろは、- で始まっていてもファイル名として扱います。\n";
+    return 0;
+}
+
+// Qt's own options, as QGuiApplication and QApplication take them (with one
+// dash or two); bValue: the next argument, or what follows "=", is its value.
+struct QtOption {
+    const char* pszName;
+    bool bValue;
+};
+
+const QtOption kQtOptions[] = {
+    {"platform", true},        {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},        {"qwindowtitle", true},  {"session", true},
+    {"display", true},         {"geometry", true},           {"style", true},         {"stylesheet", true},
+    {"reverse", false},        {"widgetcount", false},
+};
+
+// How many arguments from nIndex on are one of Qt's options; 0 for none.
+int qtOptionLength(const QStringList& arguments, int nIndex)
+{
+    const QString& strArg = arguments[nIndex];
+    QString strName = strArg.mid(strArg.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype nEquals = strName.indexOf(QLatin1Char('='));
+    if (nEquals >= 0)
+        strName.truncate(nEquals);
+    for (const QtOption& option : kQtOptions) {
+        if (strName != QLatin1String(option.pszName) || (nEquals >= 0 && !option.bValue))
+            continue;
+        return option.bValue && nEquals < 0 && nIndex + 1 < arguments.size() ? 2 : 1;
+    }
     return 0;
 }
 
@@ -85,30 +118,55 @@ int runCheck(const QStringList& files, QTextStream& out)
 
 }  // namespace
 
-ProgramOption ParseProgramOption(const QStringList& arguments)
+CommandLine ParseCommandLine(const QStringList& arguments)
 {
-    if (arguments.isEmpty())
-        return ProgramOption::None;
-    const QString& strFirst = arguments.first();
-    if (strFirst == QLatin1String("--help"))
-        return ProgramOption::Help;
-    if (strFirst == QLatin1String("--version"))
-        return ProgramOption::Version;
-    if (strFirst == QLatin1String("--check"))
-        return ProgramOption::Check;
-    return ProgramOption::None;
+    CommandLine commandLine;
+    bool bCheck = false;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& strArg = arguments[i];
+        if (strArg == QLatin1String("--")) {
+            commandLine.files += arguments.mid(i + 1);
+            break;
+        }
+        if (!strArg.startsWith(QLatin1Char('-')) || strArg.size() == 1) {
+            commandLine.files << strArg;
+        } else if (strArg == QLatin1String("--help") || strArg == QLatin1String("-h")) {
+            commandLine.option = ProgramOption::Help;
+            return commandLine;
+        } else if (strArg == QLatin1String("--version") || strArg == QLatin1String("-V")) {
+            commandLine.option = ProgramOption::Version;
+            return commandLine;
+        } else if (strArg == QLatin1String("--check")) {
+            bCheck = true;
+        } else if (const int nLength = qtOptionLength(arguments, i)) {
+            for (int k = 0; k < nLength; ++k)
+                commandLine.qtArguments << i + k;
+            i += nLength - 1;
+        } else {
+            commandLine.option = ProgramOption::Invalid;
+            commandLine.strInvalid = strArg;
+            return commandLine;
+        }
+    }
+    if (bCheck)
+        commandLine.option = ProgramOption::Check;
+    return commandLine;
 }
 
-int RunProgramOption(ProgramOption option, const QStringList& arguments, QTextStream& out)
+int RunProgramOption(const CommandLine& commandLine, QTextStream& out, QTextStream& err)
 {
-    switch (option) {
+    switch (commandLine.option) {
     case ProgramOption::Help:
         return printHelp(out);
     case ProgramOption::Version:
         out << "Vellumine " << QCoreApplication::applicationVersion() << '\n';
         return 0;
     case ProgramOption::Check:
-        return runCheck(arguments.mid(1), out);
+        return runCheck(commandLine.files, out);
+    case ProgramOption::Invalid:
+        err << "vellmn: " << commandLine.strInvalid << " というオプションはありません。\n"
+            << kUsage << "詳しくは vellmn --help で表示される説明を見てください。\n";
+        return 2;
     case ProgramOption::None:
         break;
     }

@@ -1,19 +1,29 @@
 #pragma once
-// The options a user of a Linux program expects, given as the first argument:
-// --help, --version and --check [files...]. Any other first argument is a
-// file to open, as before.
+// The command line as a user of a Linux program expects it: --help (-h),
+// --version (-V) and --check anywhere before "--", which ends the options;
+// every other argument is a file to open. Qt's own options (-platform, -style
+// and the like) are left to Qt.
+#include <QList>
 #include <QStringList>
 
 class QTextStream;
 
-enum class ProgramOption { None, Help, Version, Check };
+enum class ProgramOption { None, Help, Version, Check, Invalid };
+
+struct CommandLine {
+    ProgramOption option = ProgramOption::None;
+    QStringList files;       // the files named, in order
+    QList<int> qtArguments;  // the indexes of Qt's options and their values
+    QString strInvalid;      // the unknown option, for Invalid
+};
 
 // arguments: those after the program name.
-ProgramOption ParseProgramOption(const QStringList& arguments);
+CommandLine ParseCommandLine(const QStringList& arguments);
 
 // Runs the option and returns the exit status. --check starts the program
 // without a window, with the user's settings, and reports where it finds its
-// settings, help page and plug-ins, then opens each file named after it:
+// settings, help page and plug-ins, then opens each file named:
 // 0 when the help page and the plug-ins are there and every file opened.
-// Nothing is written to the settings file.
-int RunProgramOption(ProgramOption option, const QStringList& arguments, QTextStream& out);
+// Nothing is written to the settings file. An unknown option prints the
+// usage on err and gives 2.
+int RunProgramOption(const CommandLine& commandLine, QTextStream& out, QTextStream& err);

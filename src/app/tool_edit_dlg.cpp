@@ -80,6 +80,9 @@ CToolEditDlg::CToolEditDlg(QWidget* pParent) : CTemplateDialog(IDD_TOOL_EDIT, pP
         connect(pGet, &QPushButton::clicked, this, &CToolEditDlg::OnGetTitle);
     if (auto* pBrowse = Item<QPushButton>(IDC_BROWSE))
         connect(pBrowse, &QPushButton::clicked, this, &CToolEditDlg::OnBrowse);
+    // How the command's own arguments and the picture's path go together.
+    if (auto* pCommand = Item<QWidget>(IDC_COMMAND))
+        pCommand->setToolTip(LoadStringId(IDS_TOOL_COMMAND_HINT));
 }
 
 int CToolEditDlg::exec()

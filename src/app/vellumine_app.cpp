@@ -25,6 +25,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <cstdio>
+
 namespace {
 
 const QString kRecentFileSection = QStringLiteral("RecentFile");
@@ -47,21 +49,23 @@ bool hasWildcard(const QString& strName)
 }
 
 // The full path of the first entry the argument names, in the order the folder
-// lists them; empty when nothing matches. Only "*" and "?" are wildcards.
+// lists them; empty when nothing matches. Only "*" and "?" are wildcards, and
+// only when no file has the name as written: Linux names may hold them.
 QString firstMatch(const QString& strSpec)
 {
     const QString strPath = QDir::fromNativeSeparators(strSpec);
+    const QFileInfo info(strPath);
     const qsizetype nSep = strPath.lastIndexOf(QLatin1Char('/'));
     const QString strName = strPath.mid(nSep + 1);
-    if (!hasWildcard(strName)) {
-        const QFileInfo info(strPath);
+    if (info.exists() || !hasWildcard(strName))
         return info.exists() ? info.absoluteFilePath() : QString();
-    }
     const QDir folder(nSep < 0 ? QStringLiteral(".") : strPath.left(nSep + 1));
     QString strFilter = strName;
     strFilter.replace(QLatin1Char('['), QLatin1String("[[]"));  // a name character, not a set
-    const QFileInfoList found = folder.entryInfoList(
-        {strFilter}, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    QDir::Filters filters = QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    if (PathCaseSensitivity() == Qt::CaseSensitive)
+        filters |= QDir::CaseSensitive;
+    const QFileInfoList found = folder.entryInfoList({strFilter}, filters, QDir::Unsorted);
     return found.isEmpty() ? QString() : found.first().absoluteFilePath();
 }
 
@@ -153,9 +157,17 @@ int CVellumineApp::ExitInstance(int nExitCode)
 void CVellumineApp::OpenCommandLineFiles(const QStringList& arguments)
 {
     for (const QString& strArg : arguments) {
-        const QString strPath = strArg.isEmpty() ? QString() : firstMatch(strArg);
-        if (!strPath.isEmpty())
+        if (strArg.isEmpty())
+            continue;
+        const QString strPath = firstMatch(strArg);
+        if (!strPath.isEmpty()) {
             OpenDocumentFile(strPath);
+        } else {
+            // On the terminal that named it; the window opens the others.
+            const QString strText = QString::asprintf(LoadStringId(IDS_NOT_FOUND).toUtf8().constData(),
+                                                      strArg.toUtf8().constData());
+            std::fprintf(stderr, "vellmn: %s\n", strText.toLocal8Bit().constData());
+        }
     }
 }
 

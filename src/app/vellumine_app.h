@@ -62,7 +62,7 @@ public:
     int ExitInstance(int nExitCode);
 
     // The first match of each argument (wildcards allowed in the file name);
-    // an argument matching nothing is skipped without a word.
+    // an argument matching nothing is reported on stderr and skipped.
     void OpenCommandLineFiles(const QStringList& arguments);
     // The single-document open: the document, or none when nothing was opened.
     CVellumineDoc* OpenDocumentFile(const QString& strFile);

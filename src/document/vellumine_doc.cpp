@@ -656,23 +656,26 @@ void CVellumineDoc::OnTool(int nIndex)
     // event loop in which the list may change.
     const QString strCommand = pTool->m_strCommand;
     const int nMode = pTool->m_nFlags;
-    QString strArgument;
+    // The path travels as one argument of its own: a file name may hold quotes.
+    QStringList arguments;
     const ImageEntry* pEntry = GetCurrentEntry();
     if (pEntry) {
-        const auto quoted = [](const QString& strPath) { return QLatin1Char('"') + strPath + QLatin1Char('"'); };
         if (nMode == ToolArgSourceFile && !pEntry->m_strPath.isEmpty()) {
-            strArgument = quoted(pEntry->m_strPath);
+            arguments << pEntry->m_strPath;
         } else if (nMode == ToolArgSourceFile || nMode == ToolArgTempBitmap) {
             if (WriteTempBitmap(pEntry->m_pSrcImage.get()))
-                strArgument = quoted(m_strTempFile);
+                arguments << m_strTempFile;
         } else if (nMode == ToolArgClipboard && pEntry->m_pSrcImage) {
             // Not through the frame: the size it keeps for its exit question
             // belongs to the copy commands.
             pEntry->m_pSrcImage->CopyToClipboard();
         }
     }
-    if (!ShellOpen(strCommand, strArgument))
-        VlmMessageBox(QString::asprintf(LoadStringId(IDS_TOOL_START_FAILED).toUtf8().constData(),
-                                        QDir::toNativeSeparators(strCommand).toUtf8().constData()),
-                      MB_OK | MB_ICONEXCLAMATION);
+    const ShellOpenResult result = ShellOpen(strCommand, arguments);
+    if (result == ShellOpenResult::Started)
+        return;
+    const unsigned nId = result == ShellOpenResult::NotExecutable ? IDS_TOOL_NOT_EXECUTABLE : IDS_TOOL_START_FAILED;
+    VlmMessageBox(QString::asprintf(LoadStringId(nId).toUtf8().constData(),
+                                    QDir::toNativeSeparators(strCommand).toUtf8().constData()),
+                  MB_OK | MB_ICONEXCLAMATION);
 }

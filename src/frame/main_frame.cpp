@@ -622,7 +622,9 @@ void CMainFrame::RebuildToolsMenu(const CToolArray& tools)
         if (!pTool)
             continue;
         const UINT nID = ID_TOOL_FIRST + UINT(i);
-        auto* pItem = new QAction(QStringLiteral("%1\tCtrl+%2").arg(pTool->m_strTitle).arg((i + 1) % 10), pToolsMenu);
+        // One arg() call: a "%1" in the title stays text.
+        auto* pItem = new QAction(QStringLiteral("%1\tCtrl+%2").arg(pTool->m_strTitle, QString::number((i + 1) % 10)),
+                                  pToolsMenu);
         pItem->setData(nID);
         if (QAction* pShared = m_pCommandUI->GetAction(nID))
             pItem->setStatusTip(pShared->statusTip());

@@ -41,11 +41,13 @@ enum : unsigned {
     IDS_PROGRESSIVE = 141,
     IDS_TOO_MANY_TOOLS = 195,
     IDS_TOOL_START_FAILED = 220,  // %s: the tool's command
-    IDS_CURVE_SEARCH_STOPPED = 250,
     IDS_PARSE_INT_RANGE = 61714,  // %1 and %2: the lowest and highest value
     IDS_PARSE_UINT = 61719,
     // Texts of our own, numbered apart from the ranges above.
     IDS_SETTINGS_NOT_SAVED = 34100,  // %1: the INI file, %2: the system's reason
+    IDS_CURVE_SEARCH_STOPPED = 34101,
+    IDS_TOOL_NOT_EXECUTABLE = 34102,  // %s: the tool's command
+    IDS_TOOL_COMMAND_HINT = 34103,    // the tool setting dialog's command field
 };
 
 // The text of string nId; empty when there is none.

@@ -13,7 +13,11 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -30,6 +34,34 @@ bool touch(const QString& strPath)
 {
     return WriteFileBytes(strPath, "x");
 }
+
+// Holds what the code writes to stderr while it lives.
+class CStderrCapture {
+public:
+    explicit CStderrCapture(const QString& strFile) : m_strFile(strFile)
+    {
+        std::fflush(stderr);
+        m_nSaved = dup(2);
+        const int nFile = open(QFile::encodeName(strFile).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(nFile, 2);
+        close(nFile);
+    }
+    ~CStderrCapture()
+    {
+        std::fflush(stderr);
+        dup2(m_nSaved, 2);
+        close(m_nSaved);
+    }
+    QString Text() const
+    {
+        std::fflush(stderr);
+        return QString::fromUtf8(ReadFileBytes(m_strFile));
+    }
+
+private:
+    QString m_strFile;
+    int m_nSaved = -1;
+};
 
 }  // namespace
 
@@ -219,6 +251,26 @@ TEST_F(AppTest, CommandLineOpensTheFirstMatchOfEachArgument)
     EXPECT_EQ(app.Doc()->m_opened[1],
               strPics + "/" + QDir(strPics).entryList({"t*.jpg"}, QDir::Files, QDir::Unsorted).value(0));
     EXPECT_EQ(app.Doc()->m_opened[2], strPics + "/sub.jpg");
+}
+
+TEST_F(AppTest, AFileIsOpenedAsNamedAndWildcardsMatchCaseAsTheFileSystemDoes)
+{
+    const QString strPics = m_strDir + "/pics";
+    ASSERT_TRUE(QDir().mkpath(strPics));
+    for (const char* pszName : {"p?.png", "pe.png", "*.jpg", "a.jpg", "img_0001a.PNG", "IMG_0002b.png"})
+        ASSERT_TRUE(touch(strPics + "/" + pszName));
+    ASSERT_EQ(PathCaseSensitivity(), Qt::CaseSensitive);
+
+    CTestApp app;
+    app.InitInstance({});
+    CCurrentFolder current(strPics);
+    CStderrCapture err(m_strDir + "/stderr.txt");
+    app.OpenCommandLineFiles({"p?.png", "*.jpg", "IMG_0001?.png", "IMG_000?b.png", "gone.png"});
+    EXPECT_EQ(app.Doc()->m_opened,
+              std::vector<QString>({strPics + "/p?.png", strPics + "/*.jpg", strPics + "/IMG_0002b.png"}));
+    // What names nothing is told on the terminal, nowhere else.
+    EXPECT_EQ(err.Text(), QString("vellmn: IMG_0001?.png が見つかりませんでした。\n"
+                                  "vellmn: gone.png が見つかりませんでした。\n"));
 }
 
 TEST_F(AppTest, OpenDocumentFileNamesTheDocumentOnSuccess)

@@ -1325,4 +1325,23 @@ TEST_F(MainFrameTest, ToolsStandBeforeTheRegistrationItemWithTheirKeys)
     EXPECT_EQ(items(), before);
 }
 
+TEST_F(MainFrameTest, ToolTitlesAreShownAsWritten)
+{
+    const QString titles[] = {"A%1B", "%2", "100%", "%1%2%3", "A&B %L1", "画像%1編集"};
+    CToolArray tools;
+    for (const QString& strTitle : titles)
+        tools.Add(strTitle, QStringLiteral("/bin/true"), 1);
+    m_pFrame->RebuildToolsMenu(tools);
+    QMenu* pMenu = m_pFrame->GetCommandUI()->FindMenuHolding(m_pFrame->menuBar(), ID_TOOL_REGISTER);
+    ASSERT_NE(pMenu, nullptr);
+    QStringList shown;
+    for (const QAction* pItem : pMenu->actions())
+        if (const UINT nID = pItem->data().toUInt(); nID >= ID_TOOL_FIRST && nID <= ID_TOOL_LAST)
+            shown << pItem->text();
+    QStringList expected;
+    for (int i = 0; i < int(std::size(titles)); ++i)
+        expected << titles[i] + "\tCtrl+" + QString::number(i + 1);
+    EXPECT_EQ(shown, expected);
+}
+
 }  // namespace
