@@ -48,6 +48,7 @@ const StringEntry kStrings[] = {
     {IDS_PROGRESSIVE, "プログレッシブ形式"},
     {IDS_TOO_MANY_TOOLS, "%d個を超えたツールは無効となります。"},
     {IDS_TOOL_START_FAILED, "%s を起動できませんでした。"},
+    {IDS_ASK_OPEN_LARGE, "%s は %u×%u ピクセルで、開くには約 %s GB のメモリが必要です。開きますか?"},
     {IDS_PARSE_INT_RANGE, "%1 から %2 までの整数を入力してください。"},
     {IDS_PARSE_UINT, "正の整数を入力してください。"},
     // Commands: the status-bar prompt, then after "\n" the tool tip.

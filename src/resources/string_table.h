@@ -41,6 +41,7 @@ enum : unsigned {
     IDS_PROGRESSIVE = 141,
     IDS_TOO_MANY_TOOLS = 195,
     IDS_TOOL_START_FAILED = 220,  // %s: the tool's command
+    IDS_ASK_OPEN_LARGE = 230,  // %s: the file's name, %u x %u: its size, %s: gigabytes
     IDS_PARSE_INT_RANGE = 61714,  // %1 and %2: the lowest and highest value
     IDS_PARSE_UINT = 61719,
 };
