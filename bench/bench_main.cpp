@@ -146,6 +146,33 @@ int main(int argc, char** argv)
         }
     }
 
+    // A photograph cut short in its first tenth, against the same file whole:
+    // the rows below the end are filled, never decoded, so this stays a
+    // fraction of the whole decode.
+    if (groupWanted("cut")) {
+        const Picture& picture = pictures.back();
+        CMemFile whole(0x80000);
+        CJpegCodec encoder;
+        encoder.SetImage(picture.pDib.get());
+        if (!encoder.Compress(whole, paramSets[0], true))
+            return 1;
+        auto decode = [&](size_t nBytes) {
+            CMemFile file(0x80000);
+            file.Write(whole.GetBuffer(), unsigned(nBytes));
+            file.SeekToBegin();
+            CDib output;
+            CJpegCodec codec;
+            codec.SetImage(&output);
+            codec.Decode(file, true);
+        };
+        BenchCase cut;
+        cut.strLabel = "cut " + picture.strLabel + " " + paramsLabel(paramSets[0]) + " first tenth";
+        cut.strOursName = "cut";
+        cut.ours = [&] { decode(size_t(whole.GetLength() / 10)); };
+        cut.baseline = [&] { decode(size_t(whole.GetLength())); };
+        runCase(cut);
+    }
+
     // Whole jobs as the user waits for them, each against the library's serial
     // round trip (compress, then decode) of the same picture.
     const struct {

@@ -101,6 +101,15 @@ int readPng(PngJob& job)
     png_structp png = job.png;
     png_infop info = job.info;
     png_set_read_fn(png, &job.reader, readData);
+    // No chunk's data, nor what a compressed one inflates to, may take more
+    // than the whole file: libpng would otherwise allocate what a header
+    // declares before it finds the bytes missing.
+    png_set_chunk_malloc_max(png, job.reader.nSize > 0 ? job.reader.nSize : 1);
+    png_set_user_limits(png, kMaxSpiSide, kMaxSpiSide);
+    // Nothing but the picture is read: the other chunks are skipped unstored.
+    static const png_byte kSkipped[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                       "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, int(sizeof kSkipped / 5));
     png_read_info(png, info);
 
     png_uint_32 nWidth = 0, nHeight = 0;

@@ -8,10 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
-// The largest picture handed over: sides the host's bitmap reader takes and
-// rows the host can hold (its pixel blocks stop below 4 GiB). Larger ones are
+// The largest picture handed over: rows the host can hold (its pixel blocks
+// stop below 4 GiB), with sides far past JPEG's, so that the host, not the
+// plug-in, tells the user such a picture is too large. Larger ones are
 // refused before anything is allocated.
-constexpr uint32_t kMaxSpiSide = 65535;
+constexpr uint32_t kMaxSpiSide = uint32_t(1) << 20;
 constexpr uint64_t kMaxSpiImageBytes = 0xFFFFFFFF;
 
 class CPackedDib {

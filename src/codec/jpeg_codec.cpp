@@ -5,7 +5,11 @@
 #include "platform/file.h"
 #include "platform/message_box.h"
 #include "platform/notify.h"
+#include "resources/string_table.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <atomic>
 #include <csetjmp>
 #include <cstring>
@@ -46,6 +50,7 @@ struct DecodeJob {
     bool bInvertedInk;  // Adobe writes ink inverted: 255 is no ink
     uint64_t nStride;
     uint8_t* pPixels;  // owned by Decode
+    JDIMENSION nLibraryRows;  // the rows the library gave; those below were filled
     CJpegCodec::Progress progress;
 
     ~DecodeJob() { Destroy(); }
@@ -121,18 +126,55 @@ bool readHeader(DecodeJob& job)
     return cinfo.output_components == (job.bInk ? 4 : 3);
 }
 
-// Huffman coding spends at least one bit on every 8x8 block of every component
-// (its DC difference; a baseline block two). A stream with less than a byte
-// per 64 blocks is short of even that by a factor of 8: no photograph cut
-// short, but a header claiming a size its data cannot hold.
-constexpr uint64_t kBlocksPerStreamByte = 64;
+// iMCU rows of the library's own output past the last that data reached.
+// Upsampling reaches a row across, the smoothing of progressive pictures two
+// block rows: the last of these rows already shows no data, and so would every
+// row below it.
+constexpr JDIMENSION kRowsPastTheEnd = 4;
 
-bool streamCanHold(const jpeg_decompress_struct& cinfo, uint64_t nStreamBytes)
+// The first output row that need not come from the library: once the file ran
+// out in the first scan, the rows below the end show no data, and running the
+// entropy decoder over invented bytes for each would cost seconds on a huge
+// picture. A later scan's end leaves rows of earlier scans to decode; a few
+// bytes of arithmetic coding may still hold any number of rows.
+JDIMENSION firstFilledRow(const jpeg_decompress_struct& cinfo)
 {
-    uint64_t nBlocks = 0;
-    for (int c = 0; c < cinfo.num_components; ++c)
-        nBlocks += uint64_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks;
-    return nBlocks / kBlocksPerStreamByte <= nStreamBytes;
+    const auto* src = reinterpret_cast<const FileSourceMgr*>(cinfo.src);
+    if (!src->bEnded || src->nEndScan > 1 || cinfo.arith_code)
+        return cinfo.output_height;
+    const uint64_t nRowsPerIMCU = uint64_t(cinfo.max_v_samp_factor) * unsigned(cinfo.min_DCT_scaled_size);
+    return JDIMENSION(std::min<uint64_t>(cinfo.output_height, (src->nEndRow + kRowsPastTheEnd) * nRowsPerIMCU));
+}
+
+// What opening the stream will take: the picture, and for a stream of several
+// scans the library's coefficients (2 bytes a sample) until the last scan.
+uint64_t memoryNeeded(const jpeg_decompress_struct& cinfo)
+{
+    uint64_t nBytes = CDib::RowStride(cinfo.output_width, 24) * cinfo.output_height;
+    if (jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo))) {
+        for (int c = 0; c < cinfo.num_components; ++c)
+            nBytes += uint64_t(cinfo.comp_info[c].width_in_blocks) * cinfo.comp_info[c].height_in_blocks *
+                      sizeof(JBLOCK);
+    }
+    return nBytes;
+}
+
+// A header may claim any size in a few bytes, and a file cut short still
+// opens: a picture of more than this, from a file under a thousandth of the
+// memory it needs, is opened only if the user says so.
+constexpr uint64_t kLargePictureBytes = uint64_t(1) << 30;
+constexpr uint64_t kLargePictureRatio = 1000;
+
+bool mayAllocate(const jpeg_decompress_struct& cinfo, uint64_t nFileBytes, const QString& strName)
+{
+    const uint64_t nNeeded = memoryNeeded(cinfo);
+    if (nNeeded <= kLargePictureBytes || nFileBytes >= nNeeded / kLargePictureRatio)
+        return true;
+    const QString strGigabytes = QString::number(double(nNeeded) / double(uint64_t(1) << 30), 'f', 1);
+    const QString strText = QString::asprintf(LoadStringId(IDS_ASK_OPEN_LARGE).toUtf8().constData(),
+                                              strName.toUtf8().constData(), unsigned(cinfo.output_width),
+                                              unsigned(cinfo.output_height), strGigabytes.toUtf8().constData());
+    return VlmMessageBox(strText, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void inkToPixels(const JSAMPLE* pInk, uint8_t* pDest, JDIMENSION nWidth, bool bInverted, bool bSwap)
@@ -168,9 +210,16 @@ bool readRows(DecodeJob& job)
                                              cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
     const uint64_t nRowBytes = uint64_t(cinfo.output_width) * 3;
     while (cinfo.output_scanline < cinfo.output_height) {
-        job.progress.Step(cinfo.output_scanline);
         // Rows are bottom-up: the first decoded row goes last.
         JSAMPROW pDest = job.pPixels + job.nStride * (cinfo.output_height - 1 - cinfo.output_scanline);
+        if (cinfo.output_scanline > 0 && cinfo.output_scanline >= firstFilledRow(cinfo)) {
+            job.nLibraryRows = cinfo.output_scanline;
+            for (JDIMENSION y = cinfo.output_scanline; y < cinfo.output_height; ++y, pDest -= job.nStride)
+                std::memcpy(pDest, pDest + job.nStride, size_t(job.nStride));
+            // Not finished: the library would want the rows it did not give.
+            return true;
+        }
+        job.progress.Step(cinfo.output_scanline);
         JSAMPROW pRow = pInkRow ? pInkRow[0] : pDest;
         if (jpeg_read_scanlines(&cinfo, &pRow, 1) != 1)
             return false;
@@ -179,6 +228,7 @@ bool readRows(DecodeJob& job)
         // The block is not zeroed: clear the padding so no stale memory reaches a saved bitmap.
         std::memset(pDest + nRowBytes, 0, size_t(job.nStride - nRowBytes));
     }
+    job.nLibraryRows = cinfo.output_height;
     jpeg_finish_decompress(&cinfo);
     return true;
 }
@@ -288,7 +338,7 @@ bool CJpegCodec::DecodeFile(const QString& strPath)
     CFile file;
     if (!file.Open(strPath, CFile::modeRead))
         return false;
-    const bool bOk = Decode(file, true);
+    const bool bOk = DecodeStream(file, true, QFileInfo(strPath).fileName());
     try {
         file.Close();
     } catch (const CFileException&) {
@@ -299,12 +349,19 @@ bool CJpegCodec::DecodeFile(const QString& strPath)
 
 bool CJpegCodec::Decode(CFile& file, bool bSwap)
 {
+    return DecodeStream(file, bSwap, QString());
+}
+
+bool CJpegCodec::DecodeStream(CFile& file, bool bSwap, const QString& strAskName)
+{
     if (!m_pImage)
         return false;
     DecodeJob job{};
     job.pFile = &file;
     job.bSwap = bSwap;
-    if (!readHeader(job) || !streamCanHold(job.cinfo, file.GetLength()))
+    if (!readHeader(job))
+        return false;
+    if (!strAskName.isEmpty() && !mayAllocate(job.cinfo, file.GetLength(), strAskName))
         return false;
 
     const jpeg_decompress_struct& cinfo = job.cinfo;
@@ -329,6 +386,7 @@ bool CJpegCodec::Decode(CFile& file, bool bSwap)
     job.progress.Begin(*this, cinfo.image_height);
     if (!readRows(job))
         return false;
+    m_nLibraryRows = job.nLibraryRows;
     job.Destroy();
     return m_pImage->Attach(bih, std::move(pixels));
 }

@@ -53,9 +53,16 @@ public:
     // A file error raised while writing reaches the caller (CFileException)
     // after the library's object is gone; library errors give false.
     bool Compress(CFile& file, const JpegParams& params, bool bSwap);
+    // A file from outside: before a picture of more than 1 GiB is allocated
+    // from a file under a thousandth of that, the user is asked (a question
+    // nobody answers "はい" to refuses it).
     bool DecodeFile(const QString& strPath);
-    // Any failure gives false and leaves the attached image as it was.
+    // Any failure gives false and leaves the attached image as it was. A
+    // stream cut short decodes: the rows below the end of its first scan
+    // repeat the last row the library gave, which there shows no data.
     bool Decode(CFile& file, bool bSwap);
+    // The rows of the last successful Decode that came from the library.
+    UINT GetLibraryRows() const { return m_nLibraryRows; }
 
     static void InitFileDest(jpeg_compress_struct* cinfo, CFile* pFile);
     static void InitFileSource(jpeg_decompress_struct* cinfo, CFile* pFile);
@@ -74,6 +81,9 @@ public:
     };
 
 private:
+    // Asks under strAskName's name before a large picture; empty: never asks.
+    bool DecodeStream(CFile& file, bool bSwap, const QString& strAskName);
+
     CDib* m_pImage = nullptr;
     CNotifyReceiver* m_hWndNotify = nullptr;
     CNoticeGate* m_pNotifyGate = nullptr;
@@ -83,4 +93,5 @@ private:
     UINT m_nNotifyMsg = 0;
     UINT m_nProgressSteps = 0;
     LPARAM m_lNotifyParam = 0;
+    UINT m_nLibraryRows = 0;
 };

@@ -106,6 +106,14 @@ boolean fillInputBuffer(j_decompress_ptr cinfo)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         // Cut short: an end-of-image marker lets the library finish the picture.
         WARNMS(cinfo, JWRN_JPEG_EOF);
+        if (!src->bEnded) {
+            // The Huffman decoder holds up to 64 bits read ahead, each of which
+            // may end one more MCU of real data.
+            const JDIMENSION nPerRow = std::max<JDIMENSION>(cinfo->MCUs_per_row, 1);
+            src->bEnded = TRUE;
+            src->nEndScan = cinfo->input_scan_number;
+            src->nEndRow = cinfo->input_iMCU_row + (64 + nPerRow - 1) / nPerRow;
+        }
         src->pBuffer[0] = 0xFF;
         src->pBuffer[1] = JPEG_EOI;
         nRead = 2;
@@ -186,4 +194,5 @@ void CJpegCodec::InitFileSource(jpeg_decompress_struct* cinfo, CFile* pFile)
     src->pFile = pFile;
     src->pub.bytes_in_buffer = 0;
     src->pub.next_input_byte = nullptr;
+    src->bEnded = FALSE;
 }

@@ -26,6 +26,11 @@ struct FileSourceMgr {
     CFile* pFile;
     JOCTET* pBuffer;
     boolean start_of_file;
+    // Where the file ran out, once it has: the scan the library was reading,
+    // and the last iMCU row of it that the data read may still reach.
+    boolean bEnded;
+    int nEndScan;
+    JDIMENSION nEndRow;
 };
 
 // The standard error manager whose error_exit writes the library's message and

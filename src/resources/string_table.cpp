@@ -53,6 +53,7 @@ const StringEntry kStrings[] = {
     {IDS_TOOL_COMMAND_HINT, "起動するプログラムです。後ろに、そのプログラム自身の引数を書けます (例: gimp -n)。\n"
                             "空白を含むパスや引数は \"...\" で囲みます。\n"
                             "画像のファイルを渡すときは、そのパスが最後の引数として加わります (空白などを含んでも 1 つの引数です)。"},
+    {IDS_ASK_OPEN_LARGE, "%s は %u×%u ピクセルで、開くには約 %s GB のメモリが必要です。開きますか?"},
     {IDS_PARSE_INT_RANGE, "%1 から %2 までの整数を入力してください。"},
     {IDS_PARSE_UINT, "正の整数を入力してください。"},
     {IDS_SETTINGS_NOT_SAVED, "設定と履歴を %1 に保存できませんでした。\n%2"},

@@ -48,6 +48,7 @@ enum : unsigned {
     IDS_CURVE_SEARCH_STOPPED = 34101,
     IDS_TOOL_NOT_EXECUTABLE = 34102,  // %s: the tool's command
     IDS_TOOL_COMMAND_HINT = 34103,    // the tool setting dialog's command field
+    IDS_ASK_OPEN_LARGE = 34104,       // %s: the file's name, %u x %u: its size, %s: gigabytes
 };
 
 // The text of string nId; empty when there is none.

@@ -223,6 +223,21 @@ bool CSusieHost::LoadImage(CDib* pImage, const QString& strPath)
         SPI_HANDLE hInfo = nullptr;
         SPI_HANDLE hBits = nullptr;
         const int nResult = pfnPicture(name.data(), 0, SPI_INPUT_FILE, &hInfo, &hBits, m_pfnProgress, m_lProgressData);
+        // Both blocks come from outside: the bitmap is built within the bytes
+        // they hold, and a plug-in that left one of them out has failed.
+        bool bResult = false;
+        if (nResult == SPI_SUCCESS && hInfo && hBits) {
+            size_t nInfoSize = 0;
+            size_t nBitsSize = 0;
+            const void* pInfo = lockHandle(hInfo, nInfoSize);
+            const void* pBits = lockHandle(hBits, nBitsSize);
+            bResult = pInfo && pBits && pImage->CreateFromPackedDib(pInfo, nInfoSize, pBits, nBitsSize);
+        }
+        // Whatever it answered, what a plug-in left is ours to free.
+        if (hInfo)
+            freeHandle(hInfo);
+        if (hBits)
+            freeHandle(hBits);
         if (nResult == SPI_NO_MEMORY) {
             // The plug-in read the file but could not hold the picture; another
             // would fare no better, and the user learns why nothing opens.
@@ -231,21 +246,6 @@ bool CSusieHost::LoadImage(CDib* pImage, const QString& strPath)
         }
         if (nResult != SPI_SUCCESS)
             continue;
-
-        // Both blocks come from outside: the bitmap is built within the bytes
-        // they hold, and a plug-in that left one of them out has failed.
-        bool bResult = false;
-        if (hInfo && hBits) {
-            size_t nInfoSize = 0;
-            size_t nBitsSize = 0;
-            const void* pInfo = lockHandle(hInfo, nInfoSize);
-            const void* pBits = lockHandle(hBits, nBitsSize);
-            bResult = pInfo && pBits && pImage->CreateFromPackedDib(pInfo, nInfoSize, pBits, nBitsSize);
-        }
-        if (hInfo)
-            freeHandle(hInfo);
-        if (hBits)
-            freeHandle(hBits);
         return bResult;
     }
     return false;

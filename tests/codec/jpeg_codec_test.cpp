@@ -13,6 +13,7 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -631,9 +632,8 @@ TEST(JpegCodec, BadInputFailsAndKeepsTheImage)
         {"bad sampling factor", patched([&](Bytes& s) { s[sof + 11] = 0x55; }), false, false},
         {"two components",
          encodeWithLibrary(4, 4, 2, JCS_UNKNOWN, JCS_UNKNOWN, false, {10, 20}), false, false},
-        // Far too short for its size: refused before the pixels are allocated.
         {"65500 x 65500",
-         patched([&](Bytes& s) { s[sof + 5] = s[sof + 7] = 0xFF; s[sof + 6] = s[sof + 8] = 0xDC; }), false, false},
+         patched([&](Bytes& s) { s[sof + 5] = s[sof + 7] = 0xFF; s[sof + 6] = s[sof + 8] = 0xDC; }), false, true},
         {"no memory for the pixels", valid, false, true, 1000},
         {"cut in the scan", Bytes(valid.begin(), valid.begin() + long(valid.size() * 3 / 4)), true, false},
     };
@@ -665,22 +665,244 @@ TEST(JpegCodec, BadInputFailsAndKeepsTheImage)
     }
 }
 
-TEST(JpegCodec, StreamsFarTooShortForTheirSizeAreRefused)
+// Whatever the library makes of a stream, read whole, as blue, green, red
+// rows, top row first: what any other reader built on it shows.
+Bytes decodeWithLibrary(const Bytes& stream, int& nWidth, int& nHeight)
 {
-    // 2048 x 1024 at 4:2:0: 32768 + 2 x 8192 blocks, so at least 768 bytes.
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    err.output_message = [](j_common_ptr) {};  // the warning of a cut stream
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, stream.data(), static_cast<unsigned long>(stream.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    nWidth = int(cinfo.output_width);
+    nHeight = int(cinfo.output_height);
+    Bytes pixels(size_t(nWidth) * 3 * size_t(nHeight));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW pRow = &pixels[size_t(cinfo.output_scanline) * nWidth * 3];
+        jpeg_read_scanlines(&cinfo, &pRow, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return pixels;
+}
+
+// The rows of a 24-bit picture without their padding, top row first.
+Bytes rowsOf(const CDib& dib)
+{
+    Bytes rows;
+    for (int y = 0; y < dib.GetHeight(); ++y) {
+        const uint8_t* p = dib.GetPixelAddress(0, y);
+        rows.insert(rows.end(), p, p + size_t(dib.GetWidth()) * 3);
+    }
+    return rows;
+}
+
+// Collects what the library writes, so that a test can stop a compression
+// half-way: the first rows of a picture whose header names it whole.
+struct VectorDest {
+    jpeg_destination_mgr pub;
+    Bytes* pOut;
+    JOCTET buffer[4096];
+
+    static void init(j_compress_ptr cinfo) { flush(cinfo, 0); }
+    static boolean empty(j_compress_ptr cinfo)
+    {
+        flush(cinfo, sizeof buffer);
+        return TRUE;
+    }
+    static void term(j_compress_ptr cinfo) { flush(cinfo, sizeof buffer - cinfo->dest->free_in_buffer); }
+    static void flush(j_compress_ptr cinfo, size_t nBytes)
+    {
+        auto* d = reinterpret_cast<VectorDest*>(cinfo->dest);
+        d->pOut->insert(d->pOut->end(), d->buffer, d->buffer + nBytes);
+        d->pub.next_output_byte = d->buffer;
+        d->pub.free_in_buffer = sizeof d->buffer;
+    }
+};
+
+// The stream of a w x h picture at 4:2:0 of which only the first nRows rows
+// were written; with bArithmetic coded arithmetically.
+Bytes encodeFirstRows(int w, int h, int nRows, bool bArithmetic, const std::function<Pixel(int, int)>& fn)
+{
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    Bytes out;
+    VectorDest dest{{nullptr, 0, VectorDest::init, VectorDest::empty, VectorDest::term}, &out, {}};
+    cinfo.dest = &dest.pub;
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 85, TRUE);
+    cinfo.arith_code = bArithmetic;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    while (int(cinfo.next_scanline) < nRows) {
+        for (int x = 0; x < w; ++x) {
+            const Pixel p = fn(x, int(cinfo.next_scanline));
+            std::copy(p.begin(), p.end(), row.begin() + x * 3);
+        }
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    if (nRows >= h)
+        jpeg_finish_compress(&cinfo);
+    else
+        VectorDest::term(&cinfo);  // what the library has written so far, as a cut file holds
+    jpeg_destroy_compress(&cinfo);
+    return out;
+}
+
+// A stream cut short shows what the library shows, row for row, while the
+// library decodes only a few rows past the end of the data: the rest repeat
+// its last row, which there is what the library makes of no data. Streams
+// read whole decode as the library decodes them.
+TEST(JpegCodec, StreamsCutShortDecodeAsTheLibraryShowsThem)
+{
     CDib source;
-    makeImage(source, 2048, 1024, smooth);
-    const Bytes stream = compressToMemory(source, {85, 2, 2, 0, 0}, true);
-    ASSERT_GT(stream.size(), 4 * 768u);
-    for (const size_t nCut : {size_t(768), size_t(767)}) {
-        SCOPED_TRACE(nCut);
+    makeImage(source, 200, 640, noise);
+    const struct {
+        const char* pszName;
+        JpegParams params;
+    } kinds[] = {
+        {"4:2:0", {85, 2, 2, 0, 0}},
+        {"4:4:4", {85, 1, 1, 0, 0}},
+        {"2:1 vertical", {85, 1, 2, 0, 0}},
+        {"gray", {85, 2, 2, 0, 1}},
+        {"progressive 4:2:0", {85, 2, 2, 1, 0}},
+        {"progressive gray", {85, 1, 1, 1, 1}},
+    };
+    for (const auto& kind : kinds) {
+        const Bytes stream = compressToMemory(source, kind.params, true);
+        // Whole, without its end marker, in the first tenth, right after the header.
+        const uint8_t kScan[] = {0xFF, 0xDA};
+        const size_t nHeader =
+            size_t(std::search(stream.begin(), stream.end(), std::begin(kScan), std::end(kScan)) - stream.begin()) + 40;
+        ASSERT_LT(nHeader, stream.size() / 10);
+        for (const size_t nKeep : {stream.size(), stream.size() - 2, stream.size() / 10, nHeader}) {
+            SCOPED_TRACE(std::string(kind.pszName) + ", " + std::to_string(nKeep) + " of " +
+                         std::to_string(stream.size()) + " bytes");
+            const Bytes cut(stream.begin(), stream.begin() + long(nKeep));
+            int nWidth = 0, nHeight = 0;
+            const Bytes expected = decodeWithLibrary(cut, nWidth, nHeight);
+            CDib image;
+            CJpegCodec codec;
+            codec.SetImage(&image);
+            ASSERT_TRUE(decodeFromMemory(cut, image, true, &codec));
+            ASSERT_EQ(image.GetWidth(), 200);
+            EXPECT_TRUE(rowsOf(image) == expected);
+            const bool bInFirstScan = nKeep == nHeader || (nKeep == stream.size() / 10 && !kind.params.progressive);
+            if (bInFirstScan)
+                EXPECT_LT(codec.GetLibraryRows(), 200u);
+            else
+                EXPECT_EQ(codec.GetLibraryRows(), 640u);
+        }
+    }
+}
+
+// Valid pictures that other readers open, however few bytes they take; a
+// photograph cut in its first rows opens at its full size.
+TEST(JpegCodec, SmallFilesOfLargePicturesOpen)
+{
+    const QString strDir = MakeTempDir();
+    const Pixel flat = {90, 120, 150};
+    const struct {
+        const char* pszName;
+        int nWidth, nHeight, nRows;
+        bool bArithmetic;
+        size_t nLargestFile;
+    } cases[] = {
+        {"flat, arithmetic coding", 2000, 2000, 2000, true, 300},
+        {"photograph cut in its first rows", 12000, 8000, 16, false, 30000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const Bytes stream = encodeFirstRows(c.nWidth, c.nHeight, c.nRows, c.bArithmetic,
+                                             [&](int x, int y) { return c.bArithmetic ? flat : smooth(x % 40, y); });
+        ASSERT_LT(stream.size(), c.nLargestFile);
+        writeFile(strDir + "/picture.jpg", stream);
+        CDib image;
+        CJpegCodec codec;
+        codec.SetImage(&image);
+        CMessageRecorder messages;
+        ASSERT_TRUE(codec.DecodeFile(strDir + "/picture.jpg"));
+        EXPECT_TRUE(messages.Texts().empty());
+        ASSERT_EQ(image.GetWidth(), c.nWidth);
+        ASSERT_EQ(image.GetHeight(), c.nHeight);
+        const Pixel top = pixelAt(image, 5, 5);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(top[size_t(i)], c.bArithmetic ? flat[size_t(2 - i)] : smooth(5, 5)[size_t(2 - i)], 3);
+        if (!c.bArithmetic) {
+            EXPECT_LT(codec.GetLibraryRows(), 200u);
+            EXPECT_EQ(pixelAt(image, 3, c.nHeight - 1), pixelAt(image, 3, int(codec.GetLibraryRows()) - 1));
+        }
+    }
+}
+
+// A header may claim any size in a few bytes: before so much memory is
+// taken from a file so small, the user is asked, under the file's name.
+TEST(JpegCodec, TinyFilesOfHugePicturesAskFirst)
+{
+    const QString strDir = MakeTempDir();
+    CDib source;
+    makeImage(source, 16, 16, smooth);
+    const struct {
+        const char* pszName;
+        JpegParams params;
+        int nWidth, nHeight;
+        const char* pszGigabytes;  // null: not asked
+    } cases[] = {
+        // 12.0 GiB of pixels.
+        {"huge.jpg", {85, 2, 2, 0, 0}, 65500, 65500, "12.0"},
+        // 768 MB of pixels, as much again of the library's coefficients.
+        {"progressive.jpg", {85, 2, 2, 1, 0}, 16000, 16000, "1.4"},
+    };
+    for (const auto& c : cases) {
+        Bytes stream = compressToMemory(source, c.params, true);
+        const FrameInfo frame = readFrame(stream);
+        ASSERT_NE(frame.nSofMarker, 0);
+        stream[size_t(frame.nOffset) + 5] = uint8_t(c.nHeight >> 8);
+        stream[size_t(frame.nOffset) + 6] = uint8_t(c.nHeight);
+        stream[size_t(frame.nOffset) + 7] = uint8_t(c.nWidth >> 8);
+        stream[size_t(frame.nOffset) + 8] = uint8_t(c.nWidth);
+        ASSERT_LT(stream.size(), 1000u);
+        writeFile(strDir + "/" + c.pszName, stream);
+        const QString strQuestion = QString::fromUtf8(c.pszName) +
+                                    QStringLiteral(" は %1×%2 ピクセルで、開くには約 %3 GB のメモリが必要です。開きますか?")
+                                        .arg(c.nWidth)
+                                        .arg(c.nHeight)
+                                        .arg(QLatin1String(c.pszGigabytes));
+        for (const int nAnswer : {IDNO, IDYES}) {
+            SCOPED_TRACE(std::string(c.pszName) + (nAnswer == IDYES ? " yes" : " no"));
+            CDib image;
+            makeImage(image, 3, 2, smooth);
+            CJpegCodec codec;
+            codec.SetImage(&image);
+            CMessageRecorder messages(nAnswer);
+            // Given memory for no such picture, a yes ends in the memory message.
+            SetPixelBlockLimitForTesting(1 << 20);
+            EXPECT_FALSE(codec.DecodeFile(strDir + "/" + c.pszName));
+            SetPixelBlockLimitForTesting(kMaxPixelBytes);
+            const std::vector<QString> expected =
+                nAnswer == IDYES ? std::vector<QString>{strQuestion, LoadStringId(IDS_OUT_OF_MEMORY)}
+                                 : std::vector<QString>{strQuestion};
+            EXPECT_EQ(messages.Texts(), expected);
+            EXPECT_EQ(image.GetWidth(), 3);
+        }
+        // A stream of the program's own is never in question.
         CDib image;
         CMessageRecorder messages;
-        // At the floor a photograph cut short still opens, its missing part filled.
-        const bool bOpens = nCut >= 768;
-        EXPECT_EQ(decodeFromMemory(Bytes(stream.begin(), stream.begin() + long(nCut)), image, true), bOpens);
-        EXPECT_EQ(image.GetWidth(), bOpens ? 2048 : 0);
-        EXPECT_TRUE(messages.Texts().empty());
+        SetPixelBlockLimitForTesting(1 << 20);
+        EXPECT_FALSE(decodeFromMemory(stream, image, true));
+        SetPixelBlockLimitForTesting(kMaxPixelBytes);
+        EXPECT_EQ(messages.Texts(), std::vector<QString>{LoadStringId(IDS_OUT_OF_MEMORY)});
     }
 }
 

@@ -305,6 +305,9 @@ TEST_F(OpenSaveTest, FoldersAndMissingPaths)
 TEST_F(OpenSaveTest, PicturesTooLargeForJpegAreRefusedWithOneMessage)
 {
     const QString strLimit = QStringLiteral("\nJPEG で扱える幅と高さは 65500 ピクセルまでです。");
+    CSusieHost host;
+    ASSERT_GT(host.LoadPlugins(false, kPluginDir), 0);
+    m_app.m_pHost = &host;
     const struct {
         const char* pszName;
         int nWidth;
@@ -314,10 +317,19 @@ TEST_F(OpenSaveTest, PicturesTooLargeForJpegAreRefusedWithOneMessage)
         {"wide.bmp", 65501, 1, false},
         {"tall.bmp", 1, 65501, false},
         {"widest.bmp", 65500, 2, true},
+        // Through a plug-in, wider than its reader's own bitmaps go.
+        {"wide.png", 70000, 10, false},
+        {"tall.png", 10, 70000, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszName);
-        ASSERT_TRUE(MakePicture(c.nWidth, c.nHeight)->SaveBmp(Path(c.pszName)));
+        if (QByteArray(c.pszName).endsWith(".png")) {
+            QImage picture(c.nWidth, c.nHeight, QImage::Format_Grayscale8);
+            picture.fill(90);
+            ASSERT_TRUE(picture.save(Path(c.pszName), "PNG"));
+        } else {
+            ASSERT_TRUE(MakePicture(c.nWidth, c.nHeight)->SaveBmp(Path(c.pszName)));
+        }
         const int nBefore = m_doc.GetEntryCount();
         CMessageRecorder messages;
         EXPECT_EQ(m_doc.OnOpenDocument(Path(c.pszName)), c.bOpens);
@@ -350,36 +362,36 @@ TEST_F(OpenSaveTest, AJpegClaiming65500x65500GetsOneMessageTheRightOne)
     const std::unique_ptr<CDib> pSmall = MakePicture(16, 16);
     CJpegCodec codec;
     codec.SetImage(pSmall.get());
-    ASSERT_TRUE(codec.CompressToFile(Path("small.jpg"), JpegParams{}));
-    QByteArray bytes = readAll(Path("small.jpg"));
+    ASSERT_TRUE(codec.CompressToFile(Path("huge.jpg"), JpegParams{}));
+    QByteArray bytes = readAll(Path("huge.jpg"));
     const qsizetype nFrame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
     ASSERT_GT(nFrame, 0);
     for (int i : {5, 7}) {  // height, then width, after the marker, length and precision
         bytes[nFrame + i] = char(0xFF);
         bytes[nFrame + i + 1] = char(0xDC);
     }
+    ASSERT_TRUE(writeAll(Path("huge.jpg"), bytes));
+    // A file of a few hundred bytes: the user is asked first, and nothing else
+    // tries the file once the question has been answered.
+    const QString strQuestion =
+        QStringLiteral("huge.jpg は 65500×65500 ピクセルで、開くには約 12.0 GB のメモリが必要です。開きますか?");
     const struct {
-        const char* pszName;
-        qsizetype nPadding;  // bytes of scan data added before the end marker
-        QString strMessage;
+        const char* pszCase;
+        int nAnswer;
+        std::vector<QString> messages;
     } cases[] = {
-        // Far too short for its size: not a picture at all.
-        {"header.jpg", 0, QStringLiteral("header.jpg は読み込み可能な形式ではありません。")},
-        // Data enough for its size: it is memory that is short.
-        {"huge.jpg", 2 << 20, QStringLiteral("ﾒﾓﾘが不足しています。")},
+        {"no", IDNO, {strQuestion}},
+        {"yes", IDYES, {strQuestion, QStringLiteral("ﾒﾓﾘが不足しています。")}},
     };
     CSusieHost host;
     ASSERT_GT(host.LoadPlugins(false, kPluginDir), 0);
     for (const auto& c : cases) {
-        QByteArray file = bytes;
-        file.insert(file.size() - 2, QByteArray(c.nPadding, '\0'));
-        ASSERT_TRUE(writeAll(Path(c.pszName), file));
         for (CSusieHost* pHost : {static_cast<CSusieHost*>(nullptr), &host}) {
-            SCOPED_TRACE(std::string(c.pszName) + (pHost ? " with plug-ins" : " without plug-ins"));
+            SCOPED_TRACE(std::string(c.pszCase) + (pHost ? " with plug-ins" : " without plug-ins"));
             m_app.m_pHost = pHost;
-            CMessageRecorder messages;
-            EXPECT_FALSE(m_doc.OnOpenDocument(Path(c.pszName)));
-            EXPECT_EQ(messages.Texts(), std::vector<QString>{c.strMessage});
+            CMessageRecorder messages(c.nAnswer);
+            EXPECT_FALSE(m_doc.OnOpenDocument(Path("huge.jpg")));
+            EXPECT_EQ(messages.Texts(), c.messages);
             EXPECT_EQ(m_doc.GetEntryCount(), 0);
         }
     }

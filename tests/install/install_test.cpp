@@ -129,6 +129,30 @@ TEST_F(InstallTest, CheckFailsForAFileThatDoesNotOpenAndForAFolder)
     EXPECT_TRUE(result.strOut.contains(files.path() + QStringLiteral(": フォルダです\n"))) << result.strOut.toStdString();
 }
 
+// Nobody can answer the question a tiny file of a huge picture asks: the
+// check answers no and goes on, the picture unopened.
+TEST_F(InstallTest, CheckAnswersNoToAHugePictureFromATinyFile)
+{
+    QTemporaryDir files;
+    const QString strJpeg = files.filePath(QStringLiteral("huge.jpg"));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 120, 240));
+    ASSERT_TRUE(picture.save(strJpeg, "JPEG"));
+    QFile file(strJpeg);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    const qsizetype nFrame = bytes.indexOf(QByteArray("\xFF\xC0", 2));
+    ASSERT_GT(nFrame, 0);
+    bytes.replace(nFrame + 5, 4, QByteArray("\x4E\x20\x4E\x20", 4));  // 20000 x 20000: 1.1 GiB
+    file.seek(0);
+    file.write(bytes);
+    file.close();
+
+    const RunResult result = check({strJpeg});
+    EXPECT_EQ(result.nExitCode, 1);
+    EXPECT_TRUE(result.strOut.contains(strJpeg + QStringLiteral(": 開けません\n"))) << result.strOut.toStdString();
+}
+
 TEST_F(InstallTest, IconsAtEverySizeAndAsVectors)
 {
     for (const int nSize : {16, 22, 24, 32, 48, 64, 128, 256}) {

@@ -589,7 +589,12 @@ TEST_F(ShippedPlugins, RefuseWhatTheyCannotRead)
     // Found by fuzzing: 72 bytes of lossless WebP claiming 15874 x 16384.
     const QString strHugeWebp = writeBytes(NewPath("webp"), QByteArray::fromBase64(
             "UklGRkAAAABXRUJQVlA4TDQAAAAvAf7/D5mM6H9oClH48vc/JGYuttk7VOUPM8mz/xMgEEgWi36xuLy/vbC5YczCcMKwuWEA"));
-    for (const QString& strPath : {strHugePng, strHugeGif, strBlankGif, strHugeTiff, strLongTiff, strHugeWebp}) {
+    // 43 bytes: a text chunk declaring 2 GB right after the header, which
+    // libpng would allocate before finding the bytes missing.
+    const QString strTextPng = writeBytes(NewPath("png"), QByteArray::fromBase64(
+            "iVBORw0KGgoAAAANSUhEUgAAABAAAAAQCAIAAACQkWg2f////3RFWHRhYg=="));
+    for (const QString& strPath :
+         {strHugePng, strHugeGif, strBlankGif, strHugeTiff, strLongTiff, strHugeWebp, strTextPng}) {
         SCOPED_TRACE(strPath.toStdString());
         CDib dib;
         CMessageRecorder messages;

@@ -10,7 +10,7 @@
 #include <vector>
 
 // Modes of the simple format: 0 is a good picture, the others make the
-// plug-in hand back a broken bitmap (see simple_spi.cpp).
+// plug-in hand back a broken bitmap or fail (see simple_spi.cpp).
 enum SimpleMode : uint8_t {
     kSimpleGood = 0,
     kSimpleRowsMissing = 1,
@@ -18,6 +18,7 @@ enum SimpleMode : uint8_t {
     kSimpleTableMissing = 3,
     kSimpleNoBits = 4,
     kSimpleHugeWidth = 5,
+    kSimpleFailWithBlocks = 6,  // the result code is the first pixel's blue byte
 };
 
 struct SpiFolder {

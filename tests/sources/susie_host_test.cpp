@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <vector>
 
@@ -211,28 +213,46 @@ TEST(SusieHost, BrokenBitmapsFromAPluginAreRefused)
     EXPECT_EQ(CLoadedProbe(folder.paths[1]).State()->nSupportedCalls, 0);
 }
 
-TEST(SusieHost, PluginOutOfMemoryEndsTheSearchWithTheMessage)
+// Bytes the allocator has handed out and not had back.
+int64_t heapInUse()
 {
-    // One pixel wider than any picture a plug-in hands over: the shipped PNG
-    // plug-in answers that it has no memory for it.
-    const SpiFolder folder = MakeSpiFolder({"vlmpng", "probe"}, true);
+    const struct mallinfo2 info = mallinfo2();
+    return int64_t(info.uordblks + info.hblkhd);
+}
+
+// A plug-in that fails may still leave both blocks behind: the host frees
+// them whatever the code (the sanitizer build checks for leaks too), passes
+// the file on, and ends the search with the message when memory ran out.
+TEST(SusieHost, BlocksAFailingPluginLeavesAreFreed)
+{
+    const SpiFolder folder = MakeSpiFolder({"simple_a", "probe"}, true);
     CSusieHost host;
     ASSERT_EQ(host.LoadPlugins(false, folder.strDir), 2);
-    PngImage png;
-    png.nWidth = 65536;
-    png.nHeight = 1;
-    png.nColorType = 0;  // gray
-    png.rows = {std::vector<uint8_t>(65536, 7)};
-    const QString strPath = folder.strDir + QStringLiteral("/wide.png");
-    ASSERT_TRUE(WritePng(strPath, png));
-
-    CDib dib;
-    CMessageRecorder messages;
-    EXPECT_FALSE(host.LoadImage(&dib, strPath));
-    EXPECT_TRUE(dib.IsEmpty());
-    EXPECT_EQ(messages.Texts(), std::vector<QString>{LoadStringId(IDS_OUT_OF_MEMORY)});
-    const CLoadedProbe probe(folder.paths[1]);
-    EXPECT_EQ(probe.State()->nSupportedCalls, 0);
+    const struct {
+        const char* pszName;
+        int nCode;
+    } cases[] = {
+        {"broken data", SPI_BROKEN_DATA}, {"no function", SPI_NO_FUNCTION}, {"aborted", SPI_ABORT},
+        {"other error", SPI_OTHER_ERROR}, {"no memory", SPI_NO_MEMORY},
+    };
+    int nProbed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        // A megabyte of rows a call.
+        const QString strPath =
+            WriteSimpleFile(folder.strDir, 512, 683, {uint32_t(uint8_t(c.nCode))}, kSimpleFailWithBlocks);
+        CDib dib;
+        CMessageRecorder messages;
+        const int64_t nBefore = heapInUse();
+        for (int i = 0; i < 20; ++i)
+            EXPECT_FALSE(host.LoadImage(&dib, strPath));
+        EXPECT_LT(heapInUse() - nBefore, int64_t(1) << 20);
+        EXPECT_TRUE(dib.IsEmpty());
+        const bool bNoMemory = c.nCode == SPI_NO_MEMORY;
+        EXPECT_EQ(messages.Texts(), std::vector<QString>(bNoMemory ? 20 : 0, LoadStringId(IDS_OUT_OF_MEMORY)));
+        nProbed += bNoMemory ? 0 : 20;
+        EXPECT_EQ(CLoadedProbe(folder.paths[1]).State()->nPictureCalls, nProbed);
+    }
 }
 
 // Susie's own setting, read from a configuration folder of the test's own.

@@ -3,7 +3,7 @@
 //   pixels as blue, green, red, top row first.
 // The packed bitmap carries SIMPLE_TAG in biXPelsPerMeter, so that a test can
 // tell which copy of this plug-in read a file. Modes other than 0 hand back
-// broken bitmaps, as a careless or hostile plug-in would. Built with
+// broken bitmaps or fail leaving blocks, as a careless or hostile plug-in would. Built with
 // SIMPLE_VERSION it reports another API version; with SIMPLE_NO_INFO it lacks
 // GetPluginInfo; with SIMPLE_CLAIM_ALL it claims every file.
 #include "platform/win_types.h"
@@ -35,6 +35,7 @@ enum Mode : uint8_t {
     kModeTableMissing = 3,   // 8-bit header, the table is not there
     kModeNoBits = 4,         // success without a rows block
     kModeHugeWidth = 5,      // a width whose row size overflows
+    kModeFailWithBlocks = 6, // fails with the code in the first pixel's byte, leaving both blocks
 };
 
 constexpr size_t kFixedSize = 13;
@@ -116,6 +117,12 @@ SPI_EXPORT int SPI_CALL GetPicture(char* buf, long, unsigned int, SPI_HANDLE* pH
     const int h = data[10] | data[11] << 8;
     const uint8_t mode = data[12];
     const size_t nStride = (size_t(w) * 3 + 3) & ~size_t(3);
+    if (mode == kModeFailWithBlocks && data.size() > kFixedSize) {
+        const BITMAPINFOHEADER bih = header(w, h, 24);
+        *pHBInfo = copyBlock(&bih, sizeof bih);
+        *pHBm = std::malloc(nStride * h);
+        return int8_t(data[kFixedSize]);
+    }
     if (w == 0 || h == 0 || data.size() < kFixedSize + size_t(w) * h * 3)
         return SPI_BROKEN_DATA;
     std::vector<uint8_t> rows(nStride * h);
