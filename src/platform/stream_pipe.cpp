@@ -73,8 +73,7 @@ uint64_t CStreamPipe::CReader::Seek(int64_t lOff, SeekPosition nFrom)
 
 uint64_t CStreamPipe::CReader::GetLength() const
 {
-    // The decoder's guard against tiny files announcing huge pictures has
-    // nothing to guard against here: the stream is our own encoder's.
+    // Unknown until the encoder has finished.
     std::lock_guard lock(m_pipe.m_mutex);
     return m_pipe.m_bFinished ? m_pipe.m_nLength : std::numeric_limits<uint64_t>::max();
 }
