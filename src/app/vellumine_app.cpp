@@ -12,6 +12,7 @@
 #include "document/vellumine_doc.h"
 #include "platform/file_paths.h"
 #include "platform/message_box.h"
+#include "platform/temp_folders.h"
 #include "resources/string_table.h"
 #include "sources/susie_host.h"
 
@@ -24,6 +25,8 @@
 #include <QScopeGuard>
 #include <QUrl>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -91,6 +94,9 @@ std::unique_ptr<CVellumineDoc> CVellumineApp::CreateDocument()
 
 bool CVellumineApp::InitInstance(const QStringList& arguments)
 {
+    // A killed run leaves its temporary bitmap behind, which may be large.
+    RemoveStaleTempFolders(QDir::tempPath());
+
     m_pRecentFileList = std::make_unique<CRecentList>(0, kRecentFileSection, QStringLiteral("File%d"),
                                                       kRecentCount, kRecentDisplayLength);
     m_pRecentFolderList = std::make_unique<CRecentList>(0, kRecentFolderSection, QStringLiteral("Folder%d"),
@@ -135,6 +141,28 @@ int CVellumineApp::ExitInstance(int nExitCode)
     m_pRecentFileList->WriteList(profile);
     m_pRecentFileList.reset();
     return nExitCode;
+}
+
+void CVellumineApp::EndSession(int nSignal)
+{
+    if (m_bSessionEnded)
+        return;
+    m_bSessionEnded = true;
+    QStringList unsaved;
+    for (int i = 0; m_pDocument && i < m_pDocument->GetEntryCount(); ++i) {
+        if (const ImageEntry* pEntry = m_pDocument->GetEntry(i); pEntry->m_bModified)
+            unsaved << pEntry->m_strName;
+    }
+    if (!unsaved.isEmpty()) {
+        const QString strLine = QStringLiteral("vellmn: 終了の要求 (シグナル %1) を受けたため、保存していない画像の変更を破棄しました: %2\n")
+                                    .arg(nSignal)
+                                    .arg(unsaved.join(QStringLiteral("、")));
+        std::fputs(strLine.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
+    // Nested loops (a dialog, a question) end too; one that begins from now
+    // on returns at once.
+    QCoreApplication::exit(0);
 }
 
 void CVellumineApp::OpenCommandLineFiles(const QStringList& arguments)

@@ -12,6 +12,7 @@
 #include "frame/status_bar.h"
 #include "frame/tab_bar.h"
 #include "image/clipboard.h"
+#include "platform/session_signals.h"
 #include "resources/command_ids.h"
 #include "views/view_fakes.h"
 
@@ -44,6 +45,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -694,6 +696,36 @@ TEST_F(MainFrameTest, TheTabFollowsThePictureAskedAboutAtClose)
     EXPECT_EQ(m_pDoc->GetEntry(0)->m_strName, "b.bmp");
     EXPECT_EQ(m_pDoc->GetEntry(1)->m_strName, "c.bmp");
     EXPECT_EQ(pTabs->GetCurSel(), m_pDoc->GetCurrentIndex());
+}
+
+TEST_F(MainFrameTest, ASessionEndClosesWithoutQuestionsAndNamesTheChangesLost)
+{
+    Open("a.bmp");
+    Open("b.bmp");
+    ASSERT_TRUE(Settle());
+    m_pFrame->StepQuality(true);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(m_pDoc->GetEntry(1)->m_bModified, 1);
+    ASSERT_EQ(m_pDoc->WriteTempBitmap(m_pDoc->GetSourceImage()), 1);
+    const QString strTempDir = QFileInfo(m_pDoc->GetTempFile()).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(m_pDoc->GetTempFile()));
+
+    // A question would keep the program open.
+    CMessageRecorder answers(IDCANCEL);
+    const CSessionSignals sessionEnd([this](int nSignal) { m_pApp->EndSession(nSignal); });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    limit.start(kWait);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(QApplication::exec(), 0);
+    Stop();
+    const QString strErr = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(answers.Texts().empty());
+    EXPECT_TRUE(strErr.contains(QStringLiteral("vellmn: 終了の要求 (シグナル 15) を受けたため、保存していない画像の変更を破棄しました: b.bmp\n")))
+        << strErr.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(strTempDir));
 }
 
 // Holds back the notices posted to a receiver for as long as it lives.
