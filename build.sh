@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # ./build.sh run [files...]   install what is missing, build, start vellmn
-# ./build.sh test             install what is missing, build, run every test (under the sanitizers)
+# ./build.sh test             install what is missing, build, run every test under the sanitizers,
+#                             then once more in the plain build users run
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -31,11 +32,18 @@ configure_build() { # dir, extra cmake args...
     cmake --build "$dir"
 }
 
+run_tests() { # dir
+    # The scanner tests (label "sane") get a second try: see tests/CMakeLists.txt.
+    (cd "$1" && ctest --output-on-failure -j2 -LE sane &&
+        ctest --output-on-failure -j2 -L sane --repeat until-pass:2)
+}
+
 case "${1:-}" in
 run)
     shift
     install_missing "${PACKAGES[@]}"
-    configure_build build
+    # Warnings as errors only where the tests build: a test run's setting stays out of here.
+    configure_build build -DVELLMN_WERROR=OFF
     exec build/bin/vellmn "$@"
     ;;
 test)
@@ -43,9 +51,11 @@ test)
     # Everything here reads bytes from outside: the tests run under the
     # sanitizers, and the program is built with them. Warnings are errors here.
     configure_build build-asan -DVELLMN_SANITIZE=ON -DVELLMN_WERROR=ON -DVELLMN_BUILD_BENCH=OFF
-    # The scanner tests (label "sane") get a second try: see tests/CMakeLists.txt.
-    (cd build-asan && ctest --output-on-failure -j2 -LE sane &&
-        ctest --output-on-failure -j2 -L sane --repeat until-pass:2)
+    run_tests build-asan
+    # The plain build runs faster: a test that holds only at the
+    # sanitizers' pace (a window not yet active, a worker not yet done) fails here.
+    configure_build build -DVELLMN_WERROR=ON -DVELLMN_BUILD_BENCH=OFF
+    run_tests build
     ;;
 *)
     echo "usage: $0 run [files...] | test" >&2

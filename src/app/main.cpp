@@ -2,6 +2,7 @@
 #include "app/program_options.h"
 #include "app/vellumine_app.h"
 #include "frame/main_frame.h"
+#include "platform/session_signals.h"
 #include "resources/icons.h"
 
 #include <QApplication>
@@ -11,7 +12,6 @@
 #include <QTranslator>
 
 #include <vector>
-
 
 int main(int argc, char* argv[])
 {
@@ -51,6 +51,8 @@ int main(int argc, char* argv[])
 
     CVellumineApp theApp;
     theApp.SetFrameFactory(&CMainFrame::Make);
+    const CSessionSignals sessionEnd([&theApp](int nSignal) { theApp.EndSession(nSignal); });
     theApp.InitInstance(commandLine.files);
-    return theApp.ExitInstance(QApplication::exec());
+    // A session that ended during start-up has no loop to run.
+    return theApp.ExitInstance(theApp.IsSessionEnded() ? 0 : QApplication::exec());
 }

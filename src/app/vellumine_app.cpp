@@ -12,6 +12,7 @@
 #include "document/vellumine_doc.h"
 #include "platform/file_paths.h"
 #include "platform/message_box.h"
+#include "platform/temp_folders.h"
 #include "resources/string_table.h"
 #include "sources/susie_host.h"
 
@@ -70,14 +71,19 @@ QString firstMatch(const QString& strSpec)
 }
 
 // Writes what the batch changed. The first write of the run that fails is told,
-// once; the program carries on with its settings in memory.
-void store(CProfileSection& profile)
+// once; the program carries on with its settings in memory. At a session's
+// end nobody is there to close a box: it goes to the standard error stream.
+void store(CProfileSection& profile, bool bSessionEnded = false)
 {
     profile.Flush();
-    if (const auto failure = TakeFirstWriteFailure())
-        VlmMessageBox(LoadStringId(IDS_SETTINGS_NOT_SAVED)
-                          .arg(QDir::toNativeSeparators(failure->strPath), failure->strReason),
-                      MB_OK | MB_ICONEXCLAMATION);
+    if (const auto failure = TakeFirstWriteFailure()) {
+        const QString strText =
+            LoadStringId(IDS_SETTINGS_NOT_SAVED).arg(QDir::toNativeSeparators(failure->strPath), failure->strReason);
+        if (bSessionEnded)
+            ConsoleMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+        else
+            VlmMessageBox(strText, MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 }  // namespace
@@ -106,6 +112,9 @@ std::unique_ptr<CVellumineDoc> CVellumineApp::CreateDocument()
 
 bool CVellumineApp::InitInstance(const QStringList& arguments)
 {
+    // A killed run leaves its temporary bitmap behind, which may be large.
+    RemoveStaleTempFolders(QDir::tempPath());
+
     m_pRecentFileList = std::make_unique<CRecentList>(0, kRecentFileSection, QStringLiteral("File%d"),
                                                       kRecentCount, kRecentDisplayLength);
     m_pRecentFolderList = std::make_unique<CRecentList>(0, kRecentFolderSection, QStringLiteral("Folder%d"),
@@ -150,8 +159,30 @@ int CVellumineApp::ExitInstance(int nExitCode)
     m_pRecentFolderList.reset();
     m_pRecentFileList->WriteList(profile);
     m_pRecentFileList.reset();
-    store(profile);
+    store(profile, m_bSessionEnded);
     return nExitCode;
+}
+
+void CVellumineApp::EndSession(int nSignal)
+{
+    if (m_bSessionEnded)
+        return;
+    m_bSessionEnded = true;
+    QStringList unsaved;
+    for (int i = 0; m_pDocument && i < m_pDocument->GetEntryCount(); ++i) {
+        if (const ImageEntry* pEntry = m_pDocument->GetEntry(i); pEntry->m_bModified)
+            unsaved << pEntry->m_strName;
+    }
+    if (!unsaved.isEmpty()) {
+        const QString strLine = QStringLiteral("vellmn: 終了の要求 (シグナル %1) を受けたため、保存していない画像の変更を破棄しました: %2\n")
+                                    .arg(nSignal)
+                                    .arg(unsaved.join(QStringLiteral("、")));
+        std::fputs(strLine.toLocal8Bit().constData(), stderr);
+        std::fflush(stderr);
+    }
+    // Nested loops (a dialog, a question) end too; one that begins from now
+    // on returns at once.
+    QCoreApplication::exit(0);
 }
 
 void CVellumineApp::OpenCommandLineFiles(const QStringList& arguments)

@@ -60,6 +60,11 @@ public:
     bool InitInstance(const QStringList& arguments);
     // Writes the remembered folders and the recent lists back; returns nExitCode.
     int ExitInstance(int nExitCode);
+    // A signal ended the session: every event loop ends now, without the
+    // questions closing asks, and the exit goes on as after quitting. Changes
+    // nobody can be asked about are named on stderr.
+    void EndSession(int nSignal);
+    bool IsSessionEnded() const { return m_bSessionEnded; }
 
     // The first match of each argument (wildcards allowed in the file name);
     // an argument matching nothing is reported on stderr and skipped.
@@ -140,6 +145,7 @@ private:
     std::unique_ptr<CRecentList> m_pRecentFileList;
 
     int m_nCmdShow = SW_SHOWNORMAL;
+    bool m_bSessionEnded = false;
     FrameFactory m_frameFactory;
     // Destroyed window first: its views unregister from the document.
     std::unique_ptr<CVellumineDoc> m_pDocument;

@@ -10,6 +10,7 @@
 #include "platform/mem_file.h"
 #include "platform/message_box.h"
 #include "platform/notify.h"
+#include "platform/temp_folders.h"
 #include "resources/string_table.h"
 #include "resources/command_ids.h"
 
@@ -632,7 +633,7 @@ int CVellumineDoc::WriteTempBitmap(const CDib* pImage)
     // Never a known name in a shared folder: a folder of our own, mode 0700,
     // whose name nobody can guess, made once and reused.
     if (m_strTempFile.isEmpty()) {
-        auto pDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QLatin1String("/vellmn-XXXXXX"));
+        auto pDir = std::make_unique<QTemporaryDir>(PrivateTempTemplate(QDir::tempPath()));
         if (pDir->isValid()) {
             m_strTempFile = QDir::toNativeSeparators(pDir->filePath(QStringLiteral("$VLMTMP.BMP")));
             m_pTempDir = std::move(pDir);

@@ -36,8 +36,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QRegion>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -50,6 +52,45 @@ const char kWindowSection[] = "Window";
 
 // The first texts of panes 1 to 4; overwritten before the window shows.
 const unsigned kPaneStrings[5] = {0, IDS_PANE_INFO, IDS_PANE_ORIGINAL, IDS_PANE_COMPRESSED, IDS_PANE_ZOOM};
+
+// The stored placement as it may be shown. One that lies wholly on the
+// screens' free areas stays as it is; any other (from a larger or a scaled
+// screen, or a monitor that is gone) is fitted into the screen it lands on,
+// else the nearest: the size first, then the place. The rectangle is the
+// client area; frame holds what the window manager is expected to add.
+QRect fitOnScreen(const QRect& rcStored, const QMargins& frame)
+{
+    QRegion outside(rcStored);
+    QScreen* pLanding = nullptr;
+    qint64 nBest = 0;
+    for (QScreen* pScreen : QGuiApplication::screens()) {
+        const QRect rcScreen = pScreen->availableGeometry();
+        outside -= rcScreen;
+        // Most of the window's area, or failing that the least distance.
+        const QRect rcCommon = rcScreen.intersected(rcStored);
+        qint64 nScore = qint64(rcCommon.width()) * rcCommon.height();
+        if (nScore == 0) {
+            const QPoint ptCentre = rcStored.center();
+            const QPoint ptAway = QPoint(std::clamp(ptCentre.x(), rcScreen.left(), rcScreen.right()),
+                                         std::clamp(ptCentre.y(), rcScreen.top(), rcScreen.bottom())) - ptCentre;
+            nScore = -1 - (qint64(ptAway.x()) * ptAway.x() + qint64(ptAway.y()) * ptAway.y());
+        }
+        if (!pLanding || nScore > nBest) {
+            pLanding = pScreen;
+            nBest = nScore;
+        }
+    }
+    if (!pLanding || (outside.isEmpty() && !rcStored.isEmpty()))
+        return rcStored;
+    const QRect rcFree = pLanding->availableGeometry();
+    QRect rcRoom = rcFree - frame;
+    if (rcRoom.width() < rcFree.width() / 2 || rcRoom.height() < rcFree.height() / 2)
+        rcRoom = rcFree;
+    const QSize size = rcStored.size().boundedTo(rcRoom.size());
+    return QRect(std::clamp(rcStored.x(), rcRoom.left(), rcRoom.right() + 1 - size.width()),
+                 std::clamp(rcStored.y(), rcRoom.top(), rcRoom.bottom() + 1 - size.height()), size.width(),
+                 size.height());
+}
 
 }  // namespace
 
@@ -103,8 +144,15 @@ void CMainFrame::ReadPlacement()
     m_sizeStart = QSize(cx, cy);
     m_nStartShowCmd = profile.GetInt(QStringLiteral("ShowCmd"), CVellumineApp::SW_SHOWNORMAL);
     if (cx != -1 && cy != -1) {
-        setGeometry(x, y, cx, cy);
-        KeepOnScreen();
+        // Far enough for any screen, and no overflow in the rectangle's edges.
+        const auto coordinate = [](int n) { return std::clamp(n, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
+        const QRect rcStored(coordinate(x), coordinate(y), std::clamp(cx, 0, QWIDGETSIZE_MAX),
+                             std::clamp(cy, 0, QWIDGETSIZE_MAX));
+        // The frame is not known before the window is shown: the style's
+        // title bar and window border stand in for it.
+        const int nBorder = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+        const int nTitle = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+        setGeometry(fitOnScreen(rcStored, QMargins(nBorder, nTitle, nBorder, nBorder)));
     } else if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
         // The desktop's default place, at the size a new window usually gets.
         resize(pScreen->availableSize() * 3 / 4);
@@ -116,35 +164,6 @@ void CMainFrame::ReadPlacement()
     const auto [nCol, nRow] = profile.GetPair(QStringLiteral("Split"), 50, 50);
     m_nStartColPercent = nCol;
     m_nStartRowPercent = nRow;
-}
-
-void CMainFrame::KeepOnScreen()
-{
-    const QRect rcWindow = geometry();
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* pNearest = nullptr;
-    qint64 nNearest = 0;
-    for (QScreen* pScreen : screens) {
-        const QRect rcScreen = pScreen->availableGeometry();
-        if (rcScreen.intersects(rcWindow))
-            return;
-        const QPoint ptInside(std::clamp(rcWindow.center().x(), rcScreen.left(), rcScreen.right()),
-                              std::clamp(rcWindow.center().y(), rcScreen.top(), rcScreen.bottom()));
-        const QPoint ptAway = ptInside - rcWindow.center();
-        const qint64 nDistance = qint64(ptAway.x()) * ptAway.x() + qint64(ptAway.y()) * ptAway.y();
-        if (!pNearest || nDistance < nNearest) {
-            pNearest = pScreen;
-            nNearest = nDistance;
-        }
-    }
-    if (!pNearest)
-        return;
-    // A monitor that was removed: the window comes whole onto the nearest one.
-    const QRect rcScreen = pNearest->availableGeometry();
-    const QSize size = rcWindow.size().boundedTo(rcScreen.size());
-    setGeometry(std::clamp(rcWindow.x(), rcScreen.left(), rcScreen.right() + 1 - size.width()),
-                std::clamp(rcWindow.y(), rcScreen.top(), rcScreen.bottom() + 1 - size.height()), size.width(),
-                size.height());
 }
 
 bool CMainFrame::Create()

@@ -154,8 +154,6 @@ private:
     };
 
     void ReadPlacement();
-    // A window placed on no screen comes onto the nearest one.
-    void KeepOnScreen();
     void CreateStatusBar();
     void CreateMenus();
     void SetStatusLayout(bool bMenuHelp);

@@ -15,10 +15,12 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 
 #include <algorithm>
@@ -195,7 +197,18 @@ TEST(ToolEditDlg, BrowseListsExecutablesUnderTheExeFilter)
         emit pTypes->textActivated(pTypes->currentText());
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == QStringList{"notes.txt", "sub", "tool"}; }, kWait))
             << shown().join(',').toStdString();
-        pChooser->selectFile(strTool);
+        // As a user picks it: a click in the list, where the name field shows
+        // what the list selects. selectFile() would leave a name field that has
+        // the focus as it is, and whether it has it depends on activation timing.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(pChooser));
+        QAbstractItemView* pList = pChooser->findChild<QListView*>("listView");
+        if (!pList || !pList->isVisible())
+            pList = pChooser->findChild<QTreeView*>("treeView");
+        ASSERT_NE(pList, nullptr);
+        const QRect rcItem = pList->visualRect(pProxy->mapFromSource(pFiles->index(strTool)));
+        ASSERT_FALSE(rcItem.isEmpty());
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, {}, rcItem.center());
+        EXPECT_EQ(pChooser->findChild<QLineEdit*>("fileNameEdit")->text(), "tool");
         static_cast<QDialog*>(pChooser)->accept();
     });
     dlg.Item<QPushButton>(1017)->click();

@@ -428,6 +428,32 @@ TEST_F(AppTest, AFailedWriteIsToldOnceAndTheRunGoesOn)
     }
 }
 
+TEST_F(AppTest, AFailedWriteAtASessionsEndGoesToStandardError)
+{
+    const QString strDir = MakeTempDir();
+    const QString strIni = strDir + "/vellmn.ini";
+    ASSERT_TRUE(WriteFileBytes(strIni, "[Settings]\nUseSusiePlugin=0\n"));
+    SetIniPathOverride(strIni);
+    ForgetWriteFailuresForTesting();
+    CMessageRecorder messages;
+    QString strErr;
+    {
+        CUnprivilegedUser asUser(strDir);
+        ASSERT_TRUE(asUser.IsUnprivileged());
+        ASSERT_TRUE(QFile::setPermissions(strIni, QFile::ReadOwner));
+        CTestApp app;
+        app.InitInstance({});
+        app.SetOpenFolder("/pics");
+        testing::internal::CaptureStderr();
+        app.EndSession(15);
+        EXPECT_EQ(app.ExitInstance(0), 0);
+        strErr = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    }
+    // A box would hold the end of the session up.
+    EXPECT_TRUE(messages.Texts().empty());
+    EXPECT_TRUE(strErr.contains(QString::fromUtf8("設定と履歴を %1 に保存できませんでした。").arg(strIni))) << strErr.toStdString();
+}
+
 TEST_F(AppTest, ExitKeepsTheRecentEntriesAnotherInstanceAdded)
 {
     ASSERT_TRUE(WriteFileBytes(m_strIni, "[RecentFile]\nFile1=/a.jpg\nFile2=/b.jpg\n[RecentFolder]\nFolder1=/f\n"));

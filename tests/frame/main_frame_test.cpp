@@ -13,6 +13,7 @@
 #include "frame/status_bar.h"
 #include "frame/tab_bar.h"
 #include "image/clipboard.h"
+#include "platform/session_signals.h"
 #include "resources/command_ids.h"
 #include "views/view_fakes.h"
 
@@ -42,8 +43,10 @@
 #include <QTest>
 #include <QThread>
 #include <QWheelEvent>
+#include <QStyle>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <string>
@@ -833,6 +836,36 @@ TEST_F(MainFrameTest, TheTabFollowsThePictureAskedAboutAtClose)
     EXPECT_EQ(pTabs->GetCurSel(), m_pDoc->GetCurrentIndex());
 }
 
+TEST_F(MainFrameTest, ASessionEndClosesWithoutQuestionsAndNamesTheChangesLost)
+{
+    Open("a.bmp");
+    Open("b.bmp");
+    ASSERT_TRUE(Settle());
+    m_pFrame->StepQuality(true);
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(m_pDoc->GetEntry(1)->m_bModified, 1);
+    ASSERT_EQ(m_pDoc->WriteTempBitmap(m_pDoc->GetSourceImage()), 1);
+    const QString strTempDir = QFileInfo(m_pDoc->GetTempFile()).absolutePath();
+    ASSERT_TRUE(QFileInfo::exists(m_pDoc->GetTempFile()));
+
+    // A question would keep the program open.
+    CMessageRecorder answers(IDCANCEL);
+    const CSessionSignals sessionEnd([this](int nSignal) { m_pApp->EndSession(nSignal); });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    limit.start(kWait);
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    EXPECT_EQ(QApplication::exec(), 0);
+    Stop();
+    const QString strErr = QString::fromLocal8Bit(testing::internal::GetCapturedStderr());
+    EXPECT_TRUE(answers.Texts().empty());
+    EXPECT_TRUE(strErr.contains(QStringLiteral("vellmn: 終了の要求 (シグナル 15) を受けたため、保存していない画像の変更を破棄しました: b.bmp\n")))
+        << strErr.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(strTempDir));
+}
+
 // Holds back the notices posted to a receiver for as long as it lives.
 class CHeldNotices : public QObject {
 public:
@@ -1022,9 +1055,10 @@ TEST_F(MainFrameTest, AWindowOnNoScreenComesOntoTheNearestWhole)
     ASSERT_TRUE(WritePrivateProfileString("Window", "Size", "500,300", m_strIni));
     ASSERT_NO_FATAL_FAILURE(Start());
     const QRect rc = m_pFrame->geometry();
-    EXPECT_TRUE(rcScreen.contains(rc)) << rc.x() << "," << rc.y() << " " << rc.width() << "x" << rc.height();
+    EXPECT_TRUE(rcScreen.contains(m_pFrame->frameGeometry())) << rc.x() << "," << rc.y() << " " << rc.width() << "x" << rc.height();
     EXPECT_EQ(rc.size(), QSize(500, 300));
-    EXPECT_EQ(rc.right(), rcScreen.right());
+    // At the side it was beyond.
+    EXPECT_GT(rc.left() - rcScreen.left(), rcScreen.right() - rc.right());
 }
 
 // The state the frame's own update handler gives command nID.
@@ -1290,6 +1324,60 @@ TEST_F(MainFrameTest, WindowKeysAreWrittenOnlyWhenChanged)
         if (changed.isEmpty()) {
             EXPECT_EQ(ReadFileBytes(m_strIni), before);
         }
+    }
+}
+
+// Also run at a fractional scale factor, where the logical screen is smaller
+// and rounding could change the size from one run to the next.
+TEST_F(MainFrameTest, StoredPlacementIsFittedIntoTheScreenAndKeptWhenItFits)
+{
+    Stop();
+    const QRect rcScreen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize sizeFits(rcScreen.width() - 29, rcScreen.height() - 31);
+    struct Case {
+        const char* pszName;
+        QRect rcStored;
+        bool bKept;  // shown as stored; else the frame inside the screen, the title bar with room
+        bool bSizeKept;
+    };
+    const Case cases[] = {
+        {"fits", QRect(rcScreen.topLeft() + QPoint(13, 17), sizeFits), true, true},
+        {"4K size", QRect(rcScreen.topLeft(), QSize(3840, 2160)), false, false},
+        {"100000 square", QRect(rcScreen.topLeft() + QPoint(5, 5), QSize(100000, 100000)), false, false},
+        {"wider only", QRect(rcScreen.topLeft() + QPoint(9, 40), QSize(rcScreen.width() * 3, sizeFits.height() - 40)), false, false},
+        {"off to the lower right", QRect(rcScreen.bottomRight() - QPoint(40, 40), sizeFits), false, true},
+        {"above and left", QRect(rcScreen.topLeft() - QPoint(3000, 3000), sizeFits), false, true},
+    };
+    const int nTitle = QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_TRUE(WritePrivateProfileString("Window", "Position", xy(c.rcStored.x(), c.rcStored.y()), m_strIni));
+        ASSERT_TRUE(WritePrivateProfileString("Window", "Size", xy(c.rcStored.width(), c.rcStored.height()), m_strIni));
+        ASSERT_NO_FATAL_FAILURE(Start());
+        const QRect rcShown = m_pFrame->normalGeometry();
+        const auto text = [](const QRect& rc) {
+            return (xy(rc.x(), rc.y()) + " " + xy(rc.width(), rc.height())).toStdString();
+        };
+        if (c.bKept) {
+            EXPECT_EQ(text(rcShown), text(c.rcStored));
+        } else {
+            EXPECT_TRUE(rcScreen.contains(m_pFrame->frameGeometry())) << text(m_pFrame->frameGeometry());
+            EXPECT_GE(rcShown.top() - rcScreen.top(), nTitle) << text(rcShown);
+        }
+        if (c.bSizeKept) {
+            EXPECT_EQ(rcShown.size(), c.rcStored.size());
+        }
+        Stop();
+        EXPECT_EQ(GetPrivateProfileString("Window", "Position", "-", m_strIni), xy(rcShown.x(), rcShown.y()));
+        EXPECT_EQ(GetPrivateProfileString("Window", "Size", "-", m_strIni), xy(rcShown.width(), rcShown.height()));
+
+        // What was written comes back as it was and is not written again.
+        ASSERT_NO_FATAL_FAILURE(respellWindowKeys(m_strIni));
+        const QByteArray before = ReadFileBytes(m_strIni);
+        ASSERT_NO_FATAL_FAILURE(Start());
+        EXPECT_EQ(text(m_pFrame->normalGeometry()), text(rcShown));
+        Stop();
+        EXPECT_EQ(ReadFileBytes(m_strIni), before);
     }
 }
 

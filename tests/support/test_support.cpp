@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <pwd.h>
@@ -93,6 +94,15 @@ QString MakeTempDir()
     static std::vector<std::unique_ptr<QTemporaryDir>> dirs;
     dirs.push_back(std::make_unique<QTemporaryDir>());
     return dirs.back()->path();
+}
+
+qint64 EndedProcessId()
+{
+    QProcess process;
+    process.start(QStringLiteral("true"), {});
+    const qint64 nPid = process.waitForStarted() ? process.processId() : 0;
+    process.waitForFinished();
+    return nPid;
 }
 
 CUnprivilegedUser::CUnprivilegedUser(const QString& strDir) : m_bRoot(geteuid() == 0)

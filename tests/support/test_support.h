@@ -57,6 +57,9 @@ std::vector<uint32_t> Pixels24(const CDib& dib);
 // A fresh temporary folder for one test, removed with it.
 QString MakeTempDir();
 
+// The id of a process that has ended and been reaped; 0 if none could start.
+qint64 EndedProcessId();
+
 // Makes strDir the current folder, and restores the old one when it goes.
 class CCurrentFolder {
 public:
