@@ -42,8 +42,7 @@ case "${1:-}" in
 run)
     shift
     install_missing "${PACKAGES[@]}"
-    # Warnings as errors only where the tests build: a test run's setting stays out of here.
-    configure_build build -DVELLMN_WERROR=OFF
+    configure_build build
     exec build/bin/vellmn "$@"
     ;;
 test)
@@ -53,9 +52,12 @@ test)
     configure_build build-asan -DVELLMN_SANITIZE=ON -DVELLMN_WERROR=ON -DVELLMN_BUILD_BENCH=OFF
     run_tests build-asan
     # The plain build runs faster: a test that holds only at the
-    # sanitizers' pace (a window not yet active, a worker not yet done) fails here.
-    configure_build build -DVELLMN_WERROR=ON -DVELLMN_BUILD_BENCH=OFF
-    run_tests build
+    # sanitizers' pace (a window not yet active, a worker not yet done) fails
+    # here. Its own folder, without debug information (the same code, a
+    # shorter build), so it leaves the build of `run` as it is.
+    configure_build build-plain -DVELLMN_WERROR=ON -DVELLMN_BUILD_BENCH=OFF \
+        -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG"
+    run_tests build-plain
     ;;
 *)
     echo "usage: $0 run [files...] | test" >&2
