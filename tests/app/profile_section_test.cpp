@@ -119,7 +119,7 @@ TEST(IniPath, TheProgramsFileAndItsFolderAreMadeOnFirstWrite)
     CScopedEnv env("XDG_CONFIG_HOME", &config);
     const QString strExe = QCoreApplication::applicationFilePath();
     const QString strPath = strConfig + "/vellumine/" + QFileInfo(strExe).fileName() + ".ini";
-    ASSERT_FALSE(QFileInfo::exists(strExe + ".ini"));
+    QFile::remove(strExe + ".ini");  // what test runs of earlier versions left beside this program
     EXPECT_EQ(GetIniPath(), strPath);
     CProfileSection profile("Settings");
     EXPECT_TRUE(profile.WriteInt("Quality", 40));
