@@ -129,8 +129,8 @@ TEST_F(InstallTest, SettingsLiveInTheUsersConfigFolderUnlessAFileBesideTheProgra
     const QString strBeside = strPackageDir + QStringLiteral("/vellmn.ini");
     const RunResult user = check({});
     EXPECT_EQ(user.nExitCode, 0);
-    EXPECT_TRUE(user.strOut.contains(QStringLiteral("設定ファイル: %1/vellumine/vellmn.ini\n").arg(s_pConfig->path())))
-        << user.strOut.toStdString();
+    const QString strUserIni = s_pConfig->filePath(QStringLiteral("vellumine/vellmn.ini"));
+    EXPECT_TRUE(user.strOut.contains(QStringLiteral("設定ファイル: %1\n").arg(strUserIni))) << user.strOut.toStdString();
     // The check writes nothing, nor makes the folder.
     EXPECT_FALSE(QFileInfo::exists(strBeside));
     EXPECT_FALSE(QFileInfo::exists(s_pConfig->filePath(QStringLiteral("vellumine"))));
@@ -141,7 +141,8 @@ TEST_F(InstallTest, SettingsLiveInTheUsersConfigFolderUnlessAFileBesideTheProgra
     const RunResult opted = check({});
     QFile::remove(strBeside);
     EXPECT_EQ(opted.nExitCode, 0);
-    EXPECT_TRUE(opted.strOut.contains(QStringLiteral("設定ファイル: %1\n").arg(strBeside))) << opted.strOut.toStdString();
+    EXPECT_TRUE(opted.strOut.contains(QStringLiteral("設定ファイル: %1\n").arg(strBeside)))
+        << opted.strOut.toStdString();
 }
 
 TEST_F(InstallTest, CheckFailsForAFileThatDoesNotOpenAndForAFolder)
@@ -250,9 +251,9 @@ TEST_F(InstallTest, ManualPageRendersCleanlyWithTheOptionsOfHelp)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
-    const RunResult page =
-        run(strMan, {QStringLiteral("--warnings"), QStringLiteral("-P"), QStringLiteral("cat"), QStringLiteral("-l"), strPage},
-            env, true);
+    const QStringList arguments = {QStringLiteral("--warnings"), QStringLiteral("-P"), QStringLiteral("cat"),
+                                   QStringLiteral("-l"), strPage};
+    const RunResult page = run(strMan, arguments, env, true);
     EXPECT_EQ(page.nExitCode, 0);
     EXPECT_EQ(page.strErr, QString());
     const qsizetype nOptions = page.strOut.indexOf(QStringLiteral("\nオプション\n"));
@@ -272,15 +273,17 @@ TEST_F(InstallTest, ReleaseNotesNameThisVersion)
     for (const char* pszPackage : {"vellumine", "vellumine-scanner"}) {
         const QString strDoc = installed(QStringLiteral("share/doc/%1/").arg(QLatin1String(pszPackage)));
         EXPECT_TRUE(QFileInfo(strDoc + QStringLiteral("copyright")).size() > 0) << pszPackage;
-        EXPECT_TRUE(gunzip(strDoc + QStringLiteral("changelog.gz")).startsWith(QStringLiteral("vellumine (" VLM_VERSION ") ")))
-            << pszPackage;
+        const QString strChangelog = gunzip(strDoc + QStringLiteral("changelog.gz"));
+        EXPECT_TRUE(strChangelog.startsWith(QStringLiteral("vellumine (" VLM_VERSION ") "))) << pszPackage;
     }
     QFile metainfo(installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId)));
     ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
     const QString strMetainfo = QString::fromUtf8(metainfo.readAll());
-    const QRegularExpressionMatch release = QRegularExpression(QStringLiteral("<release version=\"([^\"]*)\"")).match(strMetainfo);
+    const QRegularExpressionMatch release =
+        QRegularExpression(QStringLiteral("<release version=\"([^\"]*)\"")).match(strMetainfo);
     EXPECT_EQ(release.captured(1), QStringLiteral(VLM_VERSION)) << "the newest release comes first";
-    EXPECT_TRUE(gunzip(installed(QStringLiteral("share/man/man1/vellmn.1.gz"))).contains(QStringLiteral("\"Vellumine " VLM_VERSION "\"")));
+    const QString strPage = gunzip(installed(QStringLiteral("share/man/man1/vellmn.1.gz")));
+    EXPECT_TRUE(strPage.contains(QStringLiteral("\"Vellumine " VLM_VERSION "\"")));
 }
 
 // The desktop's own validators, when the machine has them (./build.sh test installs them).
