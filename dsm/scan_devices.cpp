@@ -1,5 +1,10 @@
 #include "scan_devices.h"
 
+#include "platform/file_paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 
@@ -14,10 +19,24 @@ constexpr size_t kMaxDevices = 1024;
 
 const char kDeviceKey[] = "Device";
 
+// Beside the program's own settings. A choice remembered in the folder of
+// earlier versions moves over the first time the new file is missing.
 std::unique_ptr<QSettings> openSettings()
 {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Vellumine"),
-                                       QStringLiteral("vlmscan"));
+    const QString strConfig = UserConfigHome();
+    const QString strPath = strConfig + QStringLiteral("/vellumine/vlmscan.ini");
+    auto pSettings = std::make_unique<QSettings>(strPath, QSettings::IniFormat);
+    const QString strOldPath = strConfig + QStringLiteral("/Vellumine/vlmscan.ini");
+    if (QFileInfo::exists(strPath) || !QFileInfo::exists(strOldPath))
+        return pSettings;
+    const QVariant device = QSettings(strOldPath, QSettings::IniFormat).value(kDeviceKey);
+    if (device.isValid()) {
+        pSettings->setValue(kDeviceKey, device);
+        pSettings->sync();
+    }
+    if (pSettings->status() == QSettings::NoError && QFile::remove(strOldPath))
+        QDir().rmdir(strConfig + QStringLiteral("/Vellumine"));  // only when nothing else is left there
+    return pSettings;
 }
 
 std::string text(SANE_String_Const psz)

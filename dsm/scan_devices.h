@@ -1,7 +1,7 @@
 #pragma once
 // The scanners SANE lists, and the one the user chose last, remembered in the
-// manager's own settings file (QSettings, user scope, "Vellumine"/"vlmscan",
-// key "Device" = the SANE device name).
+// manager's own settings file ($XDG_CONFIG_HOME/vellumine/vlmscan.ini, key
+// "Device" = the SANE device name).
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -2,6 +2,7 @@
 
 #include "app/private_profile.h"
 #include "app/profile_lock.h"
+#include "platform/file_paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,13 +215,11 @@ QString IniPathForExecutable(const QString& strExePath)
     const qsizetype nDot = strExe.lastIndexOf(QLatin1Char('.'));
     const QString strIni = (nDot > nNameStart ? strExe.left(nDot) : strExe) + QStringLiteral(".ini");
 
-    const QFileInfo folder(QFileInfo(strIni).absolutePath());
-    if (folder.isDir() && folder.isWritable())
+    // A portable install opts in by creating the file; a writable folder alone
+    // is no sign (root writes to a system install's, ~/.local is the user's).
+    if (QFileInfo(strIni).isFile())
         return strIni;
-    QString strConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (strConfig.isEmpty() || QDir::isRelativePath(strConfig))
-        strConfig = QDir::homePath() + QStringLiteral("/.config");
-    return strConfig + QStringLiteral("/vellumine/") + QFileInfo(strIni).fileName();
+    return UserConfigHome() + QStringLiteral("/vellumine/") + QFileInfo(strIni).fileName();
 }
 
 QString GetIniPath()

@@ -85,9 +85,10 @@ std::optional<ProfileWriteFailure> TakeFirstWriteFailure();
 // Tests only: as if no write had failed yet.
 void ForgetWriteFailuresForTesting();
 
-// The INI file for an executable: its path with the file name's extension, if
-// any, replaced by ".ini". When that folder cannot be written, a file of the same
-// name in $XDG_CONFIG_HOME/vellumine (~/.config/vellumine when unset).
+// The INI file for an executable: a file named after it in
+// $XDG_CONFIG_HOME/vellumine (~/.config/vellumine when unset or relative), the
+// executable's file name with its extension, if any, replaced by ".ini". Only
+// when that file already exists beside the executable is that one used.
 QString IniPathForExecutable(const QString& strExePath);
 
 // The program's INI file: the override when one is set, otherwise the path for

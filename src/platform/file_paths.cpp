@@ -31,3 +31,11 @@ bool IsSameFile(const QString& strA, const QString& strB)
     return QDir::cleanPath(infoA.absoluteFilePath()).compare(QDir::cleanPath(infoB.absoluteFilePath()),
                                                              PathCaseSensitivity()) == 0;
 }
+
+QString UserConfigHome()
+{
+    const QString strConfig = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (strConfig.isEmpty() || QDir::isRelativePath(strConfig))
+        return QDir::homePath() + QStringLiteral("/.config");
+    return strConfig;
+}

@@ -11,3 +11,7 @@ Qt::CaseSensitivity PathCaseSensitivity();
 // ignores case, lead to it); otherwise the same absolute path by the
 // platform's case rule.
 bool IsSameFile(const QString& strA, const QString& strB);
+
+// Where the user's settings live: $XDG_CONFIG_HOME when set and absolute,
+// else ~/.config.
+QString UserConfigHome();

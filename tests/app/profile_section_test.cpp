@@ -7,9 +7,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -53,10 +55,14 @@ void writeKeys(const QString& strPath, const QString& strPrefix)
 
 }  // namespace
 
-TEST(IniPath, ReplacesOnlyTheFileNamesExtension)
+// Beside the executable only where a file of that name already exists.
+TEST(IniPath, ABesideFileOptsInAndTakesOnlyTheFileNamesExtension)
 {
     const QString strDir = MakeTempDir();
     ASSERT_TRUE(QDir(strDir).mkdir("v1.2"));
+    const QString strConfig = MakeTempDir();
+    const QByteArray config = strConfig.toUtf8();
+    CScopedEnv env("XDG_CONFIG_HOME", &config);
     struct Case {
         const char* pszExe;
         const char* pszIni;
@@ -69,37 +75,57 @@ TEST(IniPath, ReplacesOnlyTheFileNamesExtension)
         {"/v1.2/vellmn.bin", "/v1.2/vellmn.ini"},
         {"/.vellmn", "/.vellmn.ini"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(IniPathForExecutable(strDir + c.pszExe), strDir + c.pszIni) << c.pszExe;
+    for (const auto& c : cases) {
+        const QString strBeside = strDir + c.pszIni;
+        const QString strName = QFileInfo(strBeside).fileName();
+        // A writable folder without the file: the user's config folder.
+        EXPECT_EQ(IniPathForExecutable(strDir + c.pszExe), strConfig + "/vellumine/" + strName) << c.pszExe;
+        ASSERT_TRUE(WriteFileBytes(strBeside, ""));
+        EXPECT_EQ(IniPathForExecutable(strDir + c.pszExe), strBeside) << c.pszExe;
+        ASSERT_TRUE(QFile::remove(strBeside));
+    }
+    // A folder of that name is no settings file.
+    ASSERT_TRUE(QDir(strDir).mkdir("vellmn.ini"));
+    EXPECT_EQ(IniPathForExecutable(strDir + "/vellmn"), strConfig + "/vellumine/vellmn.ini");
 }
 
-TEST(IniPath, FallsBackToTheUserConfigFolder)
+TEST(IniPath, LivesInTheUserConfigFolder)
 {
     const QString strConfig = MakeTempDir();
-    const QString strExe = "/nonexistent-vellumine-folder/v1.2/vellmn.exe";
-    {
-        const QByteArray config = strConfig.toUtf8();
-        CScopedEnv env("XDG_CONFIG_HOME", &config);
-        EXPECT_EQ(IniPathForExecutable(strExe), strConfig + "/vellumine/vellmn.ini");
+    const QString strExe = MakeTempDir() + "/vellmn";  // writable, as root's /usr/lib or ~/.local
+    const QString strHomeConfig = QDir::homePath() + "/.config/vellumine/vellmn.ini";
+    struct Case {
+        const char* pszName;
+        std::optional<QByteArray> value;  // none: unset
+        QString strExpected;
+    } cases[] = {
+        {"set", strConfig.toUtf8(), strConfig + "/vellumine/vellmn.ini"},
+        {"unset", std::nullopt, strHomeConfig},
+        {"empty", QByteArray(), strHomeConfig},
+        {"relative, so ignored", QByteArray("relative/config"), strHomeConfig},
+    };
+    for (const Case& c : cases) {
+        CScopedEnv env("XDG_CONFIG_HOME", c.value ? &*c.value : nullptr);
+        EXPECT_EQ(IniPathForExecutable(strExe), c.strExpected) << c.pszName;
     }
-    {
-        CScopedEnv env("XDG_CONFIG_HOME", nullptr);
-        EXPECT_EQ(IniPathForExecutable(strExe), QDir::homePath() + "/.config/vellumine/vellmn.ini");
-    }
-    {
-        const QByteArray relative = "relative/config";  // not absolute: ignored
-        CScopedEnv env("XDG_CONFIG_HOME", &relative);
-        EXPECT_EQ(IniPathForExecutable(strExe), QDir::homePath() + "/.config/vellumine/vellmn.ini");
-    }
+}
 
-    const QString strDir = MakeTempDir();
-    CUnprivilegedUser asUser(strDir);
-    ASSERT_TRUE(asUser.IsUnprivileged());
-    ASSERT_TRUE(QFile::setPermissions(strDir, QFile::ReadOwner | QFile::ExeOwner));
+// The running program's file, with its folder made at the first write and
+// nothing written beside the executable.
+TEST(IniPath, TheProgramsFileAndItsFolderAreMadeOnFirstWrite)
+{
+    const QString strConfig = MakeTempDir() + "/config";
     const QByteArray config = strConfig.toUtf8();
     CScopedEnv env("XDG_CONFIG_HOME", &config);
-    EXPECT_EQ(IniPathForExecutable(strDir + "/vellmn"), strConfig + "/vellumine/vellmn.ini");
-    QFile::setPermissions(strDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString strExe = QCoreApplication::applicationFilePath();
+    const QString strPath = strConfig + "/vellumine/" + QFileInfo(strExe).fileName() + ".ini";
+    QFile::remove(strExe + ".ini");  // what test runs of earlier versions left beside this program
+    EXPECT_EQ(GetIniPath(), strPath);
+    CProfileSection profile("Settings");
+    EXPECT_TRUE(profile.WriteInt("Quality", 40));
+    EXPECT_TRUE(profile.Flush());
+    EXPECT_EQ(ReadFileBytes(strPath), "[Settings]\nQuality=40\n");
+    EXPECT_FALSE(QFileInfo::exists(strExe + ".ini"));
 }
 
 TEST(IniPath, OverrideServesEverySection)

@@ -137,7 +137,7 @@ TEST_F(ScanCommandTest, ChoosingTheScannerListsTheDevicesAndRemembersTheChoice)
     ASSERT_TRUE(m_doc.OnCommand(ID_FILE_TWAIN_SELECT));
     EXPECT_EQ(strTitle, QStringLiteral("スキャナの選択"));
     EXPECT_EQ(names, QStringList({"test:0", "test:1"}));
-    EXPECT_EQ(QSettings(g_strRoot + "/config/Vellumine/vlmscan.ini", QSettings::IniFormat).value("Device"), "test:1");
+    EXPECT_EQ(QSettings(g_strRoot + "/config/vellumine/vlmscan.ini", QSettings::IniFormat).value("Device"), "test:1");
     EXPECT_EQ(m_doc.GetEntryCount(), 0);
     EXPECT_EQ(m_doc.GetTwainCount(), 1);
     EXPECT_EQ(m_frame.m_strWindowLog, "wait /wait");

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -39,6 +40,7 @@ namespace {
 DSMENTRYPROC g_pEntry = nullptr;
 QString g_strSaneDir;
 QString g_strSettingsFile;
+QString g_strOldSettingsFile;  // where earlier versions kept it
 
 // A small, fast test device: 25 dpi, 20 x 20 mm.
 const std::map<std::string, std::string> kDefaults = {
@@ -111,7 +113,8 @@ protected:
             return;
         const QString strRoot = PrepareSaneTestBackend();
         g_strSaneDir = strRoot + "/sane";
-        g_strSettingsFile = strRoot + "/config/Vellumine/vlmscan.ini";
+        g_strSettingsFile = strRoot + "/config/vellumine/vlmscan.ini";
+        g_strOldSettingsFile = strRoot + "/config/Vellumine/vlmscan.ini";
 
         const QByteArray path = (QCoreApplication::applicationDirPath() + "/TWAIN_32.so").toLocal8Bit();
         void* pModule = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -124,6 +127,7 @@ protected:
     {
         ASSERT_NE(g_pEntry, nullptr);
         QFile::remove(g_strSettingsFile);
+        QFile::remove(g_strOldSettingsFile);
         writeBackends("test\n");
         writeTestConf({});
     }
@@ -318,6 +322,24 @@ TEST_F(DsmTest, DefaultDeviceAndTheUsersChoice)
     EXPECT_STREQ(m_source.Version.Info, "test:0");
     EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &m_source), TWRC_SUCCESS);
     m_source = TW_IDENTITY{};
+}
+
+TEST_F(DsmTest, AChoiceInTheOldFolderMovesOverOnce)
+{
+    QSettings(g_strOldSettingsFile, QSettings::IniFormat).setValue("Device", "test:1");
+    ASSERT_TRUE(QFileInfo::exists(g_strOldSettingsFile));
+    ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
+    TW_IDENTITY identity{};
+    ASSERT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &identity), TWRC_SUCCESS);
+    EXPECT_STREQ(identity.Version.Info, "test:1");
+    EXPECT_EQ(QSettings(g_strSettingsFile, QSettings::IniFormat).value("Device").toString(), "test:1");
+    EXPECT_FALSE(QFileInfo::exists(g_strOldSettingsFile));
+
+    // Once moved, the new file rules even when an old one turns up again.
+    QSettings(g_strOldSettingsFile, QSettings::IniFormat).setValue("Device", "test:0");
+    identity = TW_IDENTITY{};
+    ASSERT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &identity), TWRC_SUCCESS);
+    EXPECT_STREQ(identity.Version.Info, "test:1");
 }
 
 TEST_F(DsmTest, NoDevices)

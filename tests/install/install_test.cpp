@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -24,18 +25,21 @@ const QString kAppId = QStringLiteral(VLM_APP_ID);
 struct RunResult {
     int nExitCode = -1;
     QString strOut;
+    QString strErr;  // when asked for, else forwarded
 };
 
 RunResult run(const QString& strProgram, const QStringList& arguments,
-              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
+              const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment(), bool bKeepErr = false)
 {
     QProcess process;
     process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!bKeepErr)
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(strProgram, arguments);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return {};
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput())};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
 }
 
 class InstallTest : public ::testing::Test {
@@ -43,12 +47,17 @@ protected:
     static void SetUpTestSuite()
     {
         s_pPrefix = std::make_unique<QTemporaryDir>();
+        s_pConfig = std::make_unique<QTemporaryDir>();
         const RunResult result = run(QStringLiteral(VLM_CMAKE_COMMAND),
                                      {QStringLiteral("--install"), QStringLiteral(VLM_BUILD_DIR),
                                       QStringLiteral("--prefix"), s_pPrefix->path()});
         s_bInstalled = result.nExitCode == 0;
     }
-    static void TearDownTestSuite() { s_pPrefix.reset(); }
+    static void TearDownTestSuite()
+    {
+        s_pPrefix.reset();
+        s_pConfig.reset();
+    }
 
     void SetUp() override { ASSERT_TRUE(s_bInstalled) << "cmake --install failed"; }
 
@@ -56,11 +65,12 @@ protected:
     static QString packageDir() { return installed(QStringLiteral(VLM_INSTALL_PKGDIR)); }
 
     // As a user starts the installed program, even on a machine without a
-    // display: no display named, no test settings; the sanitizers' leak report
-    // (when built with them) is off.
+    // display: no display named, settings in the suite's own config folder;
+    // the sanitizers' leak report (when built with them) is off.
     static QProcessEnvironment userEnvironment()
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), s_pConfig->path());
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -75,6 +85,7 @@ protected:
     }
 
     static inline std::unique_ptr<QTemporaryDir> s_pPrefix;
+    static inline std::unique_ptr<QTemporaryDir> s_pConfig;
     static inline bool s_bInstalled = false;
 };
 
@@ -108,9 +119,30 @@ TEST_F(InstallTest, InstalledProgramOpensAPngThroughItsPluginsAndFindsItsHelpPag
         << result.strOut.toStdString();
     EXPECT_TRUE(result.strOut.contains(QStringLiteral("(4 個)"))) << result.strOut.toStdString();
     EXPECT_TRUE(result.strOut.contains(strPng + QStringLiteral(": 5 x 3\n"))) << result.strOut.toStdString();
-    // Its settings file is its own folder's, which is writable here; the check writes none.
-    EXPECT_TRUE(result.strOut.contains(QStringLiteral("設定ファイル: %1/vellmn.ini\n").arg(strPackageDir)));
-    EXPECT_FALSE(QFileInfo::exists(strPackageDir + QStringLiteral("/vellmn.ini")));
+}
+
+// The user's config folder, though the program's own is writable here as a
+// system install's is for root; a vellmn.ini beside the program opts in.
+TEST_F(InstallTest, SettingsLiveInTheUsersConfigFolderUnlessAFileBesideTheProgramExists)
+{
+    const QString strPackageDir = QFileInfo(packageDir()).canonicalFilePath();
+    const QString strBeside = strPackageDir + QStringLiteral("/vellmn.ini");
+    const RunResult user = check({});
+    EXPECT_EQ(user.nExitCode, 0);
+    const QString strUserIni = s_pConfig->filePath(QStringLiteral("vellumine/vellmn.ini"));
+    EXPECT_TRUE(user.strOut.contains(QStringLiteral("設定ファイル: %1\n").arg(strUserIni))) << user.strOut.toStdString();
+    // The check writes nothing, nor makes the folder.
+    EXPECT_FALSE(QFileInfo::exists(strBeside));
+    EXPECT_FALSE(QFileInfo::exists(s_pConfig->filePath(QStringLiteral("vellumine"))));
+
+    QFile portable(strBeside);
+    ASSERT_TRUE(portable.open(QIODevice::WriteOnly));
+    portable.close();
+    const RunResult opted = check({});
+    QFile::remove(strBeside);
+    EXPECT_EQ(opted.nExitCode, 0);
+    EXPECT_TRUE(opted.strOut.contains(QStringLiteral("設定ファイル: %1\n").arg(strBeside)))
+        << opted.strOut.toStdString();
 }
 
 TEST_F(InstallTest, CheckFailsForAFileThatDoesNotOpenAndForAFolder)
@@ -185,6 +217,73 @@ TEST_F(InstallTest, IconsAtEverySizeAndAsVectors)
         }
     }
     EXPECT_LT(nDiffering, 100) << nDiffering << " pixels differ";
+}
+
+QString gunzip(const QString& strPath)
+{
+    return run(QStringLiteral("gzip"), {QStringLiteral("-dc"), strPath}).strOut;
+}
+
+// The option names at the start of lines indented by nIndent, as --help and
+// man lay them out ("  -V, --version  ..."); man may print a minus sign.
+QStringList optionNames(QString strText, int nIndent)
+{
+    strText.replace(QChar(0x2212), QLatin1Char('-')).replace(QChar(0x2010), QLatin1Char('-'));
+    const QRegularExpression option(QStringLiteral("^ {%1}(-[-\\w]*)(?:, (-[-\\w]*))?(?: |$)").arg(nIndent));
+    QStringList names;
+    for (const QString& strLine : strText.split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch match = option.match(strLine);
+        for (int i = 1; match.hasMatch() && i <= match.lastCapturedIndex(); ++i)
+            names << match.captured(i);
+    }
+    names.sort();
+    return names;
+}
+
+// man shows the installed page without a warning, and it names the very
+// options --help lists.
+TEST_F(InstallTest, ManualPageRendersCleanlyWithTheOptionsOfHelp)
+{
+    const QString strPage = installed(QStringLiteral("share/man/man1/vellmn.1.gz"));
+    ASSERT_TRUE(QFileInfo::exists(strPage));
+    const QString strMan = QStandardPaths::findExecutable(QStringLiteral("man"));
+    ASSERT_FALSE(strMan.isEmpty()) << "man is not installed (./build.sh test installs man-db)";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+    const QStringList arguments = {QStringLiteral("--warnings"), QStringLiteral("-P"), QStringLiteral("cat"),
+                                   QStringLiteral("-l"), strPage};
+    const RunResult page = run(strMan, arguments, env, true);
+    EXPECT_EQ(page.nExitCode, 0);
+    EXPECT_EQ(page.strErr, QString());
+    const qsizetype nOptions = page.strOut.indexOf(QStringLiteral("\nオプション\n"));
+    const qsizetype nEnd = page.strOut.indexOf(QStringLiteral("\n終了ステータス\n"));
+    ASSERT_TRUE(nOptions > 0 && nEnd > nOptions) << page.strOut.toStdString();
+
+    const RunResult help = run(installed(QStringLiteral("bin/vellmn")), {QStringLiteral("--help")}, userEnvironment());
+    const QStringList helpOptions = optionNames(help.strOut, 2);
+    EXPECT_EQ(helpOptions, QStringList({"--", "--check", "--help", "--version", "-V", "-h"}));
+    EXPECT_EQ(optionNames(page.strOut.mid(nOptions, nEnd - nOptions), 7), helpOptions) << page.strOut.toStdString();
+}
+
+// Each package's copyright and changelog; the changelog, the metadata and
+// the manual page all name the version built.
+TEST_F(InstallTest, ReleaseNotesNameThisVersion)
+{
+    for (const char* pszPackage : {"vellumine", "vellumine-scanner"}) {
+        const QString strDoc = installed(QStringLiteral("share/doc/%1/").arg(QLatin1String(pszPackage)));
+        EXPECT_TRUE(QFileInfo(strDoc + QStringLiteral("copyright")).size() > 0) << pszPackage;
+        const QString strChangelog = gunzip(strDoc + QStringLiteral("changelog.gz"));
+        EXPECT_TRUE(strChangelog.startsWith(QStringLiteral("vellumine (" VLM_VERSION ") "))) << pszPackage;
+    }
+    QFile metainfo(installed(QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId)));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    const QString strMetainfo = QString::fromUtf8(metainfo.readAll());
+    const QRegularExpressionMatch release =
+        QRegularExpression(QStringLiteral("<release version=\"([^\"]*)\"")).match(strMetainfo);
+    EXPECT_EQ(release.captured(1), QStringLiteral(VLM_VERSION)) << "the newest release comes first";
+    const QString strPage = gunzip(installed(QStringLiteral("share/man/man1/vellmn.1.gz")));
+    EXPECT_TRUE(strPage.contains(QStringLiteral("\"Vellumine " VLM_VERSION "\"")));
 }
 
 // The desktop's own validators, when the machine has them (./build.sh test installs them).

@@ -1,3 +1,5 @@
+#include "support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -8,6 +10,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Settings land in a folder of this run's own, never in the user's.
+    qputenv("XDG_CONFIG_HOME", MakeTempDir().toLocal8Bit());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
