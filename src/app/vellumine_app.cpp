@@ -2,6 +2,7 @@
 
 #include "app/about_dlg.h"
 #include "app/clear_history_dlg.h"
+#include "app/help_window.h"
 #include "app/image_info_dlg.h"
 #include "app/open_dialog.h"
 #include "app/photo_settings_dlg.h"
@@ -16,13 +17,11 @@
 #include "sources/susie_host.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
-#include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
@@ -95,6 +94,7 @@ void CVellumineApp::DestroyWindowAndDocument()
 {
     if (m_pDocument)
         m_pDocument->SetFrame(nullptr);
+    delete m_pHelpWnd.data();
     m_pMainWnd.reset();
     m_pDocument.reset();
 }
@@ -413,10 +413,22 @@ QString CVellumineApp::HelpPagePath()
     return QCoreApplication::applicationDirPath() + QLatin1String("/vellmn.htm");
 }
 
+// Our own window, so the page opens without a desktop browser; a second
+// request brings the one window forward.
 void CVellumineApp::OnHelp()
 {
-    // A missing page or no handler for it is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()));
+    if (!m_pHelpWnd) {
+        auto pHelpWnd = std::make_unique<CHelpWindow>(m_pMainWnd.get());
+        if (!pHelpWnd->Load(HelpPagePath())) {
+            VlmMessageBox(LoadStringId(IDS_HELP_PAGE_MISSING).arg(QDir::toNativeSeparators(HelpPagePath())),
+                          MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        m_pHelpWnd = pHelpWnd.release();
+    }
+    m_pHelpWnd->show();
+    m_pHelpWnd->raise();
+    m_pHelpWnd->activateWindow();
 }
 
 void CVellumineApp::OnAppExit()
