@@ -2,6 +2,7 @@
 
 #include "app/about_dlg.h"
 #include "app/clear_history_dlg.h"
+#include "app/file_dialog_delegate.h"
 #include "app/help_window.h"
 #include "app/image_info_dlg.h"
 #include "app/open_dialog.h"
@@ -262,6 +263,7 @@ void CVellumineApp::DoOpenDialog(const QString& strFolder)
 QString CVellumineApp::ChooseSavePath(const QString& strDefaultName, const QString& strInitialFolder)
 {
     QFileDialog dlg(m_pMainWnd.get());
+    UseOwnFileDialog(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setNameFilters(QtFileFilters(LoadStringId(IDS_SAVE_FILTER)));
