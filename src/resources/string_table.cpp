@@ -66,6 +66,10 @@ const StringEntry kStrings[] = {
     {IDS_HELP_FIND_NEXT, "次へ(&X)"},
     {IDS_HELP_FIND_CLOSE, "閉じる"},
     {IDS_HELP_NOT_FOUND, "見つかりません"},
+    {IDS_FILE_TYPE_FOLDER, "フォルダー"},
+    {IDS_FILE_TYPE_DRIVE, "ドライブ"},
+    {IDS_FILE_TYPE_SHORTCUT, "ショートカット"},
+    {IDS_FILE_TYPE_UNKNOWN, "不明"},
     // Commands: the status-bar prompt, then after "\n" the tool tip.
     {ID_FILE_OPEN, "既存のファイルを開く\n開く (Ctrl+O)"},
     {ID_FILE_CLOSE, "作業中のファイルを閉じる\n閉じる"},

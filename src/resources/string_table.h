@@ -58,6 +58,10 @@ enum : unsigned {
     IDS_HELP_FIND_NEXT = 34117,
     IDS_HELP_FIND_CLOSE = 34118,
     IDS_HELP_NOT_FOUND = 34119,
+    IDS_FILE_TYPE_FOLDER = 34120,  // the file dialogs' type column
+    IDS_FILE_TYPE_DRIVE = 34121,
+    IDS_FILE_TYPE_SHORTCUT = 34122,
+    IDS_FILE_TYPE_UNKNOWN = 34123,
 };
 
 // The text of string nId; empty when there is none.

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QScopeGuard>
 #include <QTest>
 #include <QTranslator>
@@ -93,6 +94,12 @@ TEST_F(AppTest, EveryFileDialogIsQtsOwnWithJapaneseSizesAndDates)
     const QString strDate = "2026/08/14 15:30";
     const QString strSize = "700 バイト";
 
+    // A font large enough that no date fits the column's first width.
+    const QFont oldFont = QApplication::font();
+    QFont bigFont = oldFont;
+    bigFont.setPointSizeF(oldFont.pointSizeF() * 2);
+    QApplication::setFont(bigFont);
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(oldFont); });
     CTestApp app;
     app.InitInstance({});
     struct Case {
@@ -120,6 +127,12 @@ TEST_F(AppTest, EveryFileDialogIsQtsOwnWithJapaneseSizesAndDates)
             ASSERT_NE(pDelegate, nullptr) << c.pszName;
             EXPECT_TRUE(QTest::qWaitFor([&] { return rowNamed(*pTree, "sub", 3).isValid(); }, kWait)) << c.pszName;
             EXPECT_EQ(pDelegate->Text(rowNamed(*pTree, "sub", 3)), strDate) << c.pszName;
+            EXPECT_EQ(pDelegate->Text(rowNamed(*pTree, "sub", 2)), "フォルダー") << c.pszName;
+            // The date column grows to hold the date.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return pTree->header()->sectionSize(3) > pTree->fontMetrics().horizontalAdvance(strDate); },
+                kWait))
+                << c.pszName << ": " << pTree->header()->sectionSize(3);
             if (!c.bFilesListed)
                 return;
             EXPECT_TRUE(QTest::qWaitFor([&] { return rowNamed(*pTree, "a.jpg", 1).isValid(); }, kWait)) << c.pszName;
