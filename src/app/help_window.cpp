@@ -87,8 +87,6 @@ bool CHelpWindow::Load(const QString& strPath)
         return false;
     m_strPath = strPath;
     m_pBrowser->setSource(QUrl::fromLocalFile(strPath));
-    if (!m_pBrowser->documentTitle().isEmpty())
-        setWindowTitle(m_pBrowser->documentTitle());
     return true;
 }
 

@@ -426,6 +426,8 @@ void CVellumineApp::OnHelp()
                           MB_OK | MB_ICONEXCLAMATION);
             return;
         }
+        if (m_pMainWnd)  // first over the main window, later where the user left it
+            pHelpWnd->move(m_pMainWnd->geometry().center() - pHelpWnd->rect().center());
         m_pHelpWnd = pHelpWnd.release();
     }
     m_pHelpWnd->show();

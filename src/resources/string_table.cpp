@@ -57,7 +57,7 @@ const StringEntry kStrings[] = {
     {IDS_PARSE_UINT, "正の整数を入力してください。"},
     {IDS_SETTINGS_NOT_SAVED, "設定と履歴を %1 に保存できませんでした。\n%2"},
     {IDS_HELP_PAGE_MISSING, "ヘルプ ファイル %1 が見つかりません。"},
-    {IDS_HELP_TITLE, "Vellumine ヘルプ"},
+    {IDS_HELP_TITLE, "ヘルプ - Vellumine"},
     {IDS_HELP_OPEN_IN_BROWSER, "ブラウザで開く(&B)"},
     {IDS_HELP_BROWSER_FAILED, "ヘルプ ファイル %1 をブラウザで開けませんでした。"},
     {IDS_HELP_FIND, "検索(&F)..."},

@@ -49,7 +49,7 @@ enum : unsigned {
     IDS_TOOL_NOT_EXECUTABLE = 34102,  // %s: the tool's command
     IDS_TOOL_COMMAND_HINT = 34103,    // the tool setting dialog's command field
     IDS_HELP_PAGE_MISSING = 34110,    // %1: the help page's path
-    IDS_HELP_TITLE = 34111,           // until the page gives its own
+    IDS_HELP_TITLE = 34111,
     IDS_HELP_OPEN_IN_BROWSER = 34112,
     IDS_HELP_BROWSER_FAILED = 34113,  // %1: the help page's path
     IDS_HELP_FIND = 34114,

@@ -192,7 +192,7 @@ TEST_F(FrameCommandsTest, F1OpensTheHelpWindow)
     ASSERT_EQ(windows.size(), 1);
     EXPECT_TRUE(windows[0]->isWindow());
     EXPECT_TRUE(windows[0]->isVisible());
-    EXPECT_EQ(windows[0]->windowTitle(), "Vellumine ヘルプ");
+    EXPECT_EQ(windows[0]->windowTitle(), "ヘルプ - Vellumine");
 }
 
 TEST_F(FrameCommandsTest, RegisteredToolsAppearInTheMenuAndStartFromItAndTheirKeys)

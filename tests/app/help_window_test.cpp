@@ -90,7 +90,7 @@ TEST_F(HelpWindowTest, ShowsThePageBesideTheExecutableInOneWindow)
     const QString strPage = QCoreApplication::applicationDirPath() + "/vellmn.htm";
     EXPECT_TRUE(m_pHelp->isVisible());
     EXPECT_EQ(m_pBrowser->source(), QUrl::fromLocalFile(strPage));
-    EXPECT_EQ(m_pHelp->windowTitle(), "Vellumine ヘルプ");
+    EXPECT_EQ(m_pHelp->windowTitle(), "ヘルプ - Vellumine");
     EXPECT_TRUE(m_pBrowser->toPlainText().contains("キー操作"));
     EXPECT_TRUE(m_recorder.m_urls.empty());  // the desktop is not asked
 
