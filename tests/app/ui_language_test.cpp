@@ -58,12 +58,6 @@ TEST(UiLanguage, IsJapaneseWhateverTheSystemsLocale)
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "キャンセル");
 }
 
-// What one dialog of ours lists for a folder holding "sub" and "a.jpg".
-struct Listed {
-    QString strDate;  // both entries' dates, as the views show them
-    QString strSize;  // a.jpg's size; empty when files are not listed
-};
-
 // QFile cannot open a folder to set its time.
 bool setModified(const QString& strPath, const QDateTime& when)
 {
