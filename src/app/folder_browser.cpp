@@ -1,5 +1,7 @@
 #include "app/folder_browser.h"
 
+#include "app/file_dialog_delegate.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -7,6 +9,7 @@
 bool CFolderBrowser::Browse(QString& strPath, QWidget* pParent, const QString& strTitle)
 {
     QFileDialog dlg(pParent, strTitle);
+    UseOwnFileDialog(dlg);
     dlg.setFileMode(QFileDialog::Directory);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     if (!strPath.isEmpty() && QFileInfo(strPath).isDir())

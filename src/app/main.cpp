@@ -1,15 +1,13 @@
 #include "app/gui_message_box.h"
 #include "app/program_options.h"
+#include "app/ui_language.h"
 #include "app/vellumine_app.h"
 #include "frame/main_frame.h"
 #include "platform/session_signals.h"
 #include "resources/icons.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
 #include <QTextStream>
-#include <QTranslator>
 
 #include <vector>
 
@@ -42,11 +40,7 @@ int main(int argc, char* argv[])
         return RunProgramOption(commandLine, out, err);
     }
 
-    // Standard buttons and file dialogs in Japanese, when Qt's translation is installed.
-    QTranslator qtTranslator;
-    if (qtTranslator.load(QLocale(QLocale::Japanese), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslator);
+    InstallJapaneseUi(app);
     InstallGuiMessageBox();
 
     CVellumineApp theApp;

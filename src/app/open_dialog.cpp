@@ -1,5 +1,6 @@
 #include "app/open_dialog.h"
 
+#include "app/file_dialog_delegate.h"
 #include "resources/string_table.h"
 
 #include <QFileDialog>
@@ -38,6 +39,7 @@ QStringList ShowOpenFileDialog(QWidget* pParent, const QString& strFolder, const
                                int& nFilterIndex)
 {
     QFileDialog dlg(pParent);
+    UseOwnFileDialog(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     dlg.setFileMode(QFileDialog::ExistingFiles);
     dlg.setNameFilters(filters);

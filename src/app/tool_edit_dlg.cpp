@@ -1,5 +1,6 @@
 #include "app/tool_edit_dlg.h"
 
+#include "app/file_dialog_delegate.h"
 #include "app/open_dialog.h"
 #include "resources/dialog_table.h"
 #include "resources/string_table.h"
@@ -43,9 +44,9 @@ QString ChooseToolCommand(QWidget* pParent, const QString& strCurrent)
     const QStringList filters = QtFileFilters(strFilter);
 
     QFileDialog dlg(pParent);
+    UseOwnFileDialog(dlg);  // the filter below needs Qt's own dialog too
     dlg.setFileMode(QFileDialog::ExistingFile);
 #ifndef Q_OS_WIN
-    dlg.setOption(QFileDialog::DontUseNativeDialog);  // the filter below needs Qt's own dialog
     auto* pProxy = new CExecutableFilter;
     dlg.setProxyModel(pProxy);
     // Runs after the dialog has applied the filter's patterns: the first filter

@@ -2,6 +2,8 @@
 
 #include "app/about_dlg.h"
 #include "app/clear_history_dlg.h"
+#include "app/file_dialog_delegate.h"
+#include "app/help_window.h"
 #include "app/image_info_dlg.h"
 #include "app/open_dialog.h"
 #include "app/photo_settings_dlg.h"
@@ -17,13 +19,11 @@
 #include "sources/susie_host.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
-#include <QUrl>
 #include <QWidget>
 
 #include <cstdio>
@@ -101,6 +101,7 @@ void CVellumineApp::DestroyWindowAndDocument()
 {
     if (m_pDocument)
         m_pDocument->SetFrame(nullptr);
+    delete m_pHelpWnd.data();
     m_pMainWnd.reset();
     m_pDocument.reset();
 }
@@ -293,6 +294,7 @@ void CVellumineApp::DoOpenDialog(const QString& strFolder)
 QString CVellumineApp::ChooseSavePath(const QString& strDefaultName, const QString& strInitialFolder)
 {
     QFileDialog dlg(m_pMainWnd.get());
+    UseOwnFileDialog(dlg);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setNameFilters(QtFileFilters(LoadStringId(IDS_SAVE_FILTER)));
@@ -444,10 +446,24 @@ QString CVellumineApp::HelpPagePath()
     return QCoreApplication::applicationDirPath() + QLatin1String("/vellmn.htm");
 }
 
+// Our own window, so the page opens without a desktop browser; a second
+// request brings the one window forward.
 void CVellumineApp::OnHelp()
 {
-    // A missing page or no handler for it is not reported.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(HelpPagePath()));
+    if (!m_pHelpWnd) {
+        auto pHelpWnd = std::make_unique<CHelpWindow>(m_pMainWnd.get());
+        if (!pHelpWnd->Load(HelpPagePath())) {
+            VlmMessageBox(LoadStringId(IDS_HELP_PAGE_MISSING).arg(QDir::toNativeSeparators(HelpPagePath())),
+                          MB_OK | MB_ICONEXCLAMATION);
+            return;
+        }
+        if (m_pMainWnd)  // first over the main window, later where the user left it
+            pHelpWnd->move(m_pMainWnd->geometry().center() - pHelpWnd->rect().center());
+        m_pHelpWnd = pHelpWnd.release();
+    }
+    m_pHelpWnd->show();
+    m_pHelpWnd->raise();
+    m_pHelpWnd->activateWindow();
 }
 
 void CVellumineApp::OnAppExit()

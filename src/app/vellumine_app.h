@@ -11,12 +11,14 @@
 #include "resources/command_ids.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class CHelpWindow;
 class CRecentList;
 class CSusieHost;
 class CVellumineApp;
@@ -150,4 +152,5 @@ private:
     // Destroyed window first: its views unregister from the document.
     std::unique_ptr<CVellumineDoc> m_pDocument;
     std::unique_ptr<QWidget> m_pMainWnd;
+    QPointer<CHelpWindow> m_pHelpWnd;  // the one help window, once asked for
 };

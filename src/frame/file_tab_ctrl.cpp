@@ -8,24 +8,10 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPixmap>
-#include <QProxyStyle>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 
 namespace {
-
-// The tab label's padding is half the style's tab spacing on each side.
-class CTabPaddingStyle : public QProxyStyle {
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption* pOption, const QWidget* pWidget) const override
-    {
-        if (metric == PM_TabBarTabHSpace)
-            return 2 * CFileTabCtrl::kPadding.width();
-        if (metric == PM_TabBarTabVSpace)
-            return 2 * CFileTabCtrl::kPadding.height();
-        return QProxyStyle::pixelMetric(metric, pOption, pWidget);
-    }
-};
 
 QIcon desktopFileIcon(const QString& strPath)
 {
@@ -58,11 +44,10 @@ CFileTabCtrl::CFileTabCtrl(CTabBarHost* pHost, QWidget* pParent)
     setFocusPolicy(Qt::StrongFocus);
     // A right click opens our own menu; the main window's bar menu must not follow it.
     setContextMenuPolicy(Qt::PreventContextMenu);
+    // The padding around icon and label stays the style's own: a metric
+    // changed in a proxy of ours sizes the tab but does not reach a style that
+    // is itself a proxy (as platform themes' are), which then clips the label.
     setIconSize(QSize(kIconSize, kIconSize));
-
-    auto* pStyle = new CTabPaddingStyle;
-    pStyle->setParent(this);
-    setStyle(pStyle);
 
     // Bitmap 170: file, clipboard, scanner; the indices equal the origins.
     m_imageList = LoadIconStrip(IDB_TAB_ICONS);

@@ -37,7 +37,6 @@ class CFileTabCtrl : public QTabBar {
     Q_OBJECT
 public:
     static constexpr int kIconSize = 16;
-    static constexpr QSize kPadding{4, 3};  // around each tab's icon and label
 
     // The small icon the desktop shows for a file; a null icon when it has none.
     using IconSource = std::function<QIcon(const QString& strPath)>;

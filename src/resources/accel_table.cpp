@@ -35,6 +35,7 @@ const AccelEntry kMainAccel[] = {
     {kNone, Qt::Key_Z, ID_VIEW_ZOOM},
     {kNone, Qt::Key_D, ID_VIEW_DIFFERENCE},
     {kShift, Qt::Key_D, ID_DIFF_NEXT_SCALE},
+    {kNone, Qt::Key_F1, ID_HELP},  // ours: the help window
 };
 
 }  // namespace

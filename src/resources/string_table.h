@@ -49,6 +49,20 @@ enum : unsigned {
     IDS_TOOL_NOT_EXECUTABLE = 34102,  // %s: the tool's command
     IDS_TOOL_COMMAND_HINT = 34103,    // the tool setting dialog's command field
     IDS_ASK_OPEN_LARGE = 34104,       // %s: the file's name, %u x %u: its size, %s: gigabytes
+    IDS_HELP_PAGE_MISSING = 34110,    // %1: the help page's path
+    IDS_HELP_TITLE = 34111,
+    IDS_HELP_OPEN_IN_BROWSER = 34112,
+    IDS_HELP_BROWSER_FAILED = 34113,  // %1: the help page's path
+    IDS_HELP_FIND = 34114,
+    IDS_HELP_FIND_LABEL = 34115,
+    IDS_HELP_FIND_PREVIOUS = 34116,
+    IDS_HELP_FIND_NEXT = 34117,
+    IDS_HELP_FIND_CLOSE = 34118,
+    IDS_HELP_NOT_FOUND = 34119,
+    IDS_FILE_TYPE_FOLDER = 34120,  // the file dialogs' type column
+    IDS_FILE_TYPE_DRIVE = 34121,
+    IDS_FILE_TYPE_SHORTCUT = 34122,
+    IDS_FILE_TYPE_UNKNOWN = 34123,
 };
 
 // The text of string nId; empty when there is none.

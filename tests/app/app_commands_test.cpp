@@ -6,37 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QUrl>
 
 #include <functional>
 
 namespace {
-
-// Receives the URLs QDesktopServices is asked to open for one scheme.
-class CUrlRecorder : public QObject {
-    Q_OBJECT
-public:
-    explicit CUrlRecorder(const QString& strScheme) : m_strScheme(strScheme)
-    {
-        QDesktopServices::setUrlHandler(m_strScheme, this, "open");
-    }
-    ~CUrlRecorder() override { QDesktopServices::unsetUrlHandler(m_strScheme); }
-
-    QList<QUrl> m_urls;
-
-public slots:
-    void open(const QUrl& url) { m_urls << url; }
-
-private:
-    QString m_strScheme;
-};
 
 std::unique_ptr<QWidget> plainWindow(CVellumineApp&, CVellumineDoc&)
 {
@@ -85,18 +64,6 @@ TEST_F(AppTest, NewDocumentResetsTheDocumentAndExitClosesTheWindow)
     ASSERT_TRUE(app.GetMainWnd()->isVisible());
     EXPECT_TRUE(app.OnCommand(ID_APP_EXIT));
     EXPECT_FALSE(app.GetMainWnd()->isVisible());
-}
-
-TEST_F(AppTest, HelpOpensThePageBesideTheExecutable)
-{
-    CUrlRecorder recorder("file");
-    CTestApp app;
-    app.InitInstance({});
-    CMessageRecorder messages;
-    EXPECT_TRUE(app.OnCommand(ID_HELP));
-    EXPECT_TRUE(messages.Texts().empty());  // the page is the desktop's to show, or not
-    ASSERT_EQ(recorder.m_urls.size(), 1);
-    EXPECT_EQ(recorder.m_urls[0].toLocalFile(), QCoreApplication::applicationDirPath() + "/vellmn.htm");
 }
 
 TEST_F(AppTest, AboutBoxShowsTheVersionAndClosesWithOk)
@@ -161,4 +128,3 @@ TEST_F(AppTest, SaveDialogProposesTheNameInTheRightFolder)
     }
 }
 
-#include "app_commands_test.moc"

@@ -1,5 +1,6 @@
 // The four commands of the information, settings and tool dialogs in the real
 // main frame: from the menus, the keys and the context menus.
+#include "app/help_window.h"
 #include "app/image_info_dlg.h"
 #include "app/photo_settings_dlg.h"
 #include "app/settings_dlg.h"
@@ -180,6 +181,18 @@ TEST_F(FrameCommandsTest, PhotoSettingsFromTheToolsMenuReachTheDocument)
                                               pDlg->GetOkButton()->click();
                                           }));
     EXPECT_EQ(m_app.GetDocument()->GetPhotoOptions(), (PhotoOptions{true, MetadataPolicy::StripGps}));
+}
+
+// F1 is free in the key table, so it is ours for the help window; the window
+// goes with the frame.
+TEST_F(FrameCommandsTest, F1OpensTheHelpWindow)
+{
+    QTest::keyClick(m_pFrame, Qt::Key_F1);
+    const QList<CHelpWindow*> windows = m_pFrame->findChildren<CHelpWindow*>();
+    ASSERT_EQ(windows.size(), 1);
+    EXPECT_TRUE(windows[0]->isWindow());
+    EXPECT_TRUE(windows[0]->isVisible());
+    EXPECT_EQ(windows[0]->windowTitle(), "ヘルプ - Vellumine");
 }
 
 TEST_F(FrameCommandsTest, RegisteredToolsAppearInTheMenuAndStartFromItAndTheirKeys)

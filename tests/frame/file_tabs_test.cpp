@@ -8,6 +8,9 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QStyleOptionTab>
 #include <QTest>
 #include <QToolBar>
 #include <QWheelEvent>
@@ -390,6 +393,59 @@ TEST_F(FileTabsTest, CyclingWrapsOnlyWhenAsked)
             EXPECT_EQ(m_host.m_events, (std::vector<std::string>{"select " + std::to_string(c.nExpected)}));
         }
     }
+}
+
+// Reads the options a tab is drawn with; QTabBar keeps the call protected.
+struct CTabOptions : QTabBar {
+    static QStyleOptionTab Of(const QTabBar& tabs, int nTab)
+    {
+        QStyleOptionTab opt;
+        (tabs.*(&CTabOptions::initStyleOption))(&opt, nTab);
+        return opt;
+    }
+};
+
+// A style draws the label in its text rectangle, clipped to it: the rectangle
+// must hold the whole text, right of the icon, inside the tab. Each style runs
+// as itself and inside a proxy, as a platform theme's style wraps it (qt6ct).
+TEST(FileTabBar, LabelsFitTheirTabsUnderEveryStyle)
+{
+    const QString strOldStyle = QApplication::style()->name();
+    for (const QString& strStyle : QStyleFactory::keys()) {
+        for (const bool bProxied : {false, true}) {
+            QStyle* pStyle = QStyleFactory::create(strStyle);
+            QApplication::setStyle(bProxied ? new QProxyStyle(pStyle) : pStyle);
+            for (const char* pszName : {"photo.jpg", "ひまわり畑の夕暮れ_2026-08-14_DSC01234.jpeg"}) {
+                const std::string strCase = strStyle.toStdString() + (bProxied ? " in a proxy, " : ", ") + pszName;
+                QMainWindow window;
+                auto* pBar = new CTabBar(nullptr, &window);
+                window.addToolBar(Qt::TopToolBarArea, pBar);
+                ASSERT_TRUE(pBar->CreateTabControl());
+                CFileTabCtrl* pTabs = pBar->GetTabCtrl();
+                EXPECT_EQ(pTabs->style(), QApplication::style()) << strCase;
+                const auto pFile = makeEntry(QString::fromUtf8(pszName), QStringLiteral("/pics/x.jpg"));
+                const auto pPasted = makeEntry(QStringLiteral("a.jpg"), QString(), SOURCE_CLIPBOARD);
+                pBar->AddFileTab(pFile.get());
+                pBar->AddFileTab(pPasted.get());
+                window.resize(900, 300);
+                window.show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+                for (int nTab = 0; nTab < pTabs->count(); ++nTab) {
+                    const QStyleOptionTab opt = CTabOptions::Of(*pTabs, nTab);
+                    const QRect rcText = pTabs->style()->subElementRect(QStyle::SE_TabBarTabText, &opt, pTabs);
+                    const QRect rcTab = pTabs->tabRect(nTab);
+                    const int nTextWidth =
+                        pTabs->fontMetrics().size(Qt::TextShowMnemonic, pTabs->tabText(nTab)).width();
+                    const std::string strTab = strCase + ", tab " + std::to_string(nTab);
+                    EXPECT_EQ(opt.text, pTabs->tabText(nTab)) << strTab << ": elided";
+                    EXPECT_GE(rcText.width(), nTextWidth) << strTab;
+                    EXPECT_GE(rcText.left(), rcTab.left() + opt.iconSize.width()) << strTab << ": over the icon";
+                    EXPECT_LE(rcText.right(), rcTab.right()) << strTab;
+                }
+            }
+        }
+    }
+    QApplication::setStyle(strOldStyle);
 }
 
 TEST(FileTabBar, WithoutATabControl)
