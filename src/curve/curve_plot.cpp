@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyleOptionFocusRect>
 #include <QToolTip>
 
 #include <algorithm>
@@ -279,13 +278,12 @@ void CCurvePlot::paintEvent(QPaintEvent*)
     }
 
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = rect().adjusted(1, 1, -1, -1);
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+        // Drawn whatever the style: some draw focus only after a Tab.
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
         if (m_nSelected) {
             p.setPen(QPen(textColour, 1.5));
-            p.setBrush(Qt::NoBrush);
             p.drawEllipse(PointOf(m_nSelected), 7.0, 7.0);
         }
     }

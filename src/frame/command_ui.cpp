@@ -145,9 +145,10 @@ QToolBar* CCommandUI::CreateToolBar(QWidget* pParent)
             pAction->setIcon(icons.value(nImage++));
             pBar->addAction(pAction);
             // Else a screen reader reads the button's name with its keys.
-            QWidget* pButton = pBar->widgetForAction(pAction);
-            pButton->setAccessibleName(AccessibleMenuText(pAction->text()));
-            pButton->setAccessibleDescription(pAction->statusTip());
+            if (QWidget* pButton = pBar->widgetForAction(pAction)) {
+                pButton->setAccessibleName(AccessibleMenuText(pAction->text()));
+                pButton->setAccessibleDescription(pAction->statusTip());
+            }
         }
     }
     if (QToolButton* pButton = GetDropDownButton(pBar))
