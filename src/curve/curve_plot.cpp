@@ -64,7 +64,7 @@ public:
         case QAccessible::Value:
             return nSelected ? Plot()->ReadOut(nSelected) : QString();
         case QAccessible::Description: {
-            // Most readers say the description, not the value, when it changes.
+            // AT-SPI passes the value on as a number only: the read-out goes here too.
             const QString strFixed = QAccessibleWidget::text(t);
             return nSelected ? Plot()->ReadOut(nSelected) + QLatin1Char('\n') + strFixed : strFixed;
         }
@@ -368,8 +368,10 @@ void CCurvePlot::keyPressEvent(QKeyEvent* pEvent)
         emit QualityClicked(m_nSelected);
         return;
     }
-    if (const int nQuality = bEnter ? 0 : QualityForKey(pEvent->key()))
-        return Select(nQuality);
+    if (const int nQuality = bEnter ? 0 : QualityForKey(pEvent->key())) {
+        Select(nQuality);
+        return;
+    }
     QWidget::keyPressEvent(pEvent);
 }
 
