@@ -1,7 +1,10 @@
 #include "curve/curve_plot.h"
 
 #include "app/format_size.h"
+#include "resources/accessible_table.h"
 
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -17,6 +20,7 @@ constexpr int kRightMargin = 58;  // SSIM labels
 constexpr int kTopMargin = 24;  // the SSIM axis's name
 constexpr int kBottomMargin = 40;  // quality labels and the axis name
 constexpr double kPickRadius = 8;
+constexpr int kPageQualities = 10;  // what PageUp and PageDown move by
 
 const QColor kSizeColour(0x1c, 0x5f, 0xc8);
 const QColor kSsimColour(0x2e, 0x8b, 0x3c);
@@ -42,18 +46,72 @@ double niceStep(double dTop, int nLines)
 
 }  // namespace
 
+// A chart whose value is the point the keys have chosen.
+class CCurvePlot::CAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit CAccessible(CCurvePlot* pPlot) : QAccessibleWidget(pPlot, QAccessible::Chart) {}
+
+    static QAccessibleInterface* Factory(const QString& strClass, QObject* pObject)
+    {
+        auto* pPlot = qobject_cast<CCurvePlot*>(pObject);
+        return pPlot && strClass == QLatin1String("CCurvePlot") ? new CAccessible(pPlot) : nullptr;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        const int nSelected = Plot()->m_nSelected;
+        switch (t) {
+        case QAccessible::Value:
+            return nSelected ? Plot()->ReadOut(nSelected) : QString();
+        case QAccessible::Description: {
+            // AT-SPI passes the value on as a number only: the read-out goes here too.
+            const QString strFixed = QAccessibleWidget::text(t);
+            return nSelected ? Plot()->ReadOut(nSelected) + QLatin1Char('\n') + strFixed : strFixed;
+        }
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ValueInterface ? static_cast<QAccessibleValueInterface*>(this)
+                                                : QAccessibleWidget::interface_cast(t);
+    }
+
+    QVariant currentValue() const override { return Plot()->m_nSelected; }
+    // Chooses the point; only Enter takes it.
+    void setCurrentValue(const QVariant& value) override { Plot()->Select(Plot()->NearestKnown(value.toInt())); }
+    QVariant maximumValue() const override { return kMaxSizeQuality; }
+    QVariant minimumValue() const override { return kMinSizeQuality; }
+    QVariant minimumStepSize() const override { return 1; }
+
+private:
+    CCurvePlot* Plot() const { return static_cast<CCurvePlot*>(widget()); }
+};
+
 CCurvePlot::CCurvePlot(QWidget* pParent) : QWidget(pParent)
 {
+    static const bool bFactory = [] {
+        QAccessible::installFactory(&CAccessible::Factory);
+        return true;
+    }();
+    (void)bFactory;
     setMouseTracking(true);
     setBackgroundRole(QPalette::Base);
     setAutoFillBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    SetAccessibleTexts(this, ACC_SIZE_PLOT);
 }
 
 void CCurvePlot::SetData(const CQualitySizes& sizes, int nCurrentQuality, uint64_t nTarget)
 {
+    // The keys' choice starts over at a new current quality.
+    const bool bNewCurrent = nCurrentQuality != m_nCurrent;
     m_sizes = sizes;
     m_nCurrent = nCurrentQuality;
     m_nTarget = nTarget;
+    if (bNewCurrent || !m_sizes.IsKnown(m_nSelected))
+        m_nSelected = hasFocus() ? NearestKnown(m_nCurrent) : 0;
     UpdateRanges();
     update();
 }
@@ -118,6 +176,25 @@ int CCurvePlot::QualityAt(const QPointF& pt) const
         }
     }
     return PlotRect().adjusted(-kPickRadius, -kPickRadius, kPickRadius, kPickRadius).contains(pt) ? nBest : 0;
+}
+
+int CCurvePlot::NearestKnown(int nQuality) const
+{
+    int nBest = 0;
+    for (int q = kMinSizeQuality; q <= kMaxSizeQuality; ++q) {
+        if (m_sizes.IsKnown(q) && (!nBest || std::abs(q - nQuality) < std::abs(nBest - nQuality)))
+            nBest = q;
+    }
+    return nBest;
+}
+
+QString CCurvePlot::ReadOut(int nQuality) const
+{
+    QString strText = QStringLiteral("品質 %1: %2").arg(nQuality).arg(FormatSize(m_sizes.Get(nQuality)));
+    const ImageScore& score = m_sizes.GetScore(nQuality);
+    if (!score.IsEmpty())
+        strText += QLatin1Char('\n') + FormatScore(score);
+    return strText;
 }
 
 void CCurvePlot::paintEvent(QPaintEvent*)
@@ -199,14 +276,27 @@ void CCurvePlot::paintEvent(QPaintEvent*)
             p.drawEllipse(PointOf(q), bCurrent ? 4.0 : 2.5, bCurrent ? 4.0 : 2.5);
         }
     }
+
+    if (hasFocus()) {
+        // Drawn whatever the style: some draw focus only after a Tab.
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+        if (m_nSelected) {
+            p.setPen(QPen(textColour, 1.5));
+            p.drawEllipse(PointOf(m_nSelected), 7.0, 7.0);
+        }
+    }
 }
 
 void CCurvePlot::mousePressEvent(QMouseEvent* pEvent)
 {
     if (pEvent->button() != Qt::LeftButton)
         return QWidget::mousePressEvent(pEvent);
-    if (const int nQuality = QualityAt(pEvent->position()))
+    if (const int nQuality = QualityAt(pEvent->position())) {
+        Select(nQuality);
         emit QualityClicked(nQuality);
+    }
 }
 
 void CCurvePlot::mouseMoveEvent(QMouseEvent* pEvent)
@@ -218,9 +308,84 @@ void CCurvePlot::mouseMoveEvent(QMouseEvent* pEvent)
         return;
     }
     setCursor(Qt::PointingHandCursor);
-    QString strTip = QStringLiteral("品質 %1: %2").arg(nQuality).arg(FormatSize(m_sizes.Get(nQuality)));
-    const ImageScore& score = m_sizes.GetScore(nQuality);
-    if (!score.IsEmpty())
-        strTip += QLatin1Char('\n') + FormatScore(score);
-    QToolTip::showText(pEvent->globalPosition().toPoint(), strTip, this);
+    QToolTip::showText(pEvent->globalPosition().toPoint(), ReadOut(nQuality), this);
+}
+
+int CCurvePlot::QualityForKey(int nKey) const
+{
+    const int nFrom = m_sizes.IsKnown(m_nSelected) ? m_nSelected : NearestKnown(m_nCurrent);
+    if (!nFrom)
+        return 0;
+    // The first measured quality from nStart on, stepping by nStep; 0 for none.
+    const auto firstFrom = [this](int nStart, int nStep) {
+        for (int q = nStart; CQualitySizes::IsQuality(q); q += nStep) {
+            if (m_sizes.IsKnown(q))
+                return q;
+        }
+        return 0;
+    };
+    const int nLowest = firstFrom(kMinSizeQuality, 1);
+    const int nHighest = firstFrom(kMaxSizeQuality, -1);
+    const auto orElse = [](int nQuality, int nOther) { return nQuality ? nQuality : nOther; };
+    switch (nKey) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        return orElse(firstFrom(nFrom - 1, -1), nFrom);
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        return orElse(firstFrom(nFrom + 1, 1), nFrom);
+    case Qt::Key_PageDown:
+        return orElse(firstFrom(std::max(nFrom - kPageQualities, kMinSizeQuality), -1), nLowest);
+    case Qt::Key_PageUp:
+        return orElse(firstFrom(std::min(nFrom + kPageQualities, kMaxSizeQuality), 1), nHighest);
+    case Qt::Key_Home:
+        return nLowest;
+    case Qt::Key_End:
+        return nHighest;
+    default:
+        return 0;
+    }
+}
+
+void CCurvePlot::Select(int nQuality)
+{
+    if (!m_sizes.IsKnown(nQuality))
+        return;
+    m_nSelected = nQuality;
+    update();
+    // The same read-out as under the pointer, at the chosen point.
+    QToolTip::showText(mapToGlobal(PointOf(nQuality).toPoint()), ReadOut(nQuality), this);
+    QAccessibleValueChangeEvent valueChange(this, nQuality);
+    QAccessible::updateAccessibility(&valueChange);
+    QAccessibleEvent descriptionChange(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&descriptionChange);
+}
+
+void CCurvePlot::keyPressEvent(QKeyEvent* pEvent)
+{
+    const bool bEnter = pEvent->key() == Qt::Key_Return || pEvent->key() == Qt::Key_Enter;
+    if (bEnter && m_sizes.IsKnown(m_nSelected)) {
+        emit QualityClicked(m_nSelected);
+        return;
+    }
+    if (const int nQuality = bEnter ? 0 : QualityForKey(pEvent->key())) {
+        Select(nQuality);
+        return;
+    }
+    QWidget::keyPressEvent(pEvent);
+}
+
+void CCurvePlot::focusInEvent(QFocusEvent* pEvent)
+{
+    // The keys start from the current quality.
+    if (!m_sizes.IsKnown(m_nSelected))
+        m_nSelected = NearestKnown(m_nCurrent);
+    QWidget::focusInEvent(pEvent);
+    update();
+}
+
+void CCurvePlot::focusOutEvent(QFocusEvent* pEvent)
+{
+    QWidget::focusOutEvent(pEvent);
+    update();
 }

@@ -1,5 +1,6 @@
 #include "frame/command_ui.h"
 
+#include "frame/action_accessible.h"
 #include "frame/command_router.h"
 #include "resources/accel_table.h"
 #include "resources/command_table.h"
@@ -26,6 +27,7 @@ CCommandUI::CCommandUI(CCommandRouter& router, QWidget* pWindow)
       m_pWindow(pWindow)
 {
     createActions();
+    CActionAccessible::InstallFactory();
     // On the application: it sees every key before the focused control does.
     qApp->installEventFilter(this);
 }
@@ -142,6 +144,11 @@ QToolBar* CCommandUI::CreateToolBar(QWidget* pParent)
                 continue;
             pAction->setIcon(icons.value(nImage++));
             pBar->addAction(pAction);
+            // Else a screen reader reads the button's name with its keys.
+            if (QWidget* pButton = pBar->widgetForAction(pAction)) {
+                pButton->setAccessibleName(AccessibleMenuText(pAction->text()));
+                pButton->setAccessibleDescription(pAction->statusTip());
+            }
         }
     }
     if (QToolButton* pButton = GetDropDownButton(pBar))

@@ -3,6 +3,7 @@
 #include "app/template_dialog.h"
 #include "frame/sampling_combo.h"
 #include "platform/message_box.h"
+#include "resources/accessible_table.h"
 #include "resources/command_table.h"
 #include "resources/string_table.h"
 
@@ -106,6 +107,7 @@ void CCtrlBar::createControls()
         auto* pLabel = new QLabel(QString::fromUtf8(kTemplate[eItem].pszText), m_pDialog);
         pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         pLabel->setGeometry(itemRect(units, kTemplate[eItem]));
+        return pLabel;
     };
     auto setPrompt = [](QWidget* pWidget, unsigned nStringId) {
         pWidget->setStatusTip(CommandPrompt(nStringId));
@@ -140,7 +142,7 @@ void CCtrlBar::createControls()
     setPrompt(m_pQualityScroll, IDC_QUALITY_FRAME);
 
     makeLabel(ITEM_HIGH_LABEL);
-    makeLabel(ITEM_SAMPLE_LABEL);
+    QLabel* pSampleLabel = makeLabel(ITEM_SAMPLE_LABEL);
 
     m_pSamplingCombo = new QComboBox(m_pDialog);
     // Its size hint then follows the items it holds.
@@ -150,6 +152,13 @@ void CCtrlBar::createControls()
     m_pSamplingCombo->setGeometry(rcCombo.x(), rcCombo.y(), rcCombo.width(), m_pSamplingCombo->sizeHint().height());
     setPrompt(m_pSamplingCombo, IDC_SAMPLING_COMBO);
 
+    SetAccessibleTexts(m_pQualityEdit, ACC_QUALITY_EDIT);
+    SetAccessibleTexts(m_pQualityScroll, ACC_QUALITY_SCROLL);
+    SetAccessibleTexts(m_pSamplingCombo, ACC_SAMPLING_COMBO);
+    // Under AT-SPI Qt names a list by its choice; the label it is the buddy of
+    // names it for a screen reader.
+    pSampleLabel->setBuddy(m_pSamplingCombo);
+    pSampleLabel->setAccessibleName(AccessibleName(ACC_SAMPLING_COMBO));
     addWidget(m_pDialog);
 
     connect(m_pQualityScroll, &QAbstractSlider::actionTriggered, this, &CCtrlBar::OnSliderAction);

@@ -15,6 +15,7 @@
 #include "platform/main_window.h"
 #include "platform/message_box.h"
 #include "platform/mul_div.h"
+#include "resources/accessible_table.h"
 #include "resources/command_ids.h"
 #include "resources/menu_table.h"
 #include "resources/string_table.h"
@@ -90,6 +91,14 @@ QRect fitOnScreen(const QRect& rcStored, const QMargins& frame)
     return QRect(std::clamp(rcStored.x(), rcRoom.left(), rcRoom.right() + 1 - size.width()),
                  std::clamp(rcStored.y(), rcRoom.top(), rcRoom.bottom() + 1 - size.height()), size.width(),
                  size.height());
+}
+
+// A screen reader says the pane's name, so the name carries the score.
+void showScore(QLabel* pPane, const QString& strScore)
+{
+    pPane->setText(strScore);
+    const QString strName = AccessibleName(ACC_SCORE_PANE);
+    pPane->setAccessibleName(strScore.isEmpty() ? strName : strName + QLatin1Char(' ') + strScore);
 }
 
 }  // namespace
@@ -294,6 +303,7 @@ void CMainFrame::CreateStatusBar()
     m_pScorePane->setObjectName(QStringLiteral("scorepane"));
     m_pScorePane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_pScorePane->setIndent(2);
+    SetAccessibleTexts(m_pScorePane, ACC_SCORE_PANE);
     const ImageScore widest{0.9999, 99.99, true};
     pStatus->SetPaneWidth(5, QFontMetrics(pStatus->font()).horizontalAdvance(FormatScore(widest) + QStringLiteral("劣化")) +
                                  2 * m_pScorePane->frameWidth() + 2 * m_pScorePane->indent() + 2);
@@ -362,7 +372,7 @@ void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
     for (int n = 1; n <= 3; ++n)
         SetPaneText(n, astrText[n]);
     if (m_pScorePane)
-        m_pScorePane->setText(strScore);
+        showScore(m_pScorePane, strScore);
 }
 
 void CMainFrame::CreateProgressBar()
@@ -434,7 +444,7 @@ void CMainFrame::ApplyCurrentParameters()
     const int nResult = m_pDoc->StartCompression(m_currentParams, true);
     if (nResult == 1) {
         CreateProgressBar();
-        m_pScorePane->clear();  // the old result's score says nothing of the new one
+        showScore(m_pScorePane, QString());  // the old result's score says nothing of the new one
     }
     else if (nResult == -1)
         m_applyTimer.start();

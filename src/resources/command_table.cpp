@@ -119,6 +119,19 @@ CmdMark CommandMark(UINT nID)
     return pDef ? pDef->mark : MARK_NONE;
 }
 
+QString AccessibleMenuText(const QString& strMenuText)
+{
+    const QString strShown = strMenuText.left(strMenuText.indexOf(QLatin1Char('\t')));
+    QString strText;
+    strText.reserve(strShown.size());
+    for (qsizetype n = 0; n < strShown.size(); ++n) {
+        if (strShown[n] == QLatin1Char('&') && ++n == strShown.size())
+            break;
+        strText += strShown[n];
+    }
+    return strText;
+}
+
 QString CommandPrompt(UINT nID)
 {
     const QString str = LoadStringId(nID);

@@ -25,6 +25,9 @@ bool IsCommandId(UINT nID);
 // first, tools) and for ids that are no command.
 QString CommandMenuText(UINT nID);
 CmdMark CommandMark(UINT nID);
+// A menu text as a screen reader says it: without the keys after "\t" and
+// without the mnemonic's "&" ("&&" stays one "&").
+QString AccessibleMenuText(const QString& strMenuText);
 
 // The string-table entry up to "\n" (all of it without one): the status-bar prompt.
 QString CommandPrompt(UINT nID);

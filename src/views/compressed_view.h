@@ -8,7 +8,7 @@
 class CCompressedView : public CVellumineView {
     Q_OBJECT
 public:
-    using CVellumineView::CVellumineView;
+    CCompressedView(CVellumineDoc* pDoc, CViewFrame* pFrame, QWidget* pParent = nullptr);
 
 protected:
     QRect OnDraw(QPainter& dc, const QRect& rcExposed) override;

@@ -1,7 +1,14 @@
 #include "views/compressed_zoom_view.h"
 
 #include "document/vellumine_doc.h"
+#include "resources/accessible_table.h"
 #include "views/view_frame.h"
+
+CCompressedZoomView::CCompressedZoomView(CVellumineDoc* pDoc, CViewFrame* pFrame, QWidget* pParent)
+    : CZoomView(pDoc, pFrame, pParent)
+{
+    SetAccessibleTexts(this, ACC_COMPRESSED_ZOOM);
+}
 
 QRect CCompressedZoomView::OnDraw(QPainter& dc, const QRect& rcExposed)
 {

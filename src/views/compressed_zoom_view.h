@@ -6,7 +6,7 @@
 class CCompressedZoomView : public CZoomView {
     Q_OBJECT
 public:
-    using CZoomView::CZoomView;
+    CCompressedZoomView(CVellumineDoc* pDoc, CViewFrame* pFrame, QWidget* pParent = nullptr);
 
 protected:
     QRect OnDraw(QPainter& dc, const QRect& rcExposed) override;

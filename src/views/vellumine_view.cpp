@@ -3,6 +3,7 @@
 #include "document/image_entry.h"
 #include "document/vellumine_doc.h"
 #include "image/dib.h"
+#include "resources/accessible_table.h"
 #include "views/view_cursors.h"
 #include "views/view_frame.h"
 
@@ -40,6 +41,7 @@ CVellumineView::CVellumineView(CVellumineDoc* pDoc, CViewFrame* pFrame, QWidget*
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     SetViewCursor(IDC_ZOOM_FOLLOW);
+    SetAccessibleTexts(this, ACC_SOURCE_VIEW);
 
     QScrollBar* pBars[] = {horizontalScrollBar(), verticalScrollBar()};
     for (QScrollBar* pBar : pBars) {

@@ -2,6 +2,7 @@
 
 #include "document/vellumine_doc.h"
 #include "image/dib.h"
+#include "resources/accessible_table.h"
 #include "views/view_frame.h"
 #include "views/zoom_rects.h"
 
@@ -27,6 +28,7 @@ CZoomView::CZoomView(CVellumineDoc* pDoc, CViewFrame* pFrame, QWidget* pParent)
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);  // taken on a click, and handed on at once
+    SetAccessibleTexts(this, ACC_SOURCE_ZOOM);
     if (m_pDoc)
         m_pDoc->AddView(this);
 }

@@ -424,6 +424,27 @@ void expectDistinctPictures(const QImage& strip, int nCount)
     }
 }
 
+TEST(CommandTexts, AScreenReaderSaysTheMenuTextWithoutKeysOrMarker)
+{
+    const struct {
+        const char* pszMenuText;
+        const char* pszSaid;
+    } cases[] = {
+        {"開く(&O)...\tCtrl+O", "開く(O)..."},
+        {"x1/&2", "x1/2"},
+        {"次の強調(&N)\tShift+D", "次の強調(N)"},
+        {"A && B(&C)", "A & B(C)"},
+        {"&&&Z", "&Z"},
+        {"end&", "end"},
+        {"\tCtrl+Tab", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszMenuText);
+        EXPECT_EQ(AccessibleMenuText(QString::fromUtf8(c.pszMenuText)), QString::fromUtf8(c.pszSaid));
+    }
+}
+
 TEST(CommandPictures, ToolBarAndTabBitmaps)
 {
     expectDistinctPictures(LoadBitmapResource(IDB_TOOLBAR_256), 8);

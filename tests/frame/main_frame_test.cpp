@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QScreen>
 #include <QComboBox>
@@ -41,6 +42,8 @@
 #include <QProgressBar>
 #include <QTimer>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <QThread>
 #include <QWheelEvent>
 #include <QStyle>
@@ -449,7 +452,7 @@ TEST_F(MainFrameTest, ScorePaneFollowsTheShownResultAndClearsOnAChange)
     EXPECT_FALSE(m_pFrame->GetScoreText().isEmpty());
 }
 
-TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickAndByTarget)
+TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickByKeysAndByTarget)
 {
     ImageEntry* pEntry = Open(QStringLiteral("photo.bmp"), 120, 90);
     ASSERT_TRUE(Settle());
@@ -471,6 +474,22 @@ TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickAndByTarget)
     ASSERT_TRUE(Settle());
     EXPECT_EQ(pEntry->m_params.quality, 40);
     EXPECT_EQ(pEntry->m_nCompressedSize, sizes.Get(40));
+
+    // The keys do what the click does: an arrow only chooses, Enter takes.
+    CCurvePlot* pPlot = pWnd->GetPlot();
+    pWnd->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pWnd));
+    pPlot->setFocus();
+    ASSERT_TRUE(pPlot->hasFocus());
+    EXPECT_EQ(pPlot->GetSelectedQuality(), 40) << "the keys start at the current quality";
+    QTest::keyClick(pPlot, Qt::Key_Right);
+    EXPECT_EQ(pPlot->GetSelectedQuality(), 41);
+    EXPECT_EQ(m_pFrame->GetCtrlBar()->GetQuality(), 40);
+    QTest::keyClick(pPlot, Qt::Key_Return);
+    EXPECT_EQ(m_pFrame->GetCtrlBar()->GetQuality(), 41);
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(pEntry->m_params.quality, 41);
+    EXPECT_EQ(pEntry->m_nCompressedSize, sizes.Get(41));
 
     // A target: the highest quality whose size fits, found among the known sizes.
     const auto fits = [&](uint64_t nTarget) {
@@ -572,6 +591,93 @@ TEST_F(MainFrameTest, TheCurveDropsAnAnswerThatNoLongerApplies)
     ASSERT_NE(m_pDoc->GetCurrentEntry(), pEntry);
     EXPECT_FALSE(m_pDoc->GetSizing().IsSearching());
     EXPECT_EQ(pWnd->GetResultText(), QStringLiteral("品質を探すのを中止しました。"));
+}
+
+// Every menu item below pMenu (a menu bar or a menu), through the accessible tree.
+void collectMenuItems(QAccessibleInterface* pMenu, std::vector<QAccessibleInterface*>& items)
+{
+    for (int n = 0; n < pMenu->childCount(); ++n) {
+        QAccessibleInterface* pChild = pMenu->child(n);
+        if (!pChild || pChild->role() != QAccessible::MenuItem)
+            continue;
+        items.push_back(pChild);
+        if (QAccessibleInterface* pPopup = pChild->child(0))
+            collectMenuItems(pPopup, items);
+    }
+}
+
+TEST_F(MainFrameTest, ScreenReadersHearEachPaneByNameAndNoKeysInItemNames)
+{
+    Open(QStringLiteral("photo.bmp"));
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(WaitForScores(*m_pDoc));
+    ASSERT_FALSE(m_pFrame->GetScoreText().isEmpty());
+    const CQuadSplitter* pSplitter = m_pFrame->GetSplitter();
+    const CCtrlBar* pBar = m_pFrame->GetCtrlBar();
+    CQualityCurveWnd* pCurve = ShowCurve();
+    ASSERT_NE(pCurve, nullptr);
+    // Under AT-SPI a list is named by the label its relation points to.
+    const auto heardName = [](QAccessibleInterface* pAccessible) {
+        if (pAccessible->role() != QAccessible::ComboBox)
+            return pAccessible->text(QAccessible::Name);
+        const auto labels = pAccessible->relations(QAccessible::Label);
+        return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+    };
+    const struct {
+        QWidget* pWidget;
+        QString strName;
+    } panes[] = {
+        {pSplitter->GetMainView(0), "元の画像"},
+        {pSplitter->GetMainView(1), "圧縮後の画像"},
+        {pSplitter->GetZoomView(0), "元の画像の拡大"},
+        {pSplitter->GetZoomView(1), "圧縮後の画像の拡大"},
+        {pBar->GetQualityEdit(), "画質"},
+        {pBar->GetQualityScroll(), "画質の変更"},
+        {pBar->GetSamplingCombo(), "ダウンサンプリング"},
+        {m_pFrame->findChild<QLabel*>(QStringLiteral("scorepane")), "スコア " + m_pFrame->GetScoreText()},
+        {pCurve->GetPlot(), "サイズと品質の曲線"},
+    };
+    for (const auto& pane : panes) {
+        SCOPED_TRACE(pane.strName.toStdString());
+        ASSERT_NE(pane.pWidget, nullptr);
+        QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(pane.pWidget);
+        ASSERT_NE(pAccessible, nullptr);
+        EXPECT_EQ(heardName(pAccessible), pane.strName);
+        EXPECT_GT(pAccessible->text(QAccessible::Description).size(), 10);
+    }
+
+    // Menu items, the menu bar's and those of every other menu made so far.
+    std::vector<QAccessibleInterface*> items;
+    collectMenuItems(QAccessible::queryAccessibleInterface(m_pFrame->menuBar()), items);
+    for (QMenu* pMenu : m_pFrame->findChildren<QMenu*>())
+        collectMenuItems(QAccessible::queryAccessibleInterface(pMenu), items);
+    ASSERT_GT(items.size(), 40u);
+    QAccessibleInterface* pOpen = nullptr;
+    for (QAccessibleInterface* pItem : items) {
+        const QString strName = pItem->text(QAccessible::Name);
+        EXPECT_FALSE(strName.contains(QLatin1Char('\t')) || strName.contains(QLatin1Char('&'))) << strName.toStdString();
+        QAccessibleInterface* pParent = pItem->parent();
+        ASSERT_NE(pParent, nullptr) << strName.toStdString();
+        EXPECT_EQ(pParent->child(pParent->indexOfChild(pItem)), pItem) << strName.toStdString();
+        if (strName == QStringLiteral("開く(O)..."))
+            pOpen = pItem;
+    }
+    ASSERT_NE(pOpen, nullptr);
+    EXPECT_EQ(pOpen->text(QAccessible::Accelerator), QStringLiteral("Ctrl+O"));
+    EXPECT_EQ(pOpen->text(QAccessible::Description), QStringLiteral("既存のファイルを開く"));
+
+    // Toolbar buttons are named by their commands' menu texts.
+    const QList<QToolButton*> buttons = m_pFrame->GetToolBar()->findChildren<QToolButton*>();
+    ASSERT_FALSE(buttons.isEmpty());
+    for (QToolButton* pButton : buttons) {
+        if (!pButton->defaultAction())
+            continue;  // the bar's own extension button
+        const QString strName = QAccessible::queryAccessibleInterface(pButton)->text(QAccessible::Name);
+        EXPECT_FALSE(strName.isEmpty() || strName.contains(QLatin1Char('\t')) || strName.contains(QLatin1Char('&')))
+            << strName.toStdString();
+    }
+    QToolButton* pOpenButton = m_pFrame->GetCommandUI()->GetDropDownButton(m_pFrame->GetToolBar());
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(pOpenButton)->text(QAccessible::Name), QStringLiteral("開く(O)..."));
 }
 
 TEST_F(MainFrameTest, DAndShiftDShowTheDifferenceAndStepItsScale)
