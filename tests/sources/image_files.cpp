@@ -31,6 +31,15 @@ bool writePngRows(png_structp png, png_infop info, std::FILE* pFile, const PngIm
         gray.gray = png_uint_16(image.nTransparentGray);
         png_set_tRNS(png, info, nullptr, 0, &gray);
     }
+    std::vector<png_text> texts(image.texts.size());
+    const int kCompression[] = {PNG_TEXT_COMPRESSION_NONE, PNG_TEXT_COMPRESSION_zTXt, PNG_ITXT_COMPRESSION_NONE};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i].compression = kCompression[i % 3];
+        texts[i].key = const_cast<char*>("Comment");
+        texts[i].text = const_cast<char*>(image.texts[i].c_str());
+    }
+    if (!texts.empty())
+        png_set_text(png, info, texts.data(), int(texts.size()));
     png_write_info(png, info);
     if (image.rows.empty())
         return true;  // a header alone

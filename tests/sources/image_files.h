@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using Rgb = std::array<uint8_t, 3>;
@@ -18,6 +19,7 @@ struct PngImage {
     std::vector<Rgb> palette;
     std::vector<uint8_t> paletteAlpha;   // tRNS of a palette picture
     int nTransparentGray = -1;           // tRNS of a gray picture
+    std::vector<std::string> texts;      // written as tEXt, zTXt and iTXt chunks in turn
     std::vector<std::vector<uint8_t>> rows;  // packed as stored: 16-bit samples big-endian
 };
 bool WritePng(const QString& strPath, const PngImage& image);
