@@ -1,5 +1,5 @@
-// A photograph from a file, as the document takes it in: the picture opened,
-// its metadata read and the picture turned upright, under options the input's
+// A photograph from a file, as the document takes it in: the picture opened
+// (a TIFF through its plug-in, linked in, as the host asks for it), its metadata read and the picture turned upright, under options the input's
 // length picks; then saved with the record's markers and read back. The saved
 // file must open at the size shown, say orientation 1 when the picture was
 // turned, keep its profile, and hold no GPS position when asked to strip it
@@ -12,11 +12,27 @@
 #include "metadata/orientation.h"
 #include "metadata/tiff_reader.h"
 #include "platform/mem_file.h"
+#include "sources/susie_api.h"
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <string>
 
 namespace {
+
+bool readThroughPlugin(const QString& strPath, CDib& image)
+{
+    QByteArray name = strPath.toLocal8Bit();
+    SPI_HANDLE hInfo = nullptr;
+    SPI_HANDLE hBits = nullptr;
+    const bool bRead = GetPicture(name.data(), 0, SPI_INPUT_FILE, &hInfo, &hBits, nullptr, 0) == SPI_SUCCESS &&
+                       hInfo && hBits &&
+                       image.CreateFromPackedDib(hInfo, malloc_usable_size(hInfo), hBits, malloc_usable_size(hBits));
+    std::free(hInfo);
+    std::free(hBits);
+    return bRead;
+}
 
 bool exifHasGps(const std::vector<uint8_t>& exif)
 {
@@ -42,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     CDib& image = *entry.m_pSrcImage;
     CJpegCodec codec;
     codec.SetImage(&image);
-    if (!codec.LoadFile(strPath) || (image.GetBitCount() != 24 && !image.ConvertTo(24)))
+    if ((!codec.LoadFile(strPath) && !readThroughPlugin(strPath, image)) ||
+        (image.GetBitCount() != 24 && !image.ConvertTo(24)))
         return 0;
     PhotoOptions options;
     options.nPolicy = MetadataPolicy(nSize % 3);

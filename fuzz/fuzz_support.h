@@ -42,5 +42,7 @@ inline QString WriteScratchFile(const uint8_t* pData, size_t nSize, const char* 
 inline void StartGuiApplication(int* pArgc, char*** pArgv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's image readers warn about every broken input.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     static QGuiApplication s_app(*pArgc, *pArgv);
 }

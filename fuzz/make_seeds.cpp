@@ -286,6 +286,8 @@ void pluginSeeds()
     for (int i = 0; i < 6 * 4 * 3; ++i)
         rgb.data.push_back(uint8_t(i * 7));
     take("fuzz_spi_tiff", "rgb8.tif", WriteTiff(strTemp, rgb));
+    rgb.nOrientation = 6;
+    take("fuzz_photo", "turned_rgb8.tif", WriteTiff(strTemp, rgb));
     TiffImage gray{5, 3, 1, 8, PHOTOMETRIC_MINISBLACK, {}, {}};
     for (int i = 0; i < 15; ++i)
         gray.data.push_back(uint8_t(i * 17));
@@ -359,7 +361,8 @@ void metadataSeeds()
         segments.emplace_back(0xE2, chunk);
         writeSeed("fuzz_metadata_jpeg", QStringLiteral("head_%1.jpg").arg(pszOrder), MakeJpegHead(segments));
 
-        // A photograph as a camera writes it, for the whole pipeline.
+        // A photograph as a camera writes it, for the whole pipeline; the
+        // bytes after its end choose the options, each of the six once.
         CDib dib;
         makePicture(dib, 13, 7);
         const std::vector<JpegMarker> markers = BuildMetadataMarkers(meta, {});
@@ -367,9 +370,11 @@ void metadataSeeds()
         codec.SetImage(&dib);
         codec.SetMarkers(&markers);
         CMemFile file;
-        if (codec.Compress(file, {}, true))
-            writeSeed("fuzz_photo", QStringLiteral("camera_%1.jpg").arg(pszOrder),
-                      Bytes(file.GetBuffer(), file.GetBuffer() + file.GetLength()));
+        if (!codec.Compress(file, {}, true))
+            continue;
+        Bytes photo(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+        for (int nPad = 0; nPad < 6; ++nPad, photo.push_back(0))
+            writeSeed("fuzz_photo", QStringLiteral("camera_%1_%2.jpg").arg(pszOrder).arg(nPad), photo);
 
         TiffLayout tiff;
         tiff.bBigEndian = bBigEndian;

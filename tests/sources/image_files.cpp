@@ -78,6 +78,8 @@ bool WriteTiff(const QString& strPath, const TiffImage& image)
     TIFFSetField(pTiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, 2u);
     TIFFSetField(pTiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    if (image.nOrientation)
+        TIFFSetField(pTiff, TIFFTAG_ORIENTATION, image.nOrientation);
     if (image.nPhotometric == PHOTOMETRIC_SEPARATED)
         TIFFSetField(pTiff, TIFFTAG_INKSET, INKSET_CMYK);
     if (!image.colorMap.empty()) {

@@ -32,6 +32,7 @@ struct TiffImage {
     uint16_t nPhotometric = 0;       // PHOTOMETRIC_*
     std::vector<uint16_t> colorMap;  // red, green, blue runs of 2^bits entries
     std::vector<uint8_t> data;       // rows top first, samples interleaved, native byte order
+    uint16_t nOrientation = 0;       // TIFFTAG_ORIENTATION; 0 writes none
 };
 bool WriteTiff(const QString& strPath, const TiffImage& image);
 
