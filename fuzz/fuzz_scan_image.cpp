@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     while (!image.IsComplete() && nSize - nPos >= kFrameHead) {
         const uint8_t* p = pData + nPos;
         SANE_Parameters params{};
-        params.format = SANE_Frame(word32(p));
+        const int32_t nFormat = word32(p);
+        std::memcpy(&params.format, &nFormat, sizeof nFormat);  // as the device's C code writes it
         params.last_frame = word32(p + 4);
         params.depth = word32(p + 8);
         params.pixels_per_line = word32(p + 12);
