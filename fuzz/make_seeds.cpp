@@ -21,7 +21,6 @@
 #include <tiffio.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -198,7 +197,7 @@ void jpegSeeds()
 
 // Four-component streams, which only other programs write: CMYK and YCCK,
 // with the Adobe marker and without.
-void jpegRoundTripSeeds()
+void inkJpegSeeds()
 {
     const struct {
         const char* pszName;
@@ -370,11 +369,11 @@ void metadataSeeds()
         codec.SetImage(&dib);
         codec.SetMarkers(&markers);
         CMemFile file;
-        if (!codec.Compress(file, {}, true))
-            continue;
-        Bytes photo(file.GetBuffer(), file.GetBuffer() + file.GetLength());
-        for (int nPad = 0; nPad < 6; ++nPad, photo.push_back(0))
-            writeSeed("fuzz_photo", QStringLiteral("camera_%1_%2.jpg").arg(pszOrder).arg(nPad), photo);
+        if (codec.Compress(file, {}, true)) {
+            Bytes photo(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+            for (int nPad = 0; nPad < 6; ++nPad, photo.push_back(0))
+                writeSeed("fuzz_photo", QStringLiteral("camera_%1_%2.jpg").arg(pszOrder).arg(nPad), photo);
+        }
 
         TiffLayout tiff;
         tiff.bBigEndian = bBigEndian;
@@ -414,7 +413,7 @@ int main(int argc, char** argv)
     g_strRoot = QString::fromLocal8Bit(argv[1]);
     bitmapSeeds();
     jpegSeeds();
-    jpegRoundTripSeeds();
+    inkJpegSeeds();
     iniSeeds();
     pluginSeeds();
     scanSeeds();
