@@ -1,5 +1,6 @@
 // A photograph from a file, as the document takes it in: the picture opened
-// (a TIFF through its plug-in, linked in, as the host asks for it), its metadata read and the picture turned upright, under options the input's
+// (a TIFF through its plug-in, linked in, as the host asks for it), its
+// metadata read and the picture turned upright, under options the input's
 // length picks; then saved with the record's markers and read back. The saved
 // file must open at the size shown, say orientation 1 when the picture was
 // turned, keep its profile, and hold no GPS position when asked to strip it
