@@ -14,7 +14,8 @@
 namespace {
 
 // No destructors in this frame: libpng leaves it with longjmp on error.
-bool writePngRows(png_structp png, png_infop info, std::FILE* pFile, const PngImage& image)
+bool writePngRows(png_structp png, png_infop info, std::FILE* pFile, const PngImage& image,
+                  const std::vector<png_text>& texts)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -30,13 +31,6 @@ bool writePngRows(png_structp png, png_infop info, std::FILE* pFile, const PngIm
         png_color_16 gray{};
         gray.gray = png_uint_16(image.nTransparentGray);
         png_set_tRNS(png, info, nullptr, 0, &gray);
-    }
-    std::vector<png_text> texts(image.texts.size());
-    const int kCompression[] = {PNG_TEXT_COMPRESSION_NONE, PNG_TEXT_COMPRESSION_zTXt, PNG_ITXT_COMPRESSION_NONE};
-    for (size_t i = 0; i < texts.size(); ++i) {
-        texts[i].compression = kCompression[i % 3];
-        texts[i].key = const_cast<char*>("Comment");
-        texts[i].text = const_cast<char*>(image.texts[i].c_str());
     }
     if (!texts.empty())
         png_set_text(png, info, texts.data(), int(texts.size()));
@@ -60,7 +54,14 @@ bool WritePng(const QString& strPath, const PngImage& image)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool bOk = info && writePngRows(png, info, pFile, image);
+    std::vector<png_text> texts(image.texts.size());
+    const int kCompression[] = {PNG_TEXT_COMPRESSION_NONE, PNG_TEXT_COMPRESSION_zTXt, PNG_ITXT_COMPRESSION_NONE};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i].compression = kCompression[i % 3];
+        texts[i].key = const_cast<char*>("Comment");
+        texts[i].text = const_cast<char*>(image.texts[i].c_str());
+    }
+    const bool bOk = info && writePngRows(png, info, pFile, image, texts);
     png_destroy_write_struct(&png, &info);
     return std::fclose(pFile) == 0 && bOk;
 }
