@@ -37,6 +37,16 @@ uint8_t sample8(const uint8_t* pLine, size_t i, int nDepth)
     }
 }
 
+// The format as the int the device's C code wrote: loading a value outside
+// SANE_Frame's list as the enum is undefined behaviour in C++.
+int formatOf(const SANE_Parameters& p)
+{
+    int nFormat;
+    static_assert(sizeof nFormat == sizeof p.format);
+    std::memcpy(&nFormat, &p.format, sizeof nFormat);
+    return nFormat;
+}
+
 LONG pelsPerMeter(int nDpi)
 {
     if (nDpi <= 0)
@@ -53,8 +63,9 @@ CScanImage::~CScanImage() = default;
 
 ScanError CScanImage::CheckGeometry(const SANE_Parameters& p, unsigned& nNeeded) const
 {
-    if (p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB && p.format != SANE_FRAME_RED &&
-        p.format != SANE_FRAME_GREEN && p.format != SANE_FRAME_BLUE)
+    const int nFormat = formatOf(p);
+    if (nFormat != SANE_FRAME_GRAY && nFormat != SANE_FRAME_RGB && nFormat != SANE_FRAME_RED &&
+        nFormat != SANE_FRAME_GREEN && nFormat != SANE_FRAME_BLUE)
         return ScanError::BadParameters;
     if (p.depth != 1 && p.depth != 8 && p.depth != 16)
         return ScanError::BadParameters;

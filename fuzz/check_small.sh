@@ -10,9 +10,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_bmp_file fuzz_packed_dib fuzz_clipboard_bmp fuzz_jpeg_memory
-                                     fuzz_jpeg_file fuzz_ini fuzz_icc fuzz_susie_host fuzz_spi_png fuzz_spi_tiff
-                                     fuzz_spi_gif fuzz_spi_webp fuzz_scan_image)
+# Every target the build defines, unless some are named.
+[ ${#TARGETS[@]} -gt 0 ] || mapfile -t TARGETS < build-fuzz/fuzz_targets.txt
+# libFuzzer refuses to start when the folder for its findings is missing.
+mkdir -p build-fuzz/findings
 SMALL=$(mktemp -d)
 trap 'rm -rf "$SMALL"' EXIT
 status=0

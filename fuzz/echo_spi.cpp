@@ -1,8 +1,9 @@
 // A plug-in for fuzzing the host: it claims every file and hands its bytes
 // back as the two blocks, as a careless or hostile plug-in might. Byte 0 is
-// the result GetPicture returns (0 success, 4 out of memory, ...), bytes 1-2
-// the size of the header block; the rest is split between the blocks, which
-// only a success hands over.
+// the result GetPicture returns (0 success, 4 out of memory, ...), byte 1
+// which blocks it hands over whatever the result (bit 0 the header block,
+// bit 1 the rows), bytes 2-3 the size of the header block; the rest is split
+// between the blocks.
 #include "sources/susie_api.h"
 
 #include <cstdio>
@@ -37,23 +38,24 @@ SPI_EXPORT int SPI_CALL GetPicture(char* buf, long, unsigned int, SPI_HANDLE* pH
     while ((n = std::fread(chunk, 1, sizeof chunk, pFile)) > 0)
         data.insert(data.end(), chunk, chunk + n);
     std::fclose(pFile);
-    if (data.size() < 3)
+    if (data.size() < 4)
         return SPI_BROKEN_DATA;
     const int nResult = data[0];
-    if (nResult != SPI_SUCCESS)
-        return nResult;
-    size_t nInfo = size_t(data[1] | data[2] << 8);
-    const size_t nRest = data.size() - 3;
+    const unsigned nBlocks = data[1];
+    size_t nInfo = size_t(data[2] | data[3] << 8);
+    const size_t nRest = data.size() - 4;
     if (nInfo > nRest)
         nInfo = nRest;
     // Blocks of exactly the bytes given, at least one byte each.
-    void* pInfo = std::malloc(nInfo ? nInfo : 1);
-    void* pBits = std::malloc(nRest - nInfo ? nRest - nInfo : 1);
-    std::memcpy(pInfo, data.data() + 3, nInfo);
-    std::memcpy(pBits, data.data() + 3 + nInfo, nRest - nInfo);
-    *pHBInfo = pInfo;
-    *pHBm = pBits;
-    return SPI_SUCCESS;
+    if (nBlocks & 1) {
+        *pHBInfo = std::malloc(nInfo ? nInfo : 1);
+        std::memcpy(*pHBInfo, data.data() + 4, nInfo);
+    }
+    if (nBlocks & 2) {
+        *pHBm = std::malloc(nRest - nInfo ? nRest - nInfo : 1);
+        std::memcpy(*pHBm, data.data() + 4 + nInfo, nRest - nInfo);
+    }
+    return nResult;
 }
 
 }  // extern "C"

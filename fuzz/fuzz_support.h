@@ -1,9 +1,11 @@
 #pragma once
-// What every fuzz target shares: message boxes that stay silent, and a scratch
-// file for the readers that take a path.
+// What every fuzz target shares: message boxes that stay silent, a scratch
+// file for the readers that take a path, and a Qt application for the ones
+// that need a platform.
 #include "platform/message_box.h"
 
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QFile>
 #include <QString>
 
@@ -33,4 +35,14 @@ inline QString WriteScratchFile(const uint8_t* pData, size_t nSize, const char* 
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(reinterpret_cast<const char*>(pData), qint64(nSize));
     return strPath;
+}
+
+// A QGuiApplication on the offscreen platform for the whole run; call from
+// LLVMFuzzerInitialize, which passes argc and argv.
+inline void StartGuiApplication(int* pArgc, char*** pArgv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's image readers warn about every broken input.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    static QGuiApplication s_app(*pArgc, *pArgv);
 }

@@ -7,6 +7,7 @@
 #include "icc_fixtures.h"
 #include "image/dib.h"
 #include "image_files.h"
+#include "library_jpeg.h"
 #include "metadata/metadata_markers.h"
 #include "tiff_builder.h"
 #include "platform/mem_file.h"
@@ -36,6 +37,14 @@ void writeSeed(const char* pszTarget, const QString& strName, const Bytes& bytes
     QFile file(strDir + '/' + strName);
     if (file.open(QIODevice::WriteOnly))
         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+// The clipboard target's inputs: the offered type's number, then the data.
+void writeClipboardSeed(uint8_t nType, const QString& strName, const Bytes& bytes)
+{
+    Bytes seed = {nType};
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    writeSeed("fuzz_clipboard", strName, seed);
 }
 
 Bytes readAll(const QString& strPath)
@@ -134,7 +143,7 @@ void bitmapSeeds()
 
     for (const auto& [strName, bytes] : files) {
         writeSeed("fuzz_bmp_file", strName, bytes);
-        writeSeed("fuzz_clipboard_bmp", strName, bytes);
+        writeClipboardSeed(0, strName, bytes);
         writeSeed("fuzz_jpeg_file", strName, bytes);
         const Bytes packed(bytes.begin() + 14, bytes.end());
         const uint32_t nOffBits = uint32_t(bytes[10] | bytes[11] << 8);
@@ -148,9 +157,12 @@ void bitmapSeeds()
             split.insert(split.end(), packed.begin(), packed.end());
             writeSeed("fuzz_packed_dib", strName + ".split", split);
         }
-        Bytes echo = {0, uint8_t(nInfo), uint8_t(nInfo >> 8)};
-        echo.insert(echo.end(), packed.begin(), packed.end());
-        writeSeed("fuzz_susie_host", strName, echo);
+        // Both blocks with success; then one block, none, and both with a failure.
+        for (const auto& [nResult, nBlocks] : {std::pair{0, 3}, {0, 1}, {0, 0}, {4, 3}, {2, 3}}) {
+            Bytes echo = {uint8_t(nResult), uint8_t(nBlocks), uint8_t(nInfo), uint8_t(nInfo >> 8)};
+            echo.insert(echo.end(), packed.begin(), packed.end());
+            writeSeed("fuzz_susie_host", QStringLiteral("%1.%2_%3").arg(strName).arg(nResult).arg(nBlocks), echo);
+        }
     }
 }
 
@@ -178,6 +190,24 @@ void jpegSeeds()
         const Bytes stream(file.GetBuffer(), file.GetBuffer() + file.GetLength());
         writeSeed("fuzz_jpeg_memory", c.pszName, stream);
         writeSeed("fuzz_jpeg_file", c.pszName, stream);
+        writeSeed("fuzz_jpeg_round_trip", c.pszName, stream);
+        writeClipboardSeed(2, c.pszName, stream);
+    }
+}
+
+// Four-component streams, which only other programs write: CMYK and YCCK,
+// with the Adobe marker and without.
+void inkJpegSeeds()
+{
+    const struct {
+        const char* pszName;
+        J_COLOR_SPACE nSpace;
+        bool bAdobe;
+    } cases[] = {{"adobe_cmyk.jpg", JCS_CMYK, true}, {"plain_cmyk.jpg", JCS_CMYK, false}, {"adobe_ycck.jpg", JCS_YCCK, true}};
+    for (const auto& c : cases) {
+        const Bytes stream = EncodeWithLibrary(11, 6, 4, JCS_CMYK, c.nSpace, c.bAdobe, {0, 200, 160, 40});
+        writeSeed("fuzz_jpeg_round_trip", c.pszName, stream);
+        writeSeed("fuzz_jpeg_file", c.pszName, stream);
     }
 }
 
@@ -189,6 +219,10 @@ void iniSeeds()
         "title2 = 'Quoted'\ncommand2=x\nFlags2=-7\n",
         "\xEF\xBB\xBF[tool]\r\nitems=1\r\nTitle0=\xE7\x94\xBB\xE5\x83\x8F\r\nCommand0=a b\r\n; comment\r\n[Window]\r\n",
         "[Settings]\nQuality=2147483648\n[Settings]\nQuality=1\n[Tool]\nItems=2\nTitle1=a\nCommand1=b\nTitle1=c\n",
+        "[RecentFile]\nFile1=/tmp/a.jpg\nFile2=\"/tmp/b c.png \"\nFile3=rel/x.bmp\n[RecentFolder]\nFolder1=/tmp\n"
+        "OpenPath=/home/u/\xE5\x86\x99\xE7\x9C\x9F\nSavePath='/out'\n[Settings]\nAutoRotate=0\nStripMetadata=0\n"
+        "StripGps=1\nEnableDownSampling=1\nClearClipboard=0\nClearClipboardSize=-3\n[Window]\nPosition=10,20\n"
+        "Size=800,-600\nShowCmd=3\nHolizontalSplit=0\nSplit=30 , 70\n",
     };
     int n = 0;
     for (const char* pszText : texts)
@@ -199,8 +233,11 @@ void pluginSeeds()
 {
     const QString strTemp = QDir::tempPath() + "/vlm_seed_plugin";
     auto take = [&](const char* pszTarget, const QString& strName, bool bWritten) {
-        if (bWritten)
+        if (bWritten) {
             writeSeed(pszTarget, strName, readAll(strTemp));
+            if (std::strcmp(pszTarget, "fuzz_spi_png") == 0)
+                writeClipboardSeed(1, strName, readAll(strTemp));
+        }
         QFile::remove(strTemp);
     };
     const struct {
@@ -238,12 +275,18 @@ void pluginSeeds()
                     b &= 0x33;
         }
         take("fuzz_spi_png", c.pszName, WritePng(strTemp, png));
+        if (c.nColorType == PNG_COLOR_TYPE_RGB) {
+            png.texts = {"plain", "compressed text", "international"};
+            take("fuzz_spi_png", "text_chunks.png", WritePng(strTemp, png));
+        }
     }
 
     TiffImage rgb{6, 4, 3, 8, PHOTOMETRIC_RGB, {}, {}};
     for (int i = 0; i < 6 * 4 * 3; ++i)
         rgb.data.push_back(uint8_t(i * 7));
     take("fuzz_spi_tiff", "rgb8.tif", WriteTiff(strTemp, rgb));
+    rgb.nOrientation = 6;
+    take("fuzz_photo", "turned_rgb8.tif", WriteTiff(strTemp, rgb));
     TiffImage gray{5, 3, 1, 8, PHOTOMETRIC_MINISBLACK, {}, {}};
     for (int i = 0; i < 15; ++i)
         gray.data.push_back(uint8_t(i * 17));
@@ -270,23 +313,24 @@ void pluginSeeds()
 // Frames for the scanner's picture builder, laid out as fuzz_scan_image reads them.
 void scanSeeds()
 {
-    const auto frame = [](uint8_t nFormat, uint8_t nDepth, uint16_t nWidth, int16_t nLines, uint16_t nBytesPerLine,
-                          uint16_t nData) {
-        Bytes b = {nFormat, 1, nDepth, 7, uint8_t(nWidth), uint8_t(nWidth >> 8), uint8_t(nLines),
-                   uint8_t(uint16_t(nLines) >> 8), uint8_t(nBytesPerLine), uint8_t(nBytesPerLine >> 8), 0, 0,
-                   uint8_t(nData), uint8_t(nData >> 8)};
+    const auto frame = [](int32_t nFormat, int32_t nLast, int32_t nDepth, int32_t nWidth, int32_t nLines,
+                          int32_t nBytesPerLine, uint8_t nPiece, uint16_t nData) {
+        Bytes b;
+        for (const int32_t n : {nFormat, nLast, nDepth, nWidth, nLines, nBytesPerLine})
+            put32(b, uint32_t(n));
+        b.insert(b.end(), {nPiece, uint8_t(nData), uint8_t(nData >> 8)});
         for (uint16_t i = 0; i < nData; ++i)
             b.push_back(uint8_t(i * 37));
         return b;
     };
-    writeSeed("fuzz_scan_image", "gray8.bin", frame(SANE_FRAME_GRAY, 8, 5, 3, 6, 18));
-    writeSeed("fuzz_scan_image", "lineart.bin", frame(SANE_FRAME_GRAY, 1, 13, 2, 2, 4));
-    writeSeed("fuzz_scan_image", "rgb16.bin", frame(SANE_FRAME_RGB, 16, 3, 2, 18, 36));
-    writeSeed("fuzz_scan_image", "unknown_length.bin", frame(SANE_FRAME_GRAY, 8, 4, -1, 4, 14));
+    writeSeed("fuzz_scan_image", "gray8.bin", frame(SANE_FRAME_GRAY, 1, 8, 5, 3, 6, 7, 18));
+    writeSeed("fuzz_scan_image", "lineart.bin", frame(SANE_FRAME_GRAY, 1, 1, 13, 2, 2, 7, 4));
+    writeSeed("fuzz_scan_image", "rgb16.bin", frame(SANE_FRAME_RGB, 1, 16, 3, 2, 18, 7, 36));
+    writeSeed("fuzz_scan_image", "unknown_length.bin", frame(SANE_FRAME_GRAY, 1, 8, 4, -1, 4, 7, 14));
+    writeSeed("fuzz_scan_image", "wide_padded.bin", frame(SANE_FRAME_RGB, 1, 8, 65535, 1, 1 << 20, 255, 4000));
     Bytes threePass;
-    for (uint8_t nFormat : {SANE_FRAME_RED, SANE_FRAME_GREEN, SANE_FRAME_BLUE}) {
-        Bytes b = frame(nFormat, 8, 3, 2, 3, 6);
-        b[1] = nFormat == SANE_FRAME_BLUE;
+    for (const int32_t nFormat : {SANE_FRAME_RED, SANE_FRAME_GREEN, SANE_FRAME_BLUE}) {
+        const Bytes b = frame(nFormat, nFormat == SANE_FRAME_BLUE, 8, 3, 2, 3, 7, 6);
         threePass.insert(threePass.end(), b.begin(), b.end());
     }
     writeSeed("fuzz_scan_image", "three_pass.bin", threePass);
@@ -316,6 +360,21 @@ void metadataSeeds()
         segments.emplace_back(0xE2, chunk);
         writeSeed("fuzz_metadata_jpeg", QStringLiteral("head_%1.jpg").arg(pszOrder), MakeJpegHead(segments));
 
+        // A photograph as a camera writes it, for the whole pipeline; the
+        // bytes after its end choose the options, each of the six once.
+        CDib dib;
+        makePicture(dib, 13, 7);
+        const std::vector<JpegMarker> markers = BuildMetadataMarkers(meta, {});
+        CJpegCodec codec;
+        codec.SetImage(&dib);
+        codec.SetMarkers(&markers);
+        CMemFile file;
+        if (codec.Compress(file, {}, true)) {
+            Bytes photo(file.GetBuffer(), file.GetBuffer() + file.GetLength());
+            for (int nPad = 0; nPad < 6; ++nPad, photo.push_back(0))
+                writeSeed("fuzz_photo", QStringLiteral("camera_%1_%2.jpg").arg(pszOrder).arg(nPad), photo);
+        }
+
         TiffLayout tiff;
         tiff.bBigEndian = bBigEndian;
         tiff.ifds = {{ShortField(256, 4), ShortField(257, 2), ShortField(274, 5), BytesField(700, 1, meta.xmp),
@@ -334,6 +393,15 @@ void iccSeeds()
     writeSeed("fuzz_icc", "cmyk.icc", MakeCmykProfile());
 }
 
+// Texts as users type them into the size curve's target field.
+void targetSizeSeeds()
+{
+    int n = 0;
+    for (const char* pszText : {"250,000 bytes", " 300 kb ", "1.5 MB", "1200\xE3\x83\x90\xE3\x82\xA4\xE3\x83\x88",
+                                "\xEF\xBC\x93\xEF\xBC\x90\xEF\xBC\x90\xEF\xBC\xAB\xEF\xBC\xA2", "0.5"})
+        writeSeed("fuzz_target_size", QStringLiteral("text%1.txt").arg(++n), Bytes(pszText, pszText + std::strlen(pszText)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -345,10 +413,12 @@ int main(int argc, char** argv)
     g_strRoot = QString::fromLocal8Bit(argv[1]);
     bitmapSeeds();
     jpegSeeds();
+    inkJpegSeeds();
     iniSeeds();
     pluginSeeds();
     scanSeeds();
     metadataSeeds();
     iccSeeds();
+    targetSizeSeeds();
     return 0;
 }

@@ -11,14 +11,12 @@ cd "$(dirname "$0")/.."
 SECONDS_EACH=${1:-60}
 shift || true
 TARGETS=("$@")
-[ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_bmp_file fuzz_packed_dib fuzz_clipboard_bmp fuzz_jpeg_memory
-                                     fuzz_jpeg_file fuzz_ini fuzz_icc fuzz_susie_host fuzz_spi_png fuzz_spi_tiff
-                                     fuzz_spi_gif fuzz_spi_webp fuzz_scan_image fuzz_metadata_jpeg
-                                     fuzz_metadata_tiff)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLMN_FUZZ=ON -DVELLMN_WERROR=ON \
     -DVELLMN_BUILD_APP=OFF -DVELLMN_BUILD_TESTS=OFF >/dev/null
 cmake --build build-fuzz -j2 >/dev/null
+# Every target the build defines, unless some are named.
+[ ${#TARGETS[@]} -gt 0 ] || mapfile -t TARGETS < build-fuzz/fuzz_targets.txt
 
 SEEDS=build-fuzz/seeds
 rm -rf "$SEEDS"
@@ -32,13 +30,16 @@ for target in "${TARGETS[@]}"; do
     runs=-1
     [ "$SECONDS_EACH" = 0 ] && runs=0
     # A reader must refuse a hostile input without touching gigabytes or
-    # taking seconds. Plug-ins may reserve (not touch) a picture of up to
-    # 4 GiB, the most the host takes.
+    # taking seconds; a picture of up to 4 GiB, the most the host takes, may
+    # be reserved (not touched). The plug-ins hunt for small inputs that
+    # break the promise made for them: under 1 KB, no allocation of 200 MB.
+    limits=(-max_len=8192 -malloc_limit_mb=4200)
+    [[ $target == fuzz_spi_* ]] && limits=(-max_len=1024 -malloc_limit_mb=200)
     status=0
     ASAN_OPTIONS=allocator_may_return_null=1 \
     build-fuzz/bin/"$target" "$corpus" "$SEEDS/$target" \
         -max_total_time="$SECONDS_EACH" -runs="$runs" \
-        -rss_limit_mb=2048 -malloc_limit_mb=4200 -timeout=5 -max_len=8192 \
+        -rss_limit_mb=2048 -timeout=5 "${limits[@]}" \
         -print_final_stats=1 -artifact_prefix=build-fuzz/findings/"$target"- >"$log" 2>&1 || status=$?
     grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::(number_of_executed_units|peak_rss_mb)' "$log" | sed "s/^/$target: /"
     if [ "$status" -ne 0 ]; then

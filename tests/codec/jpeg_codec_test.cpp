@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/mem_file.h"
 #include "resources/string_table.h"
+#include "library_jpeg.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -137,42 +138,6 @@ FrameInfo readFrame(const Bytes& s)
         i += 2 + nLength;
     }
     return info;
-}
-
-// Streams of kinds the codec never writes, made with the library itself.
-Bytes encodeWithLibrary(int w, int h, int nComponents, J_COLOR_SPACE inSpace, J_COLOR_SPACE fileSpace,
-                        bool bAdobe, const std::vector<uint8_t>& samplesPerPixel)
-{
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* pOut = nullptr;
-    unsigned long nOut = 0;
-    jpeg_mem_dest(&cinfo, &pOut, &nOut);
-    cinfo.image_width = JDIMENSION(w);
-    cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = nComponents;
-    cinfo.in_color_space = inSpace;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_colorspace(&cinfo, fileSpace);
-    cinfo.write_Adobe_marker = bAdobe;
-    jpeg_set_quality(&cinfo, 100, TRUE);
-    for (int c = 0; c < cinfo.num_components; ++c)
-        cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(size_t(w) * nComponents);
-    for (int x = 0; x < w; ++x)
-        std::copy(samplesPerPixel.begin(), samplesPerPixel.end(), row.begin() + x * nComponents);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    Bytes stream(pOut, pOut + nOut);
-    jpeg_destroy_compress(&cinfo);
-    std::free(pOut);
-    return stream;
 }
 
 // Memory that cannot grow past nLimit bytes, like a full disk.
@@ -574,7 +539,7 @@ TEST(JpegCodec, FourComponentFilesDecodeToTrueColours)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes stream = encodeWithLibrary(9, 7, 4, JCS_CMYK, c.fileSpace, c.bAdobe, c.ink);
+        const Bytes stream = EncodeWithLibrary(9, 7, 4, JCS_CMYK, c.fileSpace, c.bAdobe, c.ink);
         for (bool bSwap : {true, false}) {
             CDib decoded;
             ASSERT_TRUE(decodeFromMemory(stream, decoded, bSwap));
@@ -593,7 +558,7 @@ TEST(JpegCodec, FourComponentFilesDecodeToTrueColours)
 
 TEST(JpegCodec, GrayscaleFileDecodesToThreeEqualBytes)
 {
-    const Bytes stream = encodeWithLibrary(5, 3, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, {77});
+    const Bytes stream = EncodeWithLibrary(5, 3, 1, JCS_GRAYSCALE, JCS_GRAYSCALE, false, {77});
     CDib decoded;
     ASSERT_TRUE(decodeFromMemory(stream, decoded, true));
     EXPECT_EQ(decoded.GetBitCount(), 24);
@@ -631,7 +596,7 @@ TEST(JpegCodec, BadInputFailsAndKeepsTheImage)
         {"zero width", patched([&](Bytes& s) { s[sof + 7] = 0; s[sof + 8] = 0; }), false, false},
         {"bad sampling factor", patched([&](Bytes& s) { s[sof + 11] = 0x55; }), false, false},
         {"two components",
-         encodeWithLibrary(4, 4, 2, JCS_UNKNOWN, JCS_UNKNOWN, false, {10, 20}), false, false},
+         EncodeWithLibrary(4, 4, 2, JCS_UNKNOWN, JCS_UNKNOWN, false, {10, 20}), false, false},
         {"65500 x 65500",
          patched([&](Bytes& s) { s[sof + 5] = s[sof + 7] = 0xFF; s[sof + 6] = s[sof + 8] = 0xDC; }), false, true},
         {"no memory for the pixels", valid, false, true, 1000},

@@ -285,6 +285,10 @@ TEST(ScanImageTest, RefusesWhatItCannotTrust)
         {"depth_4", {with(gray, [](auto& p) { p.depth = 4; })}, ScanError::BadParameters},
         {"depth_0", {with(gray, [](auto& p) { p.depth = 0; })}, ScanError::BadParameters},
         {"unknown_format", {with(gray, [](auto& p) { p.format = SANE_Frame(7); })}, ScanError::BadParameters},
+        // Written by a device's C code: a value the enum cannot hold.
+        {"format_outside_the_enum",
+         {with(gray, [](auto& p) { const int n = 64256; std::memcpy(&p.format, &n, sizeof n); })},
+         ScanError::BadParameters},
         {"line_shorter_than_pixels", {with(gray, [](auto& p) { p.bytes_per_line = 9; })}, ScanError::BadParameters},
         {"rgb_line_shorter_than_pixels",
          {with(gray, [](auto& p) { p.format = SANE_FRAME_RGB; p.bytes_per_line = 29; })}, ScanError::BadParameters},

@@ -14,7 +14,8 @@
 namespace {
 
 // No destructors in this frame: libpng leaves it with longjmp on error.
-bool writePngRows(png_structp png, png_infop info, std::FILE* pFile, const PngImage& image)
+bool writePngRows(png_structp png, png_infop info, std::FILE* pFile, const PngImage& image,
+                  const std::vector<png_text>& texts)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
@@ -31,6 +32,8 @@ bool writePngRows(png_structp png, png_infop info, std::FILE* pFile, const PngIm
         gray.gray = png_uint_16(image.nTransparentGray);
         png_set_tRNS(png, info, nullptr, 0, &gray);
     }
+    if (!texts.empty())
+        png_set_text(png, info, texts.data(), int(texts.size()));
     png_write_info(png, info);
     if (image.rows.empty())
         return true;  // a header alone
@@ -51,7 +54,14 @@ bool WritePng(const QString& strPath, const PngImage& image)
         return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
-    const bool bOk = info && writePngRows(png, info, pFile, image);
+    std::vector<png_text> texts(image.texts.size());
+    const int kCompression[] = {PNG_TEXT_COMPRESSION_NONE, PNG_TEXT_COMPRESSION_zTXt, PNG_ITXT_COMPRESSION_NONE};
+    for (size_t i = 0; i < texts.size(); ++i) {
+        texts[i].compression = kCompression[i % 3];
+        texts[i].key = const_cast<char*>("Comment");
+        texts[i].text = const_cast<char*>(image.texts[i].c_str());
+    }
+    const bool bOk = info && writePngRows(png, info, pFile, image, texts);
     png_destroy_write_struct(&png, &info);
     return std::fclose(pFile) == 0 && bOk;
 }
@@ -69,6 +79,8 @@ bool WriteTiff(const QString& strPath, const TiffImage& image)
     TIFFSetField(pTiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(pTiff, TIFFTAG_ROWSPERSTRIP, 2u);
     TIFFSetField(pTiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    if (image.nOrientation)
+        TIFFSetField(pTiff, TIFFTAG_ORIENTATION, image.nOrientation);
     if (image.nPhotometric == PHOTOMETRIC_SEPARATED)
         TIFFSetField(pTiff, TIFFTAG_INKSET, INKSET_CMYK);
     if (!image.colorMap.empty()) {

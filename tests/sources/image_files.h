@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 using Rgb = std::array<uint8_t, 3>;
@@ -18,6 +19,7 @@ struct PngImage {
     std::vector<Rgb> palette;
     std::vector<uint8_t> paletteAlpha;   // tRNS of a palette picture
     int nTransparentGray = -1;           // tRNS of a gray picture
+    std::vector<std::string> texts;      // written as tEXt, zTXt and iTXt chunks in turn
     std::vector<std::vector<uint8_t>> rows;  // packed as stored: 16-bit samples big-endian
 };
 bool WritePng(const QString& strPath, const PngImage& image);
@@ -30,6 +32,7 @@ struct TiffImage {
     uint16_t nPhotometric = 0;       // PHOTOMETRIC_*
     std::vector<uint16_t> colorMap;  // red, green, blue runs of 2^bits entries
     std::vector<uint8_t> data;       // rows top first, samples interleaved, native byte order
+    uint16_t nOrientation = 0;       // TIFFTAG_ORIENTATION; 0 writes none
 };
 bool WriteTiff(const QString& strPath, const TiffImage& image);
 
