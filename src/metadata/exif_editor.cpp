@@ -18,7 +18,7 @@ constexpr int kMaxIfdDepth = 4;
 // IFDs read along the chain after IFD0, and SubIFDs followed per entry:
 // cameras write one or two of either.
 constexpr int kMaxChainIfds = 8;
-constexpr uint32_t kMaxSubIfds = 8;
+constexpr uint32_t kMaxSubIfds = 8;  // values of one pointer entry
 // The check that no GPS pointer is left looks further than the edit does: a
 // block it cannot see through whole is not saved under the GPS rule.
 constexpr int kMaxCheckDepth = 16;
@@ -29,18 +29,25 @@ bool contains(const std::vector<uint32_t>& offsets, uint32_t nOffset)
     return std::find(offsets.begin(), offsets.end(), nOffset) != offsets.end();
 }
 
-// The IFDs an IFD's entries point to; GPS IFDs only when asked.
+bool isIfdPointer(const TiffEntry& entry)
+{
+    return entry.nTag == kTagExifIfd || entry.nTag == kTagInteropIfd || entry.nTag == kTagGpsIfd ||
+           entry.nTag == kTagSubIfds;
+}
+
+// The IFDs an IFD's entries point to, each value of a pointer counting as
+// readers take them; GPS IFDs only when asked.
 std::vector<uint32_t> childIfds(const CTiffReader& reader, const TiffIfd& ifd, bool bGps)
 {
     std::vector<uint32_t> children;
     for (const TiffEntry& entry : ifd.entries) {
-        uint32_t nChild = 0;
-        if (entry.nTag == kTagSubIfds && entry.nType == kTiffLong && entry.bValueInBlock) {
-            for (uint32_t i = 0; i < std::min(entry.nCount, kMaxSubIfds); ++i)
-                children.push_back(reader.Get32(entry.nValuePos + 4 * size_t(i)));
-        } else if ((entry.nTag == kTagExifIfd || entry.nTag == kTagInteropIfd || (entry.nTag == kTagGpsIfd && bGps)) &&
-                   reader.GetUInt(entry, nChild)) {
-            children.push_back(nChild);
+        if (!isIfdPointer(entry) || (entry.nTag == kTagGpsIfd && !bGps) || !entry.bValueInBlock ||
+            (entry.nType != kTiffShort && entry.nType != kTiffLong))
+            continue;
+        const size_t nSize = entry.nType == kTiffShort ? 2 : 4;
+        for (uint32_t i = 0; i < std::min(entry.nCount, kMaxSubIfds); ++i) {
+            const size_t nPos = entry.nValuePos + nSize * i;
+            children.push_back(nSize == 2 ? reader.Get16(nPos) : reader.Get32(nPos));
         }
     }
     return children;
@@ -199,7 +206,9 @@ bool mayReachGps(const std::vector<uint8_t>& block)
         TiffIfd ifd;
         if (nOffset == 0 || contains(visited, nOffset) || !reader.ReadIfd(nOffset, ifd))
             continue;
-        if (nDepth > kMaxCheckDepth || visited.size() == kMaxCheckIfds || ifd.Find(kTagGpsIfd))
+        if (nDepth > kMaxCheckDepth || visited.size() == kMaxCheckIfds || ifd.Find(kTagGpsIfd) ||
+            std::any_of(ifd.entries.begin(), ifd.entries.end(),
+                        [](const TiffEntry& e) { return isIfdPointer(e) && e.nCount > kMaxSubIfds; }))
             return true;
         visited.push_back(nOffset);
         pending.emplace_back(ifd.nNext, nDepth + 1);
@@ -243,8 +252,9 @@ std::vector<uint8_t> EditExifForSaving(const std::vector<uint8_t>& exif, const E
     if (options.bStripGps)
         for (const TiffIfd& keptIfd : kept.GetIfds())
             for (const TiffEntry& entry : keptIfd.entries)
-                if (uint32_t nGps = 0; entry.nTag == kTagGpsIfd && reader.GetUInt(entry, nGps))
-                    removed.AddTree(nGps);
+                if (entry.nTag == kTagGpsIfd)
+                    for (const uint32_t nGps : childIfds(reader, TiffIfd{0, {entry}, 0, 0}, true))
+                        removed.AddTree(nGps);
 
     const std::vector<ByteRange> freed = freedRanges(removed.GetRanges(), kept.GetRanges(), exif.size());
     std::vector<uint8_t> out = exif;
