@@ -15,10 +15,10 @@ struct ByteRange {
 
 // How deep IFD pointers are followed: IFD0, Exif, Interop, with room to spare.
 constexpr int kMaxIfdDepth = 4;
-// IFDs read along the chain after IFD0, and SubIFDs followed per entry:
-// cameras write one or two of either.
+// IFDs read along the chain after IFD0, and offsets followed per pointer
+// entry (SubIFDs list several): cameras write one or two of either.
 constexpr int kMaxChainIfds = 8;
-constexpr uint32_t kMaxSubIfds = 8;  // values of one pointer entry
+constexpr uint32_t kMaxPointerValues = 8;
 // The check that no GPS pointer is left looks further than the edit does: a
 // block it cannot see through whole is not saved under the GPS rule.
 constexpr int kMaxCheckDepth = 16;
@@ -35,19 +35,28 @@ bool isIfdPointer(const TiffEntry& entry)
            entry.nTag == kTagSubIfds;
 }
 
-// The IFDs an IFD's entries point to, each value of a pointer counting as
-// readers take them; GPS IFDs only when asked.
+// The offsets a pointer entry holds, each value counting as readers take them.
+std::vector<uint32_t> pointedIfds(const CTiffReader& reader, const TiffEntry& entry)
+{
+    std::vector<uint32_t> offsets;
+    if (!entry.bValueInBlock || (entry.nType != kTiffShort && entry.nType != kTiffLong))
+        return offsets;
+    const size_t nSize = entry.nType == kTiffShort ? 2 : 4;
+    for (uint32_t i = 0; i < std::min(entry.nCount, kMaxPointerValues); ++i) {
+        const size_t nPos = entry.nValuePos + nSize * i;
+        offsets.push_back(nSize == 2 ? reader.Get16(nPos) : reader.Get32(nPos));
+    }
+    return offsets;
+}
+
+// The IFDs an IFD's entries point to; GPS IFDs only when asked.
 std::vector<uint32_t> childIfds(const CTiffReader& reader, const TiffIfd& ifd, bool bGps)
 {
     std::vector<uint32_t> children;
     for (const TiffEntry& entry : ifd.entries) {
-        if (!isIfdPointer(entry) || (entry.nTag == kTagGpsIfd && !bGps) || !entry.bValueInBlock ||
-            (entry.nType != kTiffShort && entry.nType != kTiffLong))
-            continue;
-        const size_t nSize = entry.nType == kTiffShort ? 2 : 4;
-        for (uint32_t i = 0; i < std::min(entry.nCount, kMaxSubIfds); ++i) {
-            const size_t nPos = entry.nValuePos + nSize * i;
-            children.push_back(nSize == 2 ? reader.Get16(nPos) : reader.Get32(nPos));
+        if (isIfdPointer(entry) && (bGps || entry.nTag != kTagGpsIfd)) {
+            const std::vector<uint32_t> offsets = pointedIfds(reader, entry);
+            children.insert(children.end(), offsets.begin(), offsets.end());
         }
     }
     return children;
@@ -208,7 +217,7 @@ bool mayReachGps(const std::vector<uint8_t>& block)
             continue;
         if (nDepth > kMaxCheckDepth || visited.size() == kMaxCheckIfds || ifd.Find(kTagGpsIfd) ||
             std::any_of(ifd.entries.begin(), ifd.entries.end(),
-                        [](const TiffEntry& e) { return isIfdPointer(e) && e.nCount > kMaxSubIfds; }))
+                        [](const TiffEntry& e) { return isIfdPointer(e) && e.nCount > kMaxPointerValues; }))
             return true;
         visited.push_back(nOffset);
         pending.emplace_back(ifd.nNext, nDepth + 1);
@@ -253,7 +262,7 @@ std::vector<uint8_t> EditExifForSaving(const std::vector<uint8_t>& exif, const E
         for (const TiffIfd& keptIfd : kept.GetIfds())
             for (const TiffEntry& entry : keptIfd.entries)
                 if (entry.nTag == kTagGpsIfd)
-                    for (const uint32_t nGps : childIfds(reader, TiffIfd{0, {entry}, 0, 0}, true))
+                    for (const uint32_t nGps : pointedIfds(reader, entry))
                         removed.AddTree(nGps);
 
     const std::vector<ByteRange> freed = freedRanges(removed.GetRanges(), kept.GetRanges(), exif.size());

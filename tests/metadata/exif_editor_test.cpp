@@ -170,7 +170,7 @@ TEST(EditExifForSaving, SwapsPixelDimensionsAfterQuarterTurnsEachAsStored)
     EXPECT_EQ(pixelDimension(pData.get(), EXIF_TAG_PIXEL_Y_DIMENSION), std::pair(int(EXIF_FORMAT_SHORT), 64u));
 }
 
-TEST(EditExifForSaving, ReturnsNothingWhenNoSaneFirstIfdRemains)
+TEST(EditExifForSaving, ReturnsNothingWithoutASaneFirstIfdOrWhenGpsMightRemain)
 {
     TiffLayout gpsOnly;
     gpsOnly.ifds = {{PointerField(34853, 1)}, {LongField(2, 48)}};
@@ -181,12 +181,20 @@ TEST(EditExifForSaving, ReturnsNothingWhenNoSaneFirstIfdRemains)
     hugeCount[9] = 0xFF;
     TiffLayout empty;
     empty.ifds = {{}};
+    // SubIFDs five deep, the last naming a GPS IFD: further than the edit goes.
+    TiffLayout deepGps;
+    deepGps.ifds = {{BytesField(271, 2, {'A', 0}), PointerField(330, 1)}};
+    for (int i = 1; i < 5; ++i)
+        deepGps.ifds.push_back({PointerField(330, i + 1)});
+    deepGps.ifds.push_back({PointerField(34853, 6)});
+    deepGps.ifds.push_back({LongField(2, 48)});
     const struct {
         const char* pszName;
         Bytes exif;
         bool bStripGps;
     } cases[] = {
         {"only a GPS pointer, stripped", BuildTiff(gpsOnly), true},
+        {"a GPS pointer deeper than the edit looks, stripped", BuildTiff(deepGps), true},
         {"IFD0 past the end", badIfd0, false},
         {"IFD0 with 65535 entries in a short block", hugeCount, false},
         {"IFD0 without entries", BuildTiff(empty), false},
@@ -196,6 +204,7 @@ TEST(EditExifForSaving, ReturnsNothingWhenNoSaneFirstIfdRemains)
     for (const auto& c : cases)
         EXPECT_TRUE(EditExifForSaving(c.exif, {true, c.bStripGps}).empty()) << c.pszName;
     EXPECT_FALSE(EditExifForSaving(BuildTiff(gpsOnly), {true, false}).empty());
+    EXPECT_FALSE(EditExifForSaving(BuildTiff(deepGps), {true, false}).empty());
 }
 
 // Hostile structures: each edit must stay within the block and keep IFD0 whole.
