@@ -13,8 +13,9 @@
 
 namespace {
 
-// Whether a reader following every IFD link (the chain, Exif, Interop, GPS,
-// SubIFDs, every SHORT or LONG value) finds a GPS pointer: the editor promises none under the GPS rule.
+// Whether a reader following every IFD link (the chain, Exif, Interop,
+// SubIFDs, every SHORT or LONG value) finds a GPS pointer: the editor
+// promises none under the GPS rule.
 bool namesGps(const std::vector<uint8_t>& exif)
 {
     const CTiffReader reader(exif.data(), exif.size());

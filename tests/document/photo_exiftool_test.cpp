@@ -22,10 +22,8 @@ namespace {
 std::vector<QJsonObject> readWithExiftool(const QStringList& paths)
 {
     QProcess process;
-    process.start(QStringLiteral("exiftool"),
-                  QStringList{QStringLiteral("-j"), QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-n"),
-                              QStringLiteral("-b"), QStringLiteral("-u"), QStringLiteral("-all"), QStringLiteral("-MakerNotes")} +
-                      paths);
+    const QStringList options = QStringLiteral("-j -a -G1 -n -b -u -all -MakerNotes").split(QLatin1Char(' '));
+    process.start(QStringLiteral("exiftool"), options + paths);
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
         ADD_FAILURE() << "exiftool did not run (package libimage-exiftool-perl)";
         return {};
@@ -61,7 +59,8 @@ QJsonObject expectedAfterSaving(const QJsonObject& source, MetadataPolicy nPolic
         const QString strGroup = strKey.section(QLatin1Char(':'), 0, 0);
         if (nPolicy == MetadataPolicy::StripAll && strGroup != QLatin1String("JFIF"))
             continue;
-        if (strGroup == QLatin1String("IFD1") || (strGroup == QLatin1String("GPS") && nPolicy != MetadataPolicy::KeepAll))
+        const bool bGps = strGroup == QLatin1String("GPS");
+        if (strGroup == QLatin1String("IFD1") || (bGps && nPolicy != MetadataPolicy::KeepAll))
             continue;
         if (strGroup == QLatin1String("IFD2"))
             expected.insert(QLatin1String("IFD1:") + strKey.section(QLatin1Char(':'), 1), it.value());
@@ -129,7 +128,10 @@ protected:
 TEST_F(PhotoExiftoolTest, EachRuleKeepsTheCamerasTagsAndStripsEveryPosition)
 {
     const std::pair<MetadataPolicy, const char*> policies[] = {
-        {MetadataPolicy::KeepAll, "keep.jpg"}, {MetadataPolicy::StripGps, "gps.jpg"}, {MetadataPolicy::StripAll, "all.jpg"}};
+        {MetadataPolicy::KeepAll, "keep.jpg"},
+        {MetadataPolicy::StripGps, "gps.jpg"},
+        {MetadataPolicy::StripAll, "all.jpg"},
+    };
     std::vector<NamedExif> sources = MakeCameraExifVariants(6, false);
     sources.push_back({"the camera's", BuildTiff(MakeCameraExif(6, false))});
     for (const auto& [pszName, exif] : sources) {

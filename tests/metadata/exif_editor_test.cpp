@@ -70,8 +70,8 @@ std::pair<int, uint32_t> pixelDimension(ExifData* pData, ExifTag nTag)
     if (!pEntry)
         return {0, 0};
     const ExifByteOrder nOrder = exif_data_get_byte_order(pData);
-    return {pEntry->format,
-            pEntry->format == EXIF_FORMAT_SHORT ? exif_get_short(pEntry->data, nOrder) : exif_get_long(pEntry->data, nOrder)};
+    const bool bShort = pEntry->format == EXIF_FORMAT_SHORT;
+    return {pEntry->format, bShort ? exif_get_short(pEntry->data, nOrder) : exif_get_long(pEntry->data, nOrder)};
 }
 
 TEST(EditExifForSaving, DropsTheThumbnailResetsOrientationAndStripsGpsOnRequest)
@@ -125,7 +125,8 @@ TEST(EditExifForSaving, StripsEveryGpsPointerAndKeepsTheRestWhereItWas)
             const bool bThird = std::string(pszName) == "a third IFD";
             ASSERT_GE(gpsPointers(source), 1) << pszName;
             for (const bool bStripGps : {false, true}) {
-                SCOPED_TRACE(testing::Message() << pszName << (bBigEndian ? " MM" : " II") << " strip GPS " << bStripGps);
+                SCOPED_TRACE(testing::Message() << pszName << (bBigEndian ? " MM" : " II") << " strip GPS "
+                                                << bStripGps);
                 const Bytes edited = EditExifForSaving(source, {false, bStripGps});
                 ASSERT_FALSE(edited.empty());
                 ExifDataPtr pData = loadWithLibexif(edited);
