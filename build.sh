@@ -10,8 +10,9 @@ PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
           libpng-dev libtiff-dev libgif-dev libwebp-dev libexif-dev
           fonts-ipafont-gothic xvfb xauth libsane-dev libsane1 liblcms2-dev)
 # What the tests check the installed launcher, metadata and manual page with;
-# transicc gave the colour tests' reference figures.
-TEST_PACKAGES=(desktop-file-utils appstream man-db liblcms2-utils)
+# transicc gave the colour tests' reference figures; exiftool reads the saved
+# photographs' metadata back.
+TEST_PACKAGES=(desktop-file-utils appstream man-db liblcms2-utils libimage-exiftool-perl)
 
 install_missing() { # packages...
     local missing=()

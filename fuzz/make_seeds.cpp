@@ -346,6 +346,10 @@ void metadataSeeds()
         const char* pszOrder = bBigEndian ? "mm" : "ii";
         const Bytes exif = BuildTiff(MakeCameraExif(6, bBigEndian));
         writeSeed("fuzz_metadata_jpeg", QStringLiteral("exif_%1.tif").arg(pszOrder), exif);
+        const std::vector<NamedExif> variants = MakeCameraExifVariants(6, bBigEndian);
+        for (size_t i = 0; i < variants.size(); ++i)
+            writeSeed("fuzz_metadata_jpeg", QStringLiteral("exif_variant%1_%2.tif").arg(i).arg(pszOrder),
+                      variants[i].exif);
         JpegMetadata meta;
         meta.exif = exif;
         meta.xmp.assign(strXmp.begin(), strXmp.end());

@@ -1,5 +1,6 @@
 #include "metadata/exif_editor.h"
 
+#include "metadata/orientation.h"
 #include "metadata/tiff_reader.h"
 
 #include <algorithm>
@@ -14,6 +15,52 @@ struct ByteRange {
 
 // How deep IFD pointers are followed: IFD0, Exif, Interop, with room to spare.
 constexpr int kMaxIfdDepth = 4;
+// IFDs read along the chain after IFD0, and offsets followed per pointer
+// entry (SubIFDs list several): cameras write one or two of either.
+constexpr int kMaxChainIfds = 8;
+constexpr uint32_t kMaxPointerValues = 8;
+// The check that no GPS pointer is left looks further than the edit does: a
+// block it cannot see through whole is not saved under the GPS rule.
+constexpr int kMaxCheckDepth = 16;
+constexpr size_t kMaxCheckIfds = 64;
+
+bool contains(const std::vector<uint32_t>& offsets, uint32_t nOffset)
+{
+    return std::find(offsets.begin(), offsets.end(), nOffset) != offsets.end();
+}
+
+bool isIfdPointer(const TiffEntry& entry)
+{
+    return entry.nTag == kTagExifIfd || entry.nTag == kTagInteropIfd || entry.nTag == kTagGpsIfd ||
+           entry.nTag == kTagSubIfds;
+}
+
+// The offsets a pointer entry holds, each value counting as readers take them.
+std::vector<uint32_t> pointedIfds(const CTiffReader& reader, const TiffEntry& entry)
+{
+    std::vector<uint32_t> offsets;
+    if (!entry.bValueInBlock || (entry.nType != kTiffShort && entry.nType != kTiffLong))
+        return offsets;
+    const size_t nSize = entry.nType == kTiffShort ? 2 : 4;
+    for (uint32_t i = 0; i < std::min(entry.nCount, kMaxPointerValues); ++i) {
+        const size_t nPos = entry.nValuePos + nSize * i;
+        offsets.push_back(nSize == 2 ? reader.Get16(nPos) : reader.Get32(nPos));
+    }
+    return offsets;
+}
+
+// The IFDs an IFD's entries point to; GPS IFDs only when asked.
+std::vector<uint32_t> childIfds(const CTiffReader& reader, const TiffIfd& ifd, bool bGps)
+{
+    std::vector<uint32_t> children;
+    for (const TiffEntry& entry : ifd.entries) {
+        if (isIfdPointer(entry) && (bGps || entry.nTag != kTagGpsIfd)) {
+            const std::vector<uint32_t> offsets = pointedIfds(reader, entry);
+            children.insert(children.end(), offsets.begin(), offsets.end());
+        }
+    }
+    return children;
+}
 
 // Sorted, with overlapping and touching ranges joined.
 std::vector<ByteRange> merged(std::vector<ByteRange> ranges)
@@ -33,24 +80,19 @@ std::vector<ByteRange> merged(std::vector<ByteRange> ranges)
 
 class CIfdWalker {
 public:
-    CIfdWalker(const CTiffReader& reader, bool bSkipGps) : m_reader(reader), m_bSkipGps(bSkipGps) {}
+    CIfdWalker(const CTiffReader& reader, bool bFollowGps) : m_reader(reader), m_bFollowGps(bFollowGps) {}
 
     // The IFD's table and values, and those of the IFDs it points to.
     void AddTree(uint32_t nOffset, int nDepth = 0)
     {
         TiffIfd ifd;
-        if (nDepth > kMaxIfdDepth || std::find(m_visited.begin(), m_visited.end(), nOffset) != m_visited.end() ||
-            !m_reader.ReadIfd(nOffset, ifd))
+        if (nDepth > kMaxIfdDepth || contains(m_visited, nOffset) || !m_reader.ReadIfd(nOffset, ifd))
             return;
         m_visited.push_back(nOffset);
         AddTable(ifd);
-        for (const TiffEntry& entry : ifd.entries) {
-            uint32_t nChild = 0;
-            const bool bPointer = entry.nTag == kTagExifIfd || entry.nTag == kTagInteropIfd ||
-                                  (entry.nTag == kTagGpsIfd && !m_bSkipGps);
-            if (bPointer && m_reader.GetUInt(entry, nChild))
-                AddTree(nChild, nDepth + 1);
-        }
+        for (const uint32_t nChild : childIfds(m_reader, ifd, m_bFollowGps))
+            AddTree(nChild, nDepth + 1);
+        m_ifds.push_back(std::move(ifd));
     }
 
     void AddTable(const TiffIfd& ifd)
@@ -63,21 +105,24 @@ public:
 
     void Add(ByteRange range) { m_ranges.push_back(range); }
     std::vector<ByteRange> GetRanges() const { return merged(m_ranges); }
+    // Each IFD AddTree read, once.
+    const std::vector<TiffIfd>& GetIfds() const { return m_ifds; }
 
 private:
     const CTiffReader& m_reader;
-    bool m_bSkipGps;
+    bool m_bFollowGps;
     std::vector<uint32_t> m_visited;
+    std::vector<TiffIfd> m_ifds;
     std::vector<ByteRange> m_ranges;
 };
 
-// The thumbnail's pixels: a JPEG stream or a single strip, when within the block.
-void addThumbnail(const CTiffReader& reader, const TiffIfd& ifd1, size_t nSize, CIfdWalker& removed)
+// A preview's pixels: a JPEG stream or a single strip, when within the block.
+void addPicture(const CTiffReader& reader, const TiffIfd& ifd, size_t nSize, CIfdWalker& removed)
 {
     const uint16_t pairs[2][2] = {{kTagJpegThumbOffset, kTagJpegThumbLength}, {kTagStripOffsets, kTagStripByteCounts}};
     for (const auto& pair : pairs) {
-        const TiffEntry* pOffset = ifd1.Find(pair[0]);
-        const TiffEntry* pLength = ifd1.Find(pair[1]);
+        const TiffEntry* pOffset = ifd.Find(pair[0]);
+        const TiffEntry* pLength = ifd.Find(pair[1]);
         uint32_t nOffset = 0, nLength = 0;
         if (pOffset && pLength && reader.GetUInt(*pOffset, nOffset) && reader.GetUInt(*pLength, nLength) &&
             nOffset <= nSize)
@@ -85,24 +130,101 @@ void addThumbnail(const CTiffReader& reader, const TiffIfd& ifd1, size_t nSize, 
     }
 }
 
-// Zeroes the bytes of the removed ranges that no kept range covers; both lists merged.
-void zeroRemoved(std::vector<uint8_t>& block, const std::vector<ByteRange>& removed, const std::vector<ByteRange>& kept)
+bool holdsPicture(const TiffIfd& ifd)
 {
+    return ifd.Find(kTagJpegThumbOffset) || ifd.Find(kTagStripOffsets);
+}
+
+// The removed ranges less every byte a kept range covers; both lists merged.
+// Each removed range takes its word-alignment byte along, as TIFF writers pad
+// values to even offsets.
+std::vector<ByteRange> freedRanges(const std::vector<ByteRange>& removed, const std::vector<ByteRange>& kept,
+                                   size_t nSize)
+{
+    std::vector<ByteRange> freed;
     size_t k = 0;
     for (const ByteRange& r : removed) {
+        const size_t nEnd = std::min(nSize, r.nEnd + (r.nEnd & 1));
         size_t nPos = r.nBegin;
-        while (nPos < r.nEnd) {
+        while (nPos < nEnd) {
             while (k < kept.size() && kept[k].nEnd <= nPos)
                 ++k;
             if (k < kept.size() && kept[k].nBegin <= nPos) {
                 nPos = kept[k].nEnd;
                 continue;
             }
-            const size_t nStop = k < kept.size() ? std::min(r.nEnd, kept[k].nBegin) : r.nEnd;
-            std::memset(block.data() + nPos, 0, nStop - nPos);
+            const size_t nStop = k < kept.size() ? std::min(nEnd, kept[k].nBegin) : nEnd;
+            freed.push_back({nPos, nStop});
             nPos = nStop;
         }
     }
+    return merged(freed);
+}
+
+// Takes the IFD's GPS entries out: later entries move up (their values stay
+// where they are), the next IFD's offset follows them and the freed bytes
+// become zero. False when no entry remains.
+bool removeGpsEntries(const CTiffReader& reader, const TiffIfd& ifd, std::vector<uint8_t>& out)
+{
+    size_t nWrite = ifd.nPos + 2;
+    for (const TiffEntry& entry : ifd.entries) {
+        if (entry.nTag == kTagGpsIfd)
+            continue;
+        std::memmove(out.data() + nWrite, out.data() + entry.nEntryPos, 12);
+        nWrite += 12;
+    }
+    const size_t nCount = (nWrite - ifd.nPos - 2) / 12;
+    if (nCount == ifd.entries.size())
+        return true;
+    std::memmove(out.data() + nWrite, out.data() + ifd.nNextPos, 4);
+    std::memset(out.data() + nWrite + 4, 0, ifd.GetEnd() - nWrite - 4);
+    reader.Put16(out.data(), ifd.nPos, uint16_t(nCount));
+    return nCount > 0;
+}
+
+// The picture is a quarter turn from the stored one: the Exif IFD's pixel
+// dimensions trade places, each entry's type and value going with it.
+void swapPixelDimensions(const CTiffReader& reader, const TiffIfd& ifd0, std::vector<uint8_t>& out)
+{
+    const TiffEntry* pExif = ifd0.Find(kTagExifIfd);
+    uint32_t nExif = 0;
+    TiffIfd exifIfd;
+    if (!pExif || !reader.GetUInt(*pExif, nExif) || !reader.ReadIfd(nExif, exifIfd))
+        return;
+    const TiffEntry* pX = exifIfd.Find(kTagPixelXDimension);
+    const TiffEntry* pY = exifIfd.Find(kTagPixelYDimension);
+    if (pX && pY) {
+        uint8_t* pXBytes = out.data() + pX->nEntryPos + 2;
+        std::swap_ranges(pXBytes, pXBytes + 10, out.data() + pY->nEntryPos + 2);
+    } else if (pX || pY) {
+        // The two tags are neighbours: retagging the one keeps the IFD sorted.
+        reader.Put16(out.data(), (pX ? pX : pY)->nEntryPos, pX ? kTagPixelYDimension : kTagPixelXDimension);
+    }
+}
+
+// Whether any IFD a reader can reach from IFD0 still names a GPS IFD, or the
+// structure goes further than the check looks.
+bool mayReachGps(const std::vector<uint8_t>& block)
+{
+    const CTiffReader reader(block.data(), block.size());
+    std::vector<uint32_t> visited;
+    std::vector<std::pair<uint32_t, int>> pending{{reader.GetFirstIfdOffset(), 0}};
+    while (!pending.empty()) {
+        const auto [nOffset, nDepth] = pending.back();
+        pending.pop_back();
+        TiffIfd ifd;
+        if (nOffset == 0 || contains(visited, nOffset) || !reader.ReadIfd(nOffset, ifd))
+            continue;
+        if (nDepth > kMaxCheckDepth || visited.size() == kMaxCheckIfds || ifd.Find(kTagGpsIfd) ||
+            std::any_of(ifd.entries.begin(), ifd.entries.end(),
+                        [](const TiffEntry& e) { return isIfdPointer(e) && e.nCount > kMaxPointerValues; }))
+            return true;
+        visited.push_back(nOffset);
+        pending.emplace_back(ifd.nNext, nDepth + 1);
+        for (const uint32_t nChild : childIfds(reader, ifd, true))
+            pending.emplace_back(nChild, nDepth + 1);
+    }
+    return false;
 }
 
 }  // namespace
@@ -114,43 +236,60 @@ std::vector<uint8_t> EditExifForSaving(const std::vector<uint8_t>& exif, const E
     if (!reader.ReadIfd(reader.GetFirstIfdOffset(), ifd0) || ifd0.entries.empty())
         return {};
 
-    CIfdWalker kept(reader, options.bStripGps);
+    CIfdWalker kept(reader, !options.bStripGps);
     kept.Add({0, 8});
     kept.AddTree(uint32_t(ifd0.nPos));
-    CIfdWalker removed(reader, false);
-    TiffIfd ifd1;
-    if (ifd0.nNext != 0 && reader.ReadIfd(ifd0.nNext, ifd1)) {
-        removed.AddTable(ifd1);
-        addThumbnail(reader, ifd1, exif.size(), removed);
+    // IFD1 is the thumbnail's by definition; later IFDs in the chain are kept
+    // unless they too hold a picture, which no longer matches the saved one.
+    CIfdWalker removed(reader, true);
+    std::vector<size_t> chain{ifd0.nPos}, chainNextPos{ifd0.nNextPos};
+    std::vector<uint32_t> seen{uint32_t(ifd0.nPos)};
+    TiffIfd ifd;
+    for (uint32_t nNext = ifd0.nNext; seen.size() <= kMaxChainIfds && !contains(seen, nNext) &&
+                                      reader.ReadIfd(nNext, ifd);
+         nNext = ifd.nNext) {
+        seen.push_back(nNext);
+        if (seen.size() == 2 || holdsPicture(ifd)) {
+            removed.AddTree(nNext);
+            addPicture(reader, ifd, exif.size(), removed);
+        } else {
+            kept.AddTree(nNext);
+            chain.push_back(ifd.nPos);
+            chainNextPos.push_back(ifd.nNextPos);
+        }
     }
-    const TiffEntry* pGps = ifd0.Find(kTagGpsIfd);
-    uint32_t nGps = 0;
-    if (options.bStripGps && pGps && reader.GetUInt(*pGps, nGps))
-        removed.AddTree(nGps);
+    if (options.bStripGps)
+        for (const TiffIfd& keptIfd : kept.GetIfds())
+            for (const TiffEntry& entry : keptIfd.entries)
+                if (entry.nTag == kTagGpsIfd)
+                    for (const uint32_t nGps : pointedIfds(reader, entry))
+                        removed.AddTree(nGps);
 
-    const std::vector<ByteRange> keptRanges = kept.GetRanges();
+    const std::vector<ByteRange> freed = freedRanges(removed.GetRanges(), kept.GetRanges(), exif.size());
     std::vector<uint8_t> out = exif;
-    zeroRemoved(out, removed.GetRanges(), keptRanges);
-    reader.Put32(out.data(), ifd0.nNextPos, 0);
+    for (const ByteRange& r : freed)
+        std::memset(out.data() + r.nBegin, 0, r.nEnd - r.nBegin);
+    for (size_t i = 0; i < chain.size(); ++i)
+        reader.Put32(out.data(), chainNextPos[i], i + 1 < chain.size() ? uint32_t(chain[i + 1]) : 0);
 
     const TiffEntry* pOrientation = ifd0.Find(kTagOrientation);
-    if (options.bResetOrientation && pOrientation && pOrientation->nType == kTiffShort && pOrientation->nCount == 1)
+    if (options.bResetOrientation && pOrientation && pOrientation->nType == kTiffShort && pOrientation->nCount == 1) {
+        if (OrientationTransposes(OrientationOf(reader, ifd0)))
+            swapPixelDimensions(reader, ifd0, out);
         reader.Put16(out.data(), pOrientation->nValuePos, 1);
-
-    if (options.bStripGps && pGps) {
-        // Later entries move up one place (their values stay where they are),
-        // the count drops by one and the freed 12 bytes become zero.
-        const size_t nIndex = size_t(pGps - ifd0.entries.data());
-        const size_t nCount = ifd0.entries.size();
-        uint8_t* pEntry = out.data() + pGps->nEntryPos;
-        std::memmove(pEntry, pEntry + 12, 12 * (nCount - 1 - nIndex));
-        reader.Put16(out.data(), ifd0.nPos, uint16_t(nCount - 1));
-        const size_t nNewNext = ifd0.nNextPos - 12;
-        reader.Put32(out.data(), nNewNext, 0);
-        std::memset(out.data() + nNewNext + 4, 0, 12);
-        if (nCount == 1)
-            return {};
     }
-    out.resize(keptRanges.back().nEnd);
+
+    // Entries move last: the edits above wrote into them where they were.
+    if (options.bStripGps) {
+        for (const TiffIfd& keptIfd : kept.GetIfds())
+            if (!removeGpsEntries(reader, keptIfd, out) && keptIfd.nPos == ifd0.nPos)
+                return {};
+    }
+    // Only what was freed on purpose shortens the block: bytes no structure
+    // names (a maker note's data past its count) stay where they were.
+    if (!freed.empty() && freed.back().nEnd == out.size())
+        out.resize(freed.back().nBegin);
+    if (options.bStripGps && mayReachGps(out))
+        return {};
     return out;
 }

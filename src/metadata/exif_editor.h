@@ -7,11 +7,14 @@
 
 struct ExifEditOptions {
     bool bResetOrientation = false;  // the picture was turned upright: orientation becomes 1
-    bool bStripGps = false;          // the GPS IFD goes, with its pointer
+    bool bStripGps = false;          // every GPS IFD goes, with every pointer to one
 };
 
 // The thumbnail (IFD1 and its pixels) always goes: the saved picture differs
-// from the one it shows. Bytes of removed structures become zero, and the
-// block ends after the last byte a kept structure reaches. Empty when the
-// block has no readable first IFD or nothing remains in it.
+// from the one it shows. Later IFDs of the chain stay, linked from IFD0,
+// unless they hold a picture too. A picture turned a quarter has the Exif
+// IFD's pixel dimensions swapped. Bytes of removed structures become zero,
+// and the block is shortened only by removed structures at its end. Empty
+// when the block has no readable first IFD or nothing remains in it, and,
+// when GPS is stripped, when the edited block might still lead to a GPS IFD.
 std::vector<uint8_t> EditExifForSaving(const std::vector<uint8_t>& exif, const ExifEditOptions& options);

@@ -20,12 +20,15 @@ enum : uint16_t {
     kTagStripOffsets = 273,
     kTagOrientation = 274,
     kTagStripByteCounts = 279,
+    kTagSubIfds = 330,
     kTagJpegThumbOffset = 513,
     kTagJpegThumbLength = 514,
     kTagXmp = 700,
     kTagExifIfd = 34665,
     kTagIccProfile = 34675,
     kTagGpsIfd = 34853,
+    kTagPixelXDimension = 40962,
+    kTagPixelYDimension = 40963,
     kTagInteropIfd = 40965,
 };
 

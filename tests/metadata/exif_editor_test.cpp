@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -46,6 +47,33 @@ bool contains(const Bytes& hay, const Bytes& needle)
     return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) != hay.end();
 }
 
+ptrdiff_t find(const Bytes& hay, const Bytes& needle)
+{
+    return std::search(hay.begin(), hay.end(), needle.begin(), needle.end()) - hay.begin();
+}
+
+// GPS pointer entries (tag 34853, one LONG) anywhere in the block, read or not.
+int gpsPointers(const Bytes& exif)
+{
+    const bool bBig = exif.size() > 1 && exif[0] == 'M';
+    const Bytes entry = bBig ? Bytes{0x88, 0x25, 0, 4, 0, 0, 0, 1} : Bytes{0x25, 0x88, 4, 0, 1, 0, 0, 0};
+    int n = 0;
+    for (auto it = exif.begin(); (it = std::search(it, exif.end(), entry.begin(), entry.end())) != exif.end(); ++it)
+        ++n;
+    return n;
+}
+
+// libexif's PixelXDimension or PixelYDimension: its type and value.
+std::pair<int, uint32_t> pixelDimension(ExifData* pData, ExifTag nTag)
+{
+    ExifEntry* pEntry = exif_content_get_entry(pData->ifd[EXIF_IFD_EXIF], nTag);
+    if (!pEntry)
+        return {0, 0};
+    const ExifByteOrder nOrder = exif_data_get_byte_order(pData);
+    const bool bShort = pEntry->format == EXIF_FORMAT_SHORT;
+    return {pEntry->format, bShort ? exif_get_short(pEntry->data, nOrder) : exif_get_long(pEntry->data, nOrder)};
+}
+
 TEST(EditExifForSaving, DropsTheThumbnailResetsOrientationAndStripsGpsOnRequest)
 {
     const Bytes thumbnail = CameraThumbnail();
@@ -78,7 +106,72 @@ TEST(EditExifForSaving, DropsTheThumbnailResetsOrientationAndStripsGpsOnRequest)
     }
 }
 
-TEST(EditExifForSaving, ReturnsNothingWhenNoSaneFirstIfdRemains)
+TEST(EditExifForSaving, StripsEveryGpsPointerAndKeepsTheRestWhereItWas)
+{
+    const Bytes note = CameraMakerNote();
+    const Bytes wholeThumbnail = CameraThumbnail();
+    const Bytes thumbnail(wholeThumbnail.begin() + 4, wholeThumbnail.begin() + 40);
+    const Bytes gpsValues[] = {{'N', 0}, {'E', 0}, {'S', 0}, {'W', 0}};
+    for (const bool bBigEndian : {false, true}) {
+        std::vector<NamedExif> sources = MakeCameraExifVariants(1, bBigEndian);
+        sources.push_back({"the camera's", BuildTiff(MakeCameraExif(1, bBigEndian))});
+        // A later IFD with a preview is dropped like the thumbnail.
+        TiffLayout preview = MakeCameraExif(1, bBigEndian);
+        preview.nIfd1Next = 4;
+        preview.ifds.push_back({BlobField(513, 1), LongField(514, 200)});
+        preview.blobs.push_back(Bytes(200, 0xC3));
+        sources.push_back({"a third IFD with a preview", BuildTiff(preview)});
+        for (const auto& [pszName, source] : sources) {
+            const bool bThird = std::string(pszName) == "a third IFD";
+            ASSERT_GE(gpsPointers(source), 1) << pszName;
+            for (const bool bStripGps : {false, true}) {
+                SCOPED_TRACE(testing::Message() << pszName << (bBigEndian ? " MM" : " II") << " strip GPS "
+                                                << bStripGps);
+                const Bytes edited = EditExifForSaving(source, {false, bStripGps});
+                ASSERT_FALSE(edited.empty());
+                ExifDataPtr pData = loadWithLibexif(edited);
+                EXPECT_EQ(gpsPointers(edited), bStripGps ? 0 : gpsPointers(source));
+                EXPECT_EQ(pData->ifd[EXIF_IFD_GPS]->count == 0, bStripGps);
+                for (const Bytes& value : gpsValues)
+                    EXPECT_EQ(contains(edited, value), !bStripGps && contains(source, value));
+                // The maker note whole, its bytes past the count too, where it was.
+                EXPECT_EQ(find(edited, note), find(source, note));
+                EXPECT_EQ(entryBytes(pData.get(), EXIF_IFD_0, EXIF_TAG_MAKE), (Bytes{'A', 'c', 'm', 'e', ' ', 'C', 'a', 'm', 0}));
+                EXPECT_EQ(pixelDimension(pData.get(), EXIF_TAG_PIXEL_X_DIMENSION), std::pair(int(EXIF_FORMAT_SHORT), 64u));
+                EXPECT_FALSE(contains(edited, thumbnail));
+                EXPECT_FALSE(contains(edited, Bytes(8, 0xC3)));
+                // libexif takes the IFD after IFD0 for IFD1: the third one now.
+                EXPECT_EQ(entryBytes(pData.get(), EXIF_IFD_1, EXIF_TAG_ARTIST), bThird ? CameraOwner() : Bytes());
+                EXPECT_EQ(pData->ifd[EXIF_IFD_1]->count, bThird ? 1u : 0u);
+            }
+        }
+    }
+}
+
+TEST(EditExifForSaving, SwapsPixelDimensionsAfterQuarterTurnsEachAsStored)
+{
+    TiffLayout onlyX = MakeCameraExif(6, false);
+    onlyX.ifds[1].pop_back();
+    for (const bool bBigEndian : {false, true}) {
+        for (int nOrientation = 1; nOrientation <= 8; ++nOrientation) {
+            const Bytes source = BuildTiff(MakeCameraExif(nOrientation, bBigEndian));
+            for (const bool bTurned : {false, true}) {
+                SCOPED_TRACE(testing::Message() << (bBigEndian ? "MM" : "II") << " orientation " << nOrientation
+                                                << " turned " << bTurned);
+                ExifDataPtr pData = loadWithLibexif(EditExifForSaving(source, {bTurned, false}));
+                const bool bSwapped = bTurned && nOrientation >= 5;
+                const std::pair<int, uint32_t> x(EXIF_FORMAT_SHORT, 64), y(EXIF_FORMAT_LONG, 48);
+                EXPECT_EQ(pixelDimension(pData.get(), EXIF_TAG_PIXEL_X_DIMENSION), bSwapped ? y : x);
+                EXPECT_EQ(pixelDimension(pData.get(), EXIF_TAG_PIXEL_Y_DIMENSION), bSwapped ? x : y);
+            }
+        }
+    }
+    ExifDataPtr pData = loadWithLibexif(EditExifForSaving(BuildTiff(onlyX), {true, false}));
+    EXPECT_EQ(pixelDimension(pData.get(), EXIF_TAG_PIXEL_X_DIMENSION).first, 0) << "only a width, which becomes the height";
+    EXPECT_EQ(pixelDimension(pData.get(), EXIF_TAG_PIXEL_Y_DIMENSION), std::pair(int(EXIF_FORMAT_SHORT), 64u));
+}
+
+TEST(EditExifForSaving, ReturnsNothingWithoutASaneFirstIfdOrWhenGpsMightRemain)
 {
     TiffLayout gpsOnly;
     gpsOnly.ifds = {{PointerField(34853, 1)}, {LongField(2, 48)}};
@@ -89,12 +182,20 @@ TEST(EditExifForSaving, ReturnsNothingWhenNoSaneFirstIfdRemains)
     hugeCount[9] = 0xFF;
     TiffLayout empty;
     empty.ifds = {{}};
+    // SubIFDs five deep, the last naming a GPS IFD: further than the edit goes.
+    TiffLayout deepGps;
+    deepGps.ifds = {{BytesField(271, 2, {'A', 0}), PointerField(330, 1)}};
+    for (int i = 1; i < 5; ++i)
+        deepGps.ifds.push_back({PointerField(330, i + 1)});
+    deepGps.ifds.push_back({PointerField(34853, 6)});
+    deepGps.ifds.push_back({LongField(2, 48)});
     const struct {
         const char* pszName;
         Bytes exif;
         bool bStripGps;
     } cases[] = {
         {"only a GPS pointer, stripped", BuildTiff(gpsOnly), true},
+        {"a GPS pointer deeper than the edit looks, stripped", BuildTiff(deepGps), true},
         {"IFD0 past the end", badIfd0, false},
         {"IFD0 with 65535 entries in a short block", hugeCount, false},
         {"IFD0 without entries", BuildTiff(empty), false},
@@ -104,6 +205,7 @@ TEST(EditExifForSaving, ReturnsNothingWhenNoSaneFirstIfdRemains)
     for (const auto& c : cases)
         EXPECT_TRUE(EditExifForSaving(c.exif, {true, c.bStripGps}).empty()) << c.pszName;
     EXPECT_FALSE(EditExifForSaving(BuildTiff(gpsOnly), {true, false}).empty());
+    EXPECT_FALSE(EditExifForSaving(BuildTiff(deepGps), {true, false}).empty());
 }
 
 // Hostile structures: each edit must stay within the block and keep IFD0 whole.

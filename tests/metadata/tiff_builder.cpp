@@ -132,7 +132,12 @@ Bytes BuildTiff(const TiffLayout& layout)
                 nValues += uint32_t(value.size());
             }
         }
-        w.Put32(b, i == 0 && layout.nIfd0Next >= 0 ? TiffIfdOffset(layout, layout.nIfd0Next) : 0);
+        int nNext = -1;
+        if (i == 0)
+            nNext = layout.nIfd0Next;
+        else if (layout.nIfd0Next >= 0 && int(i) == layout.nIfd0Next)
+            nNext = layout.nIfd1Next;
+        w.Put32(b, nNext >= 0 ? TiffIfdOffset(layout, nNext) : 0);
         b.insert(b.end(), values.begin(), values.end());
     }
     for (const Bytes& blob : layout.blobs) {
@@ -172,7 +177,8 @@ TiffLayout MakeCameraExif(int nOrientation, bool bBigEndian)
     layout.ifds = {
         {BytesField(271, 2, make), ShortField(274, uint32_t(nOrientation)), ShortField(296, 2),
          PointerField(34665, 1), PointerField(34853, 2)},
-        {BytesField(36864, 7, exifVersion), BytesField(37500, 7, CameraMakerNote())},
+        {BytesField(36864, 7, exifVersion), BytesField(37500, 7, CameraMakerNote()), ShortField(40962, 64),
+         LongField(40963, 48)},
         {BytesField(0, 1, {2, 3, 0, 0}), BytesField(1, 2, north), LongField(2, 48), BytesField(3, 2, east),
          LongField(4, 11)},
         {ShortField(259, 6), BlobField(513, 0), LongField(514, uint32_t(CameraThumbnail().size()))},
@@ -180,6 +186,54 @@ TiffLayout MakeCameraExif(int nOrientation, bool bBigEndian)
     layout.nIfd0Next = 3;
     layout.blobs = {CameraThumbnail()};
     return layout;
+}
+
+Bytes CameraOwner()
+{
+    return {'A', '.', ' ', 'O', 'w', 'n', 'e', 'r', 0};
+}
+
+std::vector<NamedExif> MakeCameraExifVariants(int nOrientation, bool bBigEndian)
+{
+    // ifds as MakeCameraExif's: 0 IFD0, 1 Exif, 2 GPS, 3 IFD1; 4 added here.
+    const TiffLayout camera = MakeCameraExif(nOrientation, bBigEndian);
+    const std::vector<TiffField> otherGps = {BytesField(1, 2, {'S', 0}), LongField(2, 35), BytesField(3, 2, {'W', 0}),
+                                             LongField(4, 139)};
+    std::vector<NamedExif> variants;
+
+    TiffLayout twice = camera;
+    twice.ifds[0].push_back(PointerField(34853, 4));
+    twice.ifds.push_back(otherGps);
+    variants.push_back({"GPS named twice in IFD0", BuildTiff(twice)});
+
+    TiffLayout fromExif = camera;
+    fromExif.ifds[0].pop_back();
+    fromExif.ifds[1].insert(fromExif.ifds[1].begin(), PointerField(34853, 2));
+    variants.push_back({"GPS from the Exif IFD", BuildTiff(fromExif)});
+
+    TiffLayout fromInterop = camera;
+    fromInterop.ifds[0].pop_back();
+    fromInterop.ifds[1].push_back(PointerField(40965, 4));
+    fromInterop.ifds.push_back({BytesField(1, 2, {'R', '9', '8', 0}), PointerField(34853, 2)});
+    variants.push_back({"GPS from the Interop IFD", BuildTiff(fromInterop)});
+
+    // The Exif IFD's values last before IFD1, the maker note last among them;
+    // its count then claims 12 bytes fewer than it holds.
+    TiffLayout noteLast = camera;
+    std::swap(noteLast.ifds[1], noteLast.ifds[2]);
+    noteLast.ifds[0][3] = PointerField(34665, 2);
+    noteLast.ifds[0][4] = PointerField(34853, 1);
+    Bytes noteLastBytes = BuildTiff(noteLast);
+    const size_t nNoteEntry = TiffIfdOffset(noteLast, 2) + 2 + 12;
+    const size_t nCountPos = nNoteEntry + (bBigEndian ? 7 : 4);
+    noteLastBytes[nCountPos] = uint8_t(noteLastBytes[nCountPos] - 12);
+    variants.push_back({"maker note past its count", noteLastBytes});
+
+    TiffLayout third = camera;
+    third.nIfd1Next = 4;
+    third.ifds.push_back({BytesField(315, 2, CameraOwner()), PointerField(34853, 2)});
+    variants.push_back({"a third IFD", BuildTiff(third)});
+    return variants;
 }
 
 Bytes MakeJpegHead(const std::vector<std::pair<int, Bytes>>& segments)

@@ -21,6 +21,7 @@ struct TiffLayout {
     bool bBigEndian = false;
     std::vector<std::vector<TiffField>> ifds;  // ifds[0] is IFD0; each followed by its values
     int nIfd0Next = -1;                        // the IFD chained after IFD0 (IFD1)
+    int nIfd1Next = -1;                        // the IFD chained after IFD1 (IFD2)
     std::vector<Bytes> blobs;                  // after all IFDs, in order
 };
 
@@ -35,11 +36,25 @@ Bytes BuildTiff(const TiffLayout& layout);
 uint32_t TiffIfdOffset(const TiffLayout& layout, int nIfd);
 
 // A camera's EXIF block: IFD0 (make, orientation, Exif and GPS pointers), an
-// Exif IFD with a maker note, a GPS IFD with a position, and IFD1 with a JPEG
+// Exif IFD with a maker note and the stored picture's pixel dimensions (64 as
+// a SHORT, 48 as a LONG), a GPS IFD with a position, and IFD1 with a JPEG
 // thumbnail as the last blob.
 TiffLayout MakeCameraExif(int nOrientation, bool bBigEndian);
 Bytes CameraMakerNote();
 Bytes CameraThumbnail();
+
+// The camera's block laid out as other cameras do it, each still with a GPS
+// position, the maker note and the thumbnail: GPS named twice in IFD0, from
+// the Exif IFD, from the Interop IFD, a maker note whose data runs past its
+// declared count up to the thumbnail's IFD, and a third IFD (an owner's name,
+// GPS named there too).
+struct NamedExif {
+    const char* pszName;
+    Bytes exif;
+};
+std::vector<NamedExif> MakeCameraExifVariants(int nOrientation, bool bBigEndian);
+// What the third IFD of that variant holds.
+Bytes CameraOwner();
 
 // A JPEG stream's head: SOI, the given segments (marker code, payload), SOS
 // and a few bytes of scan, EOI.
