@@ -12,7 +12,8 @@ cd "$(dirname "$0")/.."
 TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_bmp_file fuzz_packed_dib fuzz_clipboard_bmp fuzz_jpeg_memory
                                      fuzz_jpeg_file fuzz_ini fuzz_icc fuzz_susie_host fuzz_spi_png fuzz_spi_tiff
-                                     fuzz_spi_gif fuzz_spi_webp fuzz_scan_image)
+                                     fuzz_spi_gif fuzz_spi_webp fuzz_scan_image fuzz_metadata_png
+                                     fuzz_metadata_webp fuzz_metadata_gif)
 SMALL=$(mktemp -d)
 trap 'rm -rf "$SMALL"' EXIT
 status=0

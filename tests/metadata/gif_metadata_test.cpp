@@ -33,7 +33,7 @@ TEST(ReadGifMetadata, JoinsTheProfilesSubBlocksAndTakesThePacketBeforeItsTrailer
     // A frame before the extensions, with a local colour table.
     Bytes late = gif({});
     late.pop_back();
-    const Bytes frame = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 1, 2, 3, 4, 5, 6, 2, 2, 0x4C, 0x01, 0};
+    const Bytes frame = {0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0x80, 200, 200, 200, 200, 200, 200, 2, 2, 0x4C, 0x01, 0};
     late.insert(late.end(), frame.begin(), frame.end());
     for (const Bytes& extension : {GifApplication("ICCRGBG1012", icc), GifXmpApplication(kXmp)})
         late.insert(late.end(), extension.begin(), extension.end());
