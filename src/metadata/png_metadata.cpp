@@ -44,12 +44,17 @@ std::vector<uint8_t> readIccp(const uint8_t* p, size_t n)
     return icc;
 }
 
-// iTXt: keyword, zero, compression flag and method, language tag, zero,
-// translated keyword, zero, the text (zlib when the flag is 1).
+bool isXmpText(const uint8_t* p, size_t n)
+{
+    return keywordEnd(p, n) == sizeof kXmpKeyword && std::memcmp(p, kXmpKeyword, sizeof kXmpKeyword) == 0;
+}
+
+// iTXt with the XMP keyword: the keyword, zero, compression flag and method,
+// language tag, zero, translated keyword, zero, the text (zlib when the flag is 1).
 std::vector<uint8_t> readXmp(const uint8_t* p, size_t n)
 {
-    const size_t nKeyword = keywordEnd(p, n);
-    if (nKeyword != sizeof kXmpKeyword || std::memcmp(p, kXmpKeyword, sizeof kXmpKeyword) != 0 || n - nKeyword < 2)
+    const size_t nKeyword = sizeof kXmpKeyword;
+    if (n - nKeyword < 2)
         return {};
     const uint8_t nFlag = p[nKeyword];
     const uint8_t nMethod = p[nKeyword + 1];
@@ -77,7 +82,9 @@ JpegMetadata ReadPngMetadata(const uint8_t* pData, size_t nSize)
     JpegMetadata meta;
     if (!pData || nSize < sizeof kSignature || std::memcmp(pData, kSignature, sizeof kSignature) != 0)
         return meta;
-    bool bIccpTaken = false;
+    // Only the first chunk of each kind counts, whatever it holds: a file of
+    // many hostile ones costs one inflation.
+    bool bIccpSeen = false, bExifSeen = false, bXmpSeen = false;
     bool bImageSeen = false;
     size_t nPos = sizeof kSignature;
     while (nSize - nPos >= kChunkFrame) {
@@ -95,21 +102,23 @@ JpegMetadata ReadPngMetadata(const uint8_t* pData, size_t nSize)
             bImageSeen = true;
             continue;
         }
-        // iCCP counts only before the image data, and only the first.
-        const bool bIccp = std::memcmp(pType, "iCCP", 4) == 0 && !bIccpTaken && !bImageSeen;
-        const bool bExif = std::memcmp(pType, "eXIf", 4) == 0 && meta.exif.empty();
-        const bool bXmp = std::memcmp(pType, "iTXt", 4) == 0 && meta.xmp.empty();
+        // A profile counts only before the image data.
+        const bool bIccp = std::memcmp(pType, "iCCP", 4) == 0 && !bIccpSeen && !bImageSeen;
+        const bool bExif = std::memcmp(pType, "eXIf", 4) == 0 && !bExifSeen;
+        const bool bXmp = std::memcmp(pType, "iTXt", 4) == 0 && !bXmpSeen && isXmpText(pChunk, nLength);
         if (!bIccp && !bExif && !bXmp)
             continue;
         // The CRC covers the type and the data.
         if (crc32(0, pType, 4 + uInt(nLength)) != get32(pChunk + nLength))
             continue;
         if (bIccp) {
-            bIccpTaken = true;
+            bIccpSeen = true;
             meta.icc = readIccp(pChunk, nLength);
         } else if (bExif) {
+            bExifSeen = true;
             meta.exif = ExifFromChunk(pChunk, nLength);
         } else {
+            bXmpSeen = true;
             meta.xmp = readXmp(pChunk, nLength);
         }
     }

@@ -155,19 +155,29 @@ Bytes BuildWebp(uint8_t nFlags, int nWidth, int nHeight, const std::vector<Bytes
     return b;
 }
 
-Bytes GifApplication(const char* pszId, const Bytes& data)
+namespace {
+
+// The extension's introducer and label, and the identifier's sub-block.
+Bytes applicationHead(const char* pszId)
 {
     Bytes b = {0x21, 0xFF, 11};
-    b.insert(b.end(), pszId, pszId + 11);
+    for (int i = 0; i < 11; ++i)
+        b.push_back(uint8_t(pszId[i]));
+    return b;
+}
+
+}  // namespace
+
+Bytes GifApplication(const char* pszId, const Bytes& data)
+{
+    Bytes b = applicationHead(pszId);
     subBlocks(b, data);
     return b;
 }
 
 Bytes GifXmpApplication(const std::string& strXmp)
 {
-    Bytes b = {0x21, 0xFF, 11};
-    static const char kId[] = "XMP DataXMP";
-    b.insert(b.end(), kId, kId + 11);
+    Bytes b = applicationHead("XMP DataXMP");
     b.insert(b.end(), strXmp.begin(), strXmp.end());
     b.push_back(0x01);
     for (int i = 255; i >= 0; --i)

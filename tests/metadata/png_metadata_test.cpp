@@ -28,8 +28,8 @@ Bytes png(const std::vector<Bytes>& before, const std::vector<Bytes>& after = {}
 
 Bytes withSignature(const Bytes& block)
 {
-    Bytes b = {'E', 'x', 'i', 'f', 0, 0};
-    b.insert(b.end(), block.begin(), block.end());
+    Bytes b = block;
+    b.insert(b.begin(), kExifSignature, kExifSignature + kExifSignatureSize);
     return b;
 }
 

@@ -38,8 +38,8 @@ Bytes simpleFormat()
 
 TEST(ReadWebpMetadata, TakesTheChunksTheFlagsAnnounce)
 {
-    Bytes exifSigned = {'E', 'x', 'i', 'f', 0, 0};
-    exifSigned.insert(exifSigned.end(), kExif.begin(), kExif.end());
+    Bytes exifSigned = kExif;
+    exifSigned.insert(exifSigned.begin(), kExifSignature, kExifSignature + kExifSignatureSize);
     const struct {
         const char* pszName;
         Bytes file;
