@@ -1,7 +1,6 @@
 #include "metadata/gif_metadata.h"
 
 #include "colour/colour_transform.h"
-#include "metadata/mapped_file.h"
 
 #include <cstring>
 
@@ -108,10 +107,4 @@ JpegMetadata ReadGifMetadata(const uint8_t* pData, size_t nSize)
         }
     }
     return meta;
-}
-
-JpegMetadata ReadGifMetadataFile(const QString& strPath)
-{
-    CMappedFile file(strPath);
-    return ReadGifMetadata(file.GetData(), file.GetSize());
 }

@@ -6,10 +6,7 @@
 // bytes given; anything malformed is left out, never an error.
 #include "metadata/jpeg_metadata.h"
 
-#include <QString>
-
 #include <cstddef>
 #include <cstdint>
 
 JpegMetadata ReadGifMetadata(const uint8_t* pData, size_t nSize);
-JpegMetadata ReadGifMetadataFile(const QString& strPath);

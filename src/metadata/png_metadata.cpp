@@ -2,7 +2,6 @@
 
 #include "colour/colour_transform.h"
 #include "metadata/chunk_blocks.h"
-#include "metadata/mapped_file.h"
 #include "metadata/metadata_markers.h"
 
 #include <zlib.h>
@@ -123,10 +122,4 @@ JpegMetadata ReadPngMetadata(const uint8_t* pData, size_t nSize)
         }
     }
     return meta;
-}
-
-JpegMetadata ReadPngMetadataFile(const QString& strPath)
-{
-    CMappedFile file(strPath);
-    return ReadPngMetadata(file.GetData(), file.GetSize());
 }

@@ -5,10 +5,7 @@
 // their CRC holds; anything malformed is left out, never an error.
 #include "metadata/jpeg_metadata.h"
 
-#include <QString>
-
 #include <cstddef>
 #include <cstdint>
 
 JpegMetadata ReadPngMetadata(const uint8_t* pData, size_t nSize);
-JpegMetadata ReadPngMetadataFile(const QString& strPath);

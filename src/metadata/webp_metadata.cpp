@@ -2,7 +2,6 @@
 
 #include "colour/colour_transform.h"
 #include "metadata/chunk_blocks.h"
-#include "metadata/mapped_file.h"
 
 #include <cstring>
 
@@ -61,10 +60,4 @@ JpegMetadata ReadWebpMetadata(const uint8_t* pData, size_t nSize)
         nPos += kChunkHeader + nLength + (nLength & 1);
     }
     return meta;
-}
-
-JpegMetadata ReadWebpMetadataFile(const QString& strPath)
-{
-    CMappedFile file(strPath);
-    return ReadWebpMetadata(file.GetData(), file.GetSize());
 }

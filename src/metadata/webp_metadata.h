@@ -5,10 +5,7 @@
 // anything malformed is left out, never an error.
 #include "metadata/jpeg_metadata.h"
 
-#include <QString>
-
 #include <cstddef>
 #include <cstdint>
 
 JpegMetadata ReadWebpMetadata(const uint8_t* pData, size_t nSize);
-JpegMetadata ReadWebpMetadataFile(const QString& strPath);
