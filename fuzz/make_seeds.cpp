@@ -3,6 +3,7 @@
 // bitmaps in every depth and layout the reader takes, JPEG streams in every
 // mode the codec writes, INI files, and the formats of the shipped plug-ins.
 #include "app/private_profile.h"
+#include "chunk_builder.h"
 #include "codec/jpeg_codec.h"
 #include "icc_fixtures.h"
 #include "image/dib.h"
@@ -387,6 +388,32 @@ void metadataSeeds()
     }
 }
 
+// PNG, WebP and GIF files with a profile, EXIF and XMP in every place and
+// form the readers take.
+void chunkedMetadataSeeds()
+{
+    const Bytes icc = MakeDisplayP3Profile();
+    const Bytes exif = BuildTiff(MakeCameraExif(6, false));
+    const std::string strXmp = "<x:xmpmeta><rdf:Description tiff:Orientation=\"6\"/></x:xmpmeta>";
+    const Bytes rgb(3 * 3 * 3, 0x40);
+    writeSeed("fuzz_metadata_png", "tagged.png",
+              BuildPng(3, 3, rgb, {PngChunk("iCCP", IccpData(icc)), PngChunk("eXIf", exif)},
+                       {PngChunk("iTXt", XmpItxtData(strXmp, false))}));
+    writeSeed("fuzz_metadata_png", "xmp_deflated.png", BuildPng(3, 3, rgb, {PngChunk("iTXt", XmpItxtData(strXmp, true))}));
+
+    const Bytes image = WebpChunk("VP8L", {0x2F, 2, 0x80, 0, 0});
+    writeSeed("fuzz_metadata_webp", "tagged.webp",
+              BuildWebp(kWebpIccFlag | kWebpExifFlag | kWebpXmpFlag, 3, 3,
+                        {WebpChunk("ICCP", icc), image, WebpChunk("EXIF", exif),
+                         WebpChunk("XMP ", Bytes(strXmp.begin(), strXmp.end()))}));
+
+    const Bytes indices = {0, 1, 2, 3, 0, 1, 2, 3, 0};
+    writeSeed("fuzz_metadata_gif", "tagged.gif",
+              BuildGif(3, 3, {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}}, indices,
+                       {GifApplication("NETSCAPE2.0", {1, 0, 0}), GifApplication("ICCRGBG1012", icc),
+                        GifXmpApplication(strXmp)}));
+}
+
 // The tests' profiles: two RGB ones that convert, one sRGB, and the kinds refused.
 void iccSeeds()
 {
@@ -422,6 +449,7 @@ int main(int argc, char** argv)
     pluginSeeds();
     scanSeeds();
     metadataSeeds();
+    chunkedMetadataSeeds();
     iccSeeds();
     targetSizeSeeds();
     return 0;

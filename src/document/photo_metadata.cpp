@@ -2,8 +2,12 @@
 
 #include "document/image_entry.h"
 #include "image/dib.h"
+#include "metadata/gif_metadata.h"
+#include "metadata/mapped_file.h"
 #include "metadata/orientation.h"
+#include "metadata/png_metadata.h"
 #include "metadata/tiff_metadata.h"
+#include "metadata/webp_metadata.h"
 
 namespace {
 
@@ -16,6 +20,19 @@ int leftAfterTiffReader(int nOrientation)
     return nOrientation >= 1 && nOrientation <= 8 ? kLeft[nOrientation] : 1;
 }
 
+// PNG, WebP and GIF files carry the blocks in chunks of their own; each
+// reader takes only its own format.
+JpegMetadata readChunkedMetadata(const QString& strPath)
+{
+    const CMappedFile file(strPath);
+    for (auto* pRead : {ReadPngMetadata, ReadWebpMetadata, ReadGifMetadata}) {
+        JpegMetadata meta = pRead(file.GetData(), file.GetSize());
+        if (!meta.IsEmpty())
+            return meta;
+    }
+    return {};
+}
+
 }  // namespace
 
 void TakePhotoMetadata(ImageEntry& entry, const QString& strPath, const PhotoOptions& options)
@@ -23,6 +40,11 @@ void TakePhotoMetadata(ImageEntry& entry, const QString& strPath, const PhotoOpt
     JpegMetadata meta = ReadJpegMetadataFile(strPath);
     int nOrientation = ExifOrientation(meta.exif);
     int nLeft = nOrientation;
+    if (meta.IsEmpty()) {
+        // Their plug-ins turn nothing: the whole orientation is left to do.
+        meta = readChunkedMetadata(strPath);
+        nOrientation = nLeft = ExifOrientation(meta.exif);
+    }
     if (meta.IsEmpty()) {
         // A TIFF says the same in its first IFD; other files say nothing.
         TiffMetadata tiff = ReadTiffMetadataFile(strPath);

@@ -8,8 +8,8 @@
 
 class ImageEntry;
 
-// Reads the JPEG or TIFF file's metadata into the record whose source picture
-// was just read from it; anything malformed is left out.
+// Reads the JPEG, TIFF, PNG, WebP or GIF file's metadata into the record
+// whose source picture was just read from it; anything malformed is left out.
 void TakePhotoMetadata(ImageEntry& entry, const QString& strPath, const PhotoOptions& options);
 // The markers the record's compressions write under nPolicy.
 void UpdatePhotoMarkers(ImageEntry& entry, MetadataPolicy nPolicy);

@@ -1,6 +1,7 @@
 #include "codec/jpeg_codec.h"
 #include "colour/icc_fixtures.h"
 #include "document/doc_fakes.h"
+#include "metadata/chunk_builder.h"
 #include "metadata/orientation.h"
 #include "metadata/tiff_builder.h"
 #include "sources/susie_host.h"
@@ -10,11 +11,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include <tiffio.h>
+#include <webp/encode.h>
 
 namespace {
 
@@ -250,4 +255,224 @@ TEST_F(PhotoTest, PicturesWithoutMetadataCompressAsBefore)
     const JpegMetadata saved = Save(pEntry, nLength);
     EXPECT_TRUE(saved.IsEmpty());
     EXPECT_EQ(nLength, qint64(pEntry->m_nCompressedSize));
+}
+
+namespace {
+
+// Colours that Display P3 to sRGB moves most, and grey, with transicc's
+// figures for them (those the colour tests hold the JPEG path's transform to).
+const struct {
+    QRgb in, out;
+} kP3Colours[] = {
+    {qRgb(224, 172, 140), qRgb(234, 169, 135)}, {qRgb(70, 130, 200), qRgb(44, 132, 206)},
+    {qRgb(255, 128, 0), qRgb(255, 119, 0)},     {qRgb(40, 90, 40), qRgb(10, 91, 33)},
+    {qRgb(200, 30, 60), qRgb(218, 0, 54)},      {qRgb(128, 128, 128), qRgb(128, 128, 128)},
+};
+constexpr int kFormatWidth = int(std::size(kP3Colours));
+constexpr int kFormatHeight = 2;
+
+// The colours in the first row, the second row the first reversed: no turn
+// leaves it as it was.
+int colourAt(int x, int y)
+{
+    return y == 0 ? x : kFormatWidth - 1 - x;
+}
+
+std::vector<uint8_t> formatRgb()
+{
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < kFormatHeight; ++y)
+        for (int x = 0; x < kFormatWidth; ++x) {
+            const QRgb c = kP3Colours[colourAt(x, y)].in;
+            rgb.insert(rgb.end(), {uint8_t(qRed(c)), uint8_t(qGreen(c)), uint8_t(qBlue(c))});
+        }
+    return rgb;
+}
+
+Bytes pngWith(const std::vector<Bytes>& before, const std::vector<Bytes>& after = {})
+{
+    return BuildPng(kFormatWidth, kFormatHeight, formatRgb(), before, after);
+}
+
+// A lossless picture in the extended format with the chunks around it.
+Bytes webpWith(uint8_t nFlags, const std::vector<Bytes>& before, const std::vector<Bytes>& after)
+{
+    const std::vector<uint8_t> rgb = formatRgb();
+    uint8_t* pOut = nullptr;
+    const size_t nSize = WebPEncodeLosslessRGB(rgb.data(), kFormatWidth, kFormatHeight, kFormatWidth * 3, &pOut);
+    std::vector<Bytes> chunks = before;
+    // The simple format's only chunk, after "RIFF", its size and "WEBP".
+    chunks.emplace_back(pOut + std::min<size_t>(nSize, 12), pOut + nSize);
+    WebPFree(pOut);
+    chunks.insert(chunks.end(), after.begin(), after.end());
+    return BuildWebp(nFlags, kFormatWidth, kFormatHeight, chunks);
+}
+
+Bytes gifWith(const std::vector<Bytes>& before, const Bytes& after = {})
+{
+    std::vector<std::array<uint8_t, 3>> colours;
+    for (const auto& c : kP3Colours)
+        colours.push_back({uint8_t(qRed(c.in)), uint8_t(qGreen(c.in)), uint8_t(qBlue(c.in))});
+    Bytes indices;
+    for (int y = 0; y < kFormatHeight; ++y)
+        for (int x = 0; x < kFormatWidth; ++x)
+            indices.push_back(uint8_t(colourAt(x, y)));
+    Bytes gif = BuildGif(kFormatWidth, kFormatHeight, colours, indices, before);
+    gif.insert(gif.end() - 1, after.begin(), after.end());
+    return gif;
+}
+
+// The stored picture as CDib, turned as the orientation says.
+std::unique_ptr<CDib> storedTurned(int nOrientation)
+{
+    auto pDib = MakePicture24(kFormatWidth, kFormatHeight, [](int x, int y) { return kP3Colours[colourAt(x, y)].in; });
+    EXPECT_TRUE(ApplyOrientation(*pDib, nOrientation));
+    return pDib;
+}
+
+// How far the drawn picture, each pixel converted by the record's transform as
+// the views convert it, lies from transicc's figure for that pixel.
+int drawnError(const ImageEntry& entry)
+{
+    const CDib& src = *entry.m_pSrcImage;
+    QImage image(src.GetWidth(), src.GetHeight(), QImage::Format_RGB32);
+    const std::vector<uint32_t> pixels = Pixels24(src);
+    for (int y = 0; y < src.GetHeight(); ++y)
+        for (int x = 0; x < src.GetWidth(); ++x)
+            image.setPixel(x, y, 0xFF000000u | pixels[size_t(y * src.GetWidth() + x)]);
+    entry.m_colour.Apply(image);
+    int nError = 0;
+    for (int y = 0; y < src.GetHeight(); ++y)
+        for (int x = 0; x < src.GetWidth(); ++x) {
+            const QRgb in = pixels[size_t(y * src.GetWidth() + x)] | 0xFF000000u;
+            const auto* pColour = std::find_if(std::begin(kP3Colours), std::end(kP3Colours),
+                                               [&](const auto& c) { return c.in == in; });
+            if (pColour == std::end(kP3Colours))
+                return 255;
+            const QRgb drawn = image.pixel(x, y);
+            nError = std::max({nError, std::abs(qRed(drawn) - qRed(pColour->out)),
+                               std::abs(qGreen(drawn) - qGreen(pColour->out)),
+                               std::abs(qBlue(drawn) - qBlue(pColour->out))});
+        }
+    return nError;
+}
+
+// Opening through the shipped plug-ins.
+class PhotoFormatsTest : public PhotoTest {
+protected:
+    void SetUp() override
+    {
+        PhotoTest::SetUp();
+        ASSERT_GT(m_host.LoadPlugins(false, QStringLiteral(VLM_PLUGIN_DIR)), 0);
+        m_app.m_pHost = &m_host;
+        m_doc.SetApp(&m_app);
+    }
+    void TearDown() override
+    {
+        PhotoTest::TearDown();
+        m_doc.SetApp(nullptr);
+    }
+    ImageEntry* OpenBytes(const char* pszName, const Bytes& file)
+    {
+        QFile out(Path(pszName));
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(reinterpret_cast<const char*>(file.data()), qint64(file.size()));
+        out.close();
+        return Open(out.fileName());
+    }
+
+    CFakeApp m_app;
+    CSusieHost m_host;
+};
+
+const std::string kFormatXmp = "<x:xmpmeta><rdf:Description tiff:Orientation=\"6\"/></x:xmpmeta>";
+
+}  // namespace
+
+TEST_F(PhotoFormatsTest, ProfilesAndExifOfPngWebpAndGifAreDrawnAndSavedAsAJpegsAre)
+{
+    const Bytes p3 = MakeDisplayP3Profile();
+    const Bytes exif = BuildTiff(MakeCameraExif(6, false));
+    const Bytes xmp(kFormatXmp.begin(), kFormatXmp.end());
+    const struct {
+        const char* pszName;
+        Bytes file;
+        int nOrientation;
+        bool bXmp;
+    } cases[] = {
+        {"p3.png", pngWith({PngChunk("iCCP", IccpData(p3))}), 1, false},
+        {"exif.png", pngWith({PngChunk("iCCP", IccpData(p3))}, {PngChunk("eXIf", exif)}), 6, false},
+        {"camera.webp",
+         webpWith(kWebpIccFlag | kWebpExifFlag | kWebpXmpFlag, {WebpChunk("ICCP", p3)},
+                  {WebpChunk("EXIF", exif), WebpChunk("XMP ", xmp)}),
+         6, true},
+        {"p3.gif", gifWith({GifApplication("ICCRGBG1012", p3), GifXmpApplication(kFormatXmp)}), 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ImageEntry* pEntry = OpenBytes(c.pszName, c.file);
+        ASSERT_NE(pEntry, nullptr);
+        EXPECT_TRUE(samePixels(*pEntry->m_pSrcImage, *storedTurned(c.nOrientation)));
+        EXPECT_EQ(pEntry->m_bTurned, c.nOrientation != 1);
+        EXPECT_TRUE(pEntry->m_colour.ConvertsPixels());
+        EXPECT_LE(drawnError(*pEntry), 1);
+        qint64 nLength = 0;
+        const JpegMetadata saved = Save(pEntry, nLength);
+        EXPECT_EQ(nLength, qint64(pEntry->m_nCompressedSize));
+        EXPECT_EQ(saved.icc, p3);
+        EXPECT_EQ(!saved.exif.empty(), c.nOrientation != 1);
+        if (!saved.exif.empty()) {
+            EXPECT_EQ(ExifOrientation(saved.exif), 1);
+        }
+        EXPECT_EQ(!saved.xmp.empty(), c.bXmp);
+        m_doc.CloseCurrent();
+    }
+}
+
+TEST_F(PhotoFormatsTest, HostileChunksLeaveThePictureUnconvertedAndAsStored)
+{
+    const Bytes p3 = MakeDisplayP3Profile();
+    const Bytes exif = BuildTiff(MakeCameraExif(6, false));
+    // The profile, then zeros up to one byte past the cap: Little CMS would take it.
+    Bytes pastCap = p3;
+    pastCap.resize(CColourTransform::kMaxProfileSize + 1);
+    Bytes streamCut = IccpData(p3);
+    streamCut.resize(streamCut.size() - 40);
+    Bytes crcWrong = PngChunk("iCCP", IccpData(p3));
+    crcWrong.back() ^= 1;
+    Bytes exifCut = pngWith({}, {PngChunk("eXIf", exif)});
+    exifCut.resize(exifCut.size() - 12 - 4 - exif.size() / 2);
+    const Bytes exifChunk = WebpChunk("EXIF", exif);
+    Bytes exifLying = webpWith(kWebpExifFlag, {}, {exifChunk});
+    exifLying[exifLying.size() - exifChunk.size() + 6] = 0x7F;  // the size's third byte: far past the end
+    Bytes gifCut = gifWith({}, GifApplication("ICCRGBG1012", p3));
+    gifCut.resize(gifCut.size() - 100);
+    const struct {
+        const char* pszName;
+        Bytes file;
+        bool bConverts, bTurned;
+    } cases[] = {
+        {"intact.png", pngWith({PngChunk("iCCP", IccpData(p3))}, {PngChunk("eXIf", exif)}), true, true},
+        {"past_cap.png", pngWith({PngChunk("iCCP", IccpData(pastCap))}), false, false},
+        {"stream_cut.png", pngWith({PngChunk("iCCP", streamCut)}), false, false},
+        {"crc_wrong.png", pngWith({crcWrong}), false, false},
+        {"exif_cut.png", exifCut, false, false},
+        {"intact.webp", webpWith(kWebpIccFlag | kWebpExifFlag, {WebpChunk("ICCP", p3)}, {WebpChunk("EXIF", exif)}),
+         true, true},
+        {"icc_unannounced.webp", webpWith(kWebpExifFlag, {WebpChunk("ICCP", p3)}, {}), false, false},
+        {"exif_lying.webp", exifLying, false, false},
+        {"intact.gif", gifWith({}, GifApplication("ICCRGBG1012", p3)), true, false},
+        {"profile_cut.gif", gifCut, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        ImageEntry* pEntry = OpenBytes(c.pszName, c.file);
+        ASSERT_NE(pEntry, nullptr);
+        EXPECT_EQ(pEntry->m_colour.ConvertsPixels(), c.bConverts);
+        EXPECT_EQ(pEntry->m_bTurned, c.bTurned);
+        EXPECT_TRUE(samePixels(*pEntry->m_pSrcImage, *storedTurned(c.bTurned ? 6 : 1)));
+        qint64 nLength = 0;
+        EXPECT_EQ(Save(pEntry, nLength).icc.empty(), !c.bConverts);
+        m_doc.CloseCurrent();
+    }
 }
