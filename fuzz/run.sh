@@ -14,7 +14,7 @@ TARGETS=("$@")
 [ ${#TARGETS[@]} -gt 0 ] || TARGETS=(fuzz_bmp_file fuzz_packed_dib fuzz_clipboard_bmp fuzz_jpeg_memory
                                      fuzz_jpeg_file fuzz_ini fuzz_icc fuzz_susie_host fuzz_spi_png fuzz_spi_tiff
                                      fuzz_spi_gif fuzz_spi_webp fuzz_scan_image fuzz_metadata_jpeg
-                                     fuzz_metadata_tiff)
+                                     fuzz_metadata_tiff fuzz_metadata_xmp fuzz_metadata_irb)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLMN_FUZZ=ON -DVELLMN_WERROR=ON \
     -DVELLMN_BUILD_APP=OFF -DVELLMN_BUILD_TESTS=OFF >/dev/null
