@@ -1,7 +1,8 @@
 // The metadata path on a JPEG stream's bytes: the marker reader, the EXIF
 // orientation, and the markers saving would write under every policy, which
-// edits the EXIF block and the XMP packet and sorts Photoshop's resources. The same bytes also go in as an
-// EXIF block, so mutations reach the IFD walker without a JPEG around them.
+// edits the EXIF block and the XMP packet and sorts Photoshop's resources.
+// The same bytes also go in as each block, so mutations reach the IFD walker
+// without a JPEG around them.
 #include "metadata/exif_editor.h"
 #include "metadata/jpeg_metadata.h"
 #include "metadata/metadata_markers.h"

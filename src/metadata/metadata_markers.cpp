@@ -58,8 +58,7 @@ std::vector<JpegMarker> BuildMetadataMarkers(const JpegMetadata& meta, const Met
     addBlock(markers, kMarkerApp1, kXmpSignature, kXmpSignatureSize,
              EditXmpForSaving(meta.xmp, {options.bTurned, bStripGps}));
     // Resources of one block only: not every reader joins them.
-    if (!meta.irb.empty())
-        addBlock(markers, kMarkerApp13, kPhotoshopSignature, kPhotoshopSignatureSize, EditIrbForSaving(meta.irb));
+    addBlock(markers, kMarkerApp13, kPhotoshopSignature, kPhotoshopSignatureSize, EditIrbForSaving(meta.irb));
     addIcc(markers, meta.icc);
     return markers;
 }
