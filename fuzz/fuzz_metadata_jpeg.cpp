@@ -1,7 +1,8 @@
 // The metadata path on a JPEG stream's bytes: the marker reader, the EXIF
 // orientation, and the markers saving would write under every policy, which
-// edits the EXIF block and the XMP packet. The same bytes also go in as an
-// EXIF block, so mutations reach the IFD walker without a JPEG around them.
+// edits the EXIF block and the XMP packet and sorts Photoshop's resources.
+// The same bytes also go in as each block, so mutations reach the IFD walker
+// without a JPEG around them.
 #include "metadata/exif_editor.h"
 #include "metadata/jpeg_metadata.h"
 #include "metadata/metadata_markers.h"
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     JpegMetadata raw;
     raw.exif.assign(pData, pData + nSize);
     raw.xmp = raw.exif;
+    raw.irb = raw.exif;
     const int nOrientation = ExifOrientation(raw.exif);
     if (nOrientation < 1 || nOrientation > 8)
         std::abort();

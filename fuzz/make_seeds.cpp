@@ -10,6 +10,8 @@
 #include "image_files.h"
 #include "library_jpeg.h"
 #include "metadata/metadata_markers.h"
+#include "metadata/photoshop_irb.h"
+#include "photo_fixtures.h"
 #include "tiff_builder.h"
 #include "platform/mem_file.h"
 
@@ -337,12 +339,17 @@ void scanSeeds()
     writeSeed("fuzz_scan_image", "three_pass.bin", threePass);
 }
 
-// Metadata: JPEG heads with the markers saving writes, EXIF blocks on their
-// own, and TIFF headers with orientation, profile and packet.
+// Metadata: JPEG heads with the markers saving writes, EXIF blocks, XMP
+// packets and Photoshop resources on their own, and TIFF headers with
+// orientation, profile and packet.
 void metadataSeeds()
 {
-    const std::string strXmp = "<x:xmpmeta><rdf:Description tiff:Orientation=\"6\">"
-                               "<exif:GPSLatitude>1,2N</exif:GPSLatitude></rdf:Description></x:xmpmeta>";
+    const std::string strXmp = CreatorXmp();
+    writeSeed("fuzz_metadata_xmp", QStringLiteral("creator.xmp"), Bytes(strXmp.begin(), strXmp.end()));
+    const std::string strDrone = DroneXmp();
+    writeSeed("fuzz_metadata_xmp", QStringLiteral("drone.xmp"), Bytes(strDrone.begin(), strDrone.end()));
+    writeSeed("fuzz_metadata_irb", QStringLiteral("resources.irb"), PhotoshopResources());
+    writeSeed("fuzz_metadata_irb", QStringLiteral("iptc.irb"), WriteIrbResources({{kIrbIptc, {'n'}, IptcRecord()}}));
     for (const bool bBigEndian : {false, true}) {
         const char* pszOrder = bBigEndian ? "mm" : "ii";
         const Bytes exif = BuildTiff(MakeCameraExif(6, bBigEndian));
@@ -354,6 +361,7 @@ void metadataSeeds()
         JpegMetadata meta;
         meta.exif = exif;
         meta.xmp.assign(strXmp.begin(), strXmp.end());
+        meta.irb = PhotoshopResources();
         meta.icc = Bytes(200, 0x33);
         std::vector<std::pair<int, Bytes>> segments;
         for (const JpegMarker& marker : BuildMetadataMarkers(meta, {}))

@@ -86,6 +86,9 @@ JpegMetadata ReadJpegMetadata(const uint8_t* pData, size_t nSize)
             else
                 iccChunks.push_back({p[kIccHeaderSize - 2], p[kIccHeaderSize - 1], p + kIccHeaderSize,
                                      n - kIccHeaderSize});
+        } else if (nMarker == kMarkerApp13 && startsWith(p, n, kPhotoshopSignature, kPhotoshopSignatureSize)) {
+            // A writer splits a long resource list over several blocks.
+            meta.irb.insert(meta.irb.end(), p + kPhotoshopSignatureSize, p + n);
         }
     }
     if (!bIccBroken)

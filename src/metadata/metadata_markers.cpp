@@ -1,6 +1,7 @@
 #include "metadata/metadata_markers.h"
 
 #include "metadata/exif_editor.h"
+#include "metadata/photoshop_irb.h"
 #include "metadata/xmp_packet.h"
 
 #include <algorithm>
@@ -9,12 +10,12 @@ namespace {
 
 // A payload that does not fit one marker is left out: EXIF cannot be split,
 // and extended XMP would need the packet rewritten.
-void addBlock(std::vector<JpegMarker>& markers, const char* pszSignature, size_t nSignature,
+void addBlock(std::vector<JpegMarker>& markers, int nCode, const char* pszSignature, size_t nSignature,
               const std::vector<uint8_t>& block)
 {
     if (block.empty() || block.size() > kMaxMarkerPayload - nSignature)
         return;
-    JpegMarker marker{kMarkerApp1, {}};
+    JpegMarker marker{nCode, {}};
     marker.data.reserve(nSignature + block.size());
     marker.data.insert(marker.data.end(), pszSignature, pszSignature + nSignature);
     marker.data.insert(marker.data.end(), block.begin(), block.end());
@@ -52,16 +53,12 @@ std::vector<JpegMarker> BuildMetadataMarkers(const JpegMetadata& meta, const Met
     }
     const bool bStripGps = options.nPolicy == MetadataPolicy::StripGps;
     if (!meta.exif.empty())
-        addBlock(markers, kExifSignature, kExifSignatureSize,
+        addBlock(markers, kMarkerApp1, kExifSignature, kExifSignatureSize,
                  EditExifForSaving(meta.exif, {options.bTurned, bStripGps}));
-    // A packet with a position is dropped whole: its properties cannot be
-    // removed safely by a textual edit.
-    if (!meta.xmp.empty() && !(bStripGps && XmpHasGpsPosition(meta.xmp))) {
-        std::vector<uint8_t> xmp = meta.xmp;
-        if (options.bTurned)
-            SetXmpOrientationUpright(xmp);
-        addBlock(markers, kXmpSignature, kXmpSignatureSize, xmp);
-    }
+    addBlock(markers, kMarkerApp1, kXmpSignature, kXmpSignatureSize,
+             EditXmpForSaving(meta.xmp, {options.bTurned, bStripGps}));
+    // Resources of one block only: not every reader joins them.
+    addBlock(markers, kMarkerApp13, kPhotoshopSignature, kPhotoshopSignatureSize, EditIrbForSaving(meta.irb));
     addIcc(markers, meta.icc);
     return markers;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The APP markers that carry metadata into a saved JPEG stream, in the order
-// they are written right after the stream's start: APP1 Exif, APP1 XMP, then
-// the ICC profile in numbered APP2 chunks.
+// they are written right after the stream's start: APP1 Exif, APP1 XMP, APP13
+// with Photoshop's IPTC resources, then the ICC profile in numbered APP2 chunks.
 #include "metadata/jpeg_metadata.h"
 
 #include <cstddef>
@@ -9,9 +9,9 @@
 #include <vector>
 
 enum class MetadataPolicy {
-    KeepAll,   // EXIF (without its thumbnail), XMP and the ICC profile
-    StripGps,  // the same without the GPS position
-    StripAll,  // neither EXIF nor XMP; the ICC profile stays
+    KeepAll,   // EXIF (without its thumbnail), XMP, IPTC and the ICC profile
+    StripGps,  // the same without any coordinate, altitude or GPS time
+    StripAll,  // neither EXIF, XMP nor IPTC; the ICC profile stays
 };
 
 struct MetadataSaveOptions {
@@ -20,7 +20,7 @@ struct MetadataSaveOptions {
 };
 
 struct JpegMarker {
-    int nCode = 0;               // 0xE1 for APP1, 0xE2 for APP2
+    int nCode = 0;               // 0xE1 for APP1, 0xE2 for APP2, 0xED for APP13
     std::vector<uint8_t> data;   // the payload, signature included, without the length
 };
 

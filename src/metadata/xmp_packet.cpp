@@ -1,73 +1,129 @@
 #include "metadata/xmp_packet.h"
 
+#include <exempi/xmp.h>
+#include <exempi/xmpconsts.h>
+
+#include <algorithm>
 #include <cctype>
-#include <string>
+#include <memory>
+#include <mutex>
 
 namespace {
 
-bool isSpace(char c)
+// exempi keeps a global namespace registry and error code: one caller at a time.
+std::mutex& xmpLock()
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+    static std::mutex lock;
+    return lock;
 }
 
-size_t skipSpace(const std::string& s, size_t nPos)
+bool initXmp()
 {
-    while (nPos < s.size() && isSpace(s[nPos]))
-        ++nPos;
-    return nPos;
+    static const bool bReady = xmp_init();
+    return bReady;
 }
 
-// A value of digits, optionally surrounded by white space.
-bool isNumber(const std::string& s, size_t nBegin, size_t nEnd)
+struct XmpDeleter {
+    void operator()(_Xmp* p) const { xmp_free(p); }
+};
+struct StringDeleter {
+    void operator()(_XmpString* p) const { xmp_string_free(p); }
+};
+struct IteratorDeleter {
+    void operator()(_XmpIterator* p) const { xmp_iterator_free(p); }
+};
+using XmpHandle = std::unique_ptr<_Xmp, XmpDeleter>;
+using XmpText = std::unique_ptr<_XmpString, StringDeleter>;
+using XmpIterator = std::unique_ptr<_XmpIterator, IteratorDeleter>;
+
+XmpHandle parse(const std::vector<uint8_t>& xmp)
 {
-    bool bDigit = false;
-    for (size_t i = nBegin; i < nEnd; ++i) {
-        if (std::isdigit(static_cast<unsigned char>(s[i])))
-            bDigit = true;
-        else if (!isSpace(s[i]))
-            return false;
+    if (xmp.empty() || !initXmp())
+        return nullptr;
+    XmpHandle pXmp(xmp_new_empty());
+    if (!pXmp || !xmp_parse(pXmp.get(), reinterpret_cast<const char*>(xmp.data()), xmp.size()))
+        return nullptr;
+    return pXmp;
+}
+
+struct PropertyPath {
+    std::string strSchema;
+    std::string strPath;
+};
+
+std::vector<PropertyPath> locationProperties(_Xmp* pXmp)
+{
+    std::vector<PropertyPath> found;
+    XmpIterator pIter(xmp_iterator_new(pXmp, nullptr, nullptr, XMP_ITER_PROPERTIES));
+    XmpText pSchema(xmp_string_new()), pPath(xmp_string_new());
+    if (!pIter || !pSchema || !pPath)
+        return found;
+    while (xmp_iterator_next(pIter.get(), pSchema.get(), pPath.get(), nullptr, nullptr)) {
+        const std::string strPath(xmp_string_cstr(pPath.get()), xmp_string_len(pPath.get()));
+        if (strPath.empty() || !IsXmpLocationProperty(strPath))
+            continue;
+        found.push_back({xmp_string_cstr(pSchema.get()), strPath});
+        // Whatever is below it goes with it.
+        xmp_iterator_skip(pIter.get(), XMP_ITER_SKIPSUBTREE);
     }
-    return bDigit;
+    return found;
+}
+
+bool containsWord(const std::string& strName, const char* pszWord)
+{
+    return strName.find(pszWord) != std::string::npos;
 }
 
 }  // namespace
 
-bool SetXmpOrientationUpright(std::vector<uint8_t>& xmp)
+bool IsXmpLocationProperty(const std::string& strPath)
 {
-    static const std::string strName = "tiff:Orientation";
-    std::string s(xmp.begin(), xmp.end());
-    bool bChanged = false;
-    for (size_t nPos = s.find(strName); nPos != std::string::npos; nPos = s.find(strName, nPos + 1)) {
-        // An attribute follows white space and an element's name follows '<';
-        // a closing tag ("</") or a longer name is something else.
-        if (nPos == 0 || !(isSpace(s[nPos - 1]) || s[nPos - 1] == '<'))
-            continue;
-        size_t nAfter = skipSpace(s, nPos + strName.size());
-        if (nAfter >= s.size())
-            break;
-        size_t nBegin = 0, nEnd = std::string::npos;
-        if (s[nAfter] == '=' && s[nPos - 1] != '<') {
-            const size_t nQuote = skipSpace(s, nAfter + 1);
-            if (nQuote >= s.size() || (s[nQuote] != '"' && s[nQuote] != '\''))
-                continue;
-            nBegin = nQuote + 1;
-            nEnd = s.find(s[nQuote], nBegin);
-        } else if (s[nAfter] == '>' && s[nPos - 1] == '<') {
-            nBegin = nAfter + 1;
-            nEnd = s.find('<', nBegin);
-        }
-        if (nEnd == std::string::npos || !isNumber(s, nBegin, nEnd))
-            continue;
-        s = s.substr(0, nBegin) + '1' + s.substr(nEnd);
-        bChanged = true;
-    }
-    if (bChanged)
-        xmp.assign(s.begin(), s.end());
-    return bChanged;
+    // The last step: "ns:Name", "ns:Name[2]" or a qualifier "?ns:Name".
+    std::string strName = strPath.substr(strPath.rfind('/') + 1);
+    strName = strName.substr(0, strName.find('['));
+    strName = strName.substr(strName.rfind(':') + 1);
+    std::transform(strName.begin(), strName.end(), strName.begin(),
+                   [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
+    // Drone makers spell "GpsLongtitude" too, hence the prefix.
+    return strName.rfind("gps", 0) == 0 || containsWord(strName, "latitude") ||
+           containsWord(strName, "longitude") || containsWord(strName, "altitude");
 }
 
-bool XmpHasGpsPosition(const std::vector<uint8_t>& xmp)
+std::vector<std::string> XmpLocationProperties(const std::vector<uint8_t>& xmp)
 {
-    const std::string s(xmp.begin(), xmp.end());
-    return s.find("GPSLatitude") != std::string::npos || s.find("GPSLongitude") != std::string::npos;
+    const std::lock_guard<std::mutex> guard(xmpLock());
+    std::vector<std::string> paths;
+    if (XmpHandle pXmp = parse(xmp)) {
+        for (const PropertyPath& property : locationProperties(pXmp.get()))
+            paths.push_back(property.strPath);
+    }
+    return paths;
+}
+
+std::vector<uint8_t> EditXmpForSaving(const std::vector<uint8_t>& xmp, const XmpEditOptions& options)
+{
+    if (xmp.empty() || !(options.bResetOrientation || options.bStripLocation))
+        return xmp;
+    const std::lock_guard<std::mutex> guard(xmpLock());
+    XmpHandle pXmp = parse(xmp);
+    if (!pXmp)
+        return options.bStripLocation ? std::vector<uint8_t>() : xmp;
+    bool bChanged = false;
+    if (options.bStripLocation) {
+        for (const PropertyPath& property : locationProperties(pXmp.get()))
+            bChanged |= xmp_delete_property(pXmp.get(), property.strSchema.c_str(), property.strPath.c_str());
+        // A property the library would not delete takes the packet with it.
+        if (!locationProperties(pXmp.get()).empty())
+            return {};
+    }
+    if (options.bResetOrientation && xmp_has_property(pXmp.get(), NS_TIFF, "Orientation"))
+        bChanged |= xmp_set_property(pXmp.get(), NS_TIFF, "Orientation", "1", 0);
+    if (!bChanged)
+        return xmp;
+    // Without the packet wrapper and its padding: a JPEG is never edited in place.
+    XmpText pOut(xmp_string_new());
+    if (!pOut || !xmp_serialize(pXmp.get(), pOut.get(), XMP_SERIAL_OMITPACKETWRAPPER | XMP_SERIAL_USECOMPACTFORMAT, 0))
+        return options.bStripLocation ? std::vector<uint8_t>() : xmp;
+    const char* pszOut = xmp_string_cstr(pOut.get());
+    return std::vector<uint8_t>(pszOut, pszOut + xmp_string_len(pOut.get()));
 }

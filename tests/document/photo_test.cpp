@@ -3,6 +3,8 @@
 #include "document/doc_fakes.h"
 #include "metadata/chunk_builder.h"
 #include "metadata/orientation.h"
+#include "metadata/photo_fixtures.h"
+#include "metadata/photoshop_irb.h"
 #include "metadata/tiff_builder.h"
 #include "sources/susie_host.h"
 #include "support/test_support.h"
@@ -12,6 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -36,7 +42,9 @@ JpegMarker rawMarker(int nCode, const char* pSignature, size_t nSignature, const
     return marker;
 }
 
-const std::string kXmp = "<x:xmpmeta><rdf:Description tiff:Orientation=\"6\"/></x:xmpmeta>";
+const std::string kXmp = "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                         "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+                         "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" tiff:Orientation=\"6\"/></rdf:RDF></x:xmpmeta>";
 
 // A camera's JPEG: its EXIF block as the camera wrote it (thumbnail and GPS
 // included), an XMP packet and, when given, a colour profile.
@@ -53,6 +61,23 @@ void writePhoto(const QString& strPath, CDib& picture, int nOrientation, const s
     codec.SetImage(&picture);
     codec.SetMarkers(&markers);
     ASSERT_TRUE(codec.CompressToFile(strPath, {95, 1, 1, 0, 0}));
+}
+
+// What exiftool reads of a file's XMP and IPTC, each tag under its group
+// ("XMP-dc:Creator", "IPTC:Keywords"). The XMP toolkit's name is the last
+// writer's, so it is left out.
+QJsonObject exiftoolTags(const QString& strPath)
+{
+    QProcess process;
+    process.start(QStringLiteral("exiftool"), {"-j", "-a", "-G1", "-xmp:all", "-iptc:all", strPath});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "exiftool: " << process.readAllStandardError().toStdString();
+        return {};
+    }
+    QJsonObject tags = QJsonDocument::fromJson(process.readAllStandardOutput()).array().at(0).toObject();
+    tags.remove(QStringLiteral("SourceFile"));
+    tags.remove(QStringLiteral("XMP-x:XMPToolkit"));
+    return tags;
 }
 
 // An uncompressed RGB TIFF of the pixels (top row first) with the orientation tag.
@@ -219,6 +244,67 @@ TEST_F(PhotoTest, SavedFilesCarryWhatThePolicyKeepsAndThePreviewSizeIsTheirLengt
                           saved.exif.end(),
                       c.bGps);
         }
+    }
+}
+
+TEST_F(PhotoTest, ExiftoolReadsNoLocationUnderTheGpsRuleAndEveryOtherXmpAndIptcTagAsBefore)
+{
+    auto pPicture = asymmetric(32, 24);
+    // exiftool would read an XMP copy among the resources as the file's XMP:
+    // that copy never stays (see the resources' own tests), so here it is none.
+    const Bytes irb = WriteIrbResources({{0x040C, {}, Bytes(64, 0xD8)}, {kIrbIptc, {}, IptcRecord()}});
+    const struct {
+        const char* pszName;
+        std::string strXmp;
+        QStringList location;
+    } sources[] = {
+        {"a drone's packet", DroneXmp(),
+         {"XMP-drone-dji:GPSLatitude", "XMP-drone-dji:GPSLongitude", "XMP-drone-dji:AbsoluteAltitude",
+          "XMP-drone-dji:RelativeAltitude"}},
+        {"a camera's packet", CreatorXmp(),
+         {"XMP-exif:GPSLatitude", "XMP-exif:GPSLongitude", "XMP-exif:GPSAltitude", "XMP-exif:GPSDateTime",
+          "XMP-iptcExt:LocationShownGPSLatitude", "XMP-iptcExt:LocationShownGPSLongitude"}},
+    };
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.pszName);
+        std::vector<JpegMarker> markers{
+            rawMarker(kMarkerApp1, kXmpSignature, kXmpSignatureSize, Bytes(source.strXmp.begin(), source.strXmp.end())),
+            rawMarker(kMarkerApp13, kPhotoshopSignature, kPhotoshopSignatureSize, irb)};
+        CJpegCodec codec;
+        codec.SetImage(pPicture.get());
+        codec.SetMarkers(&markers);
+        ASSERT_TRUE(codec.CompressToFile(Path("tagged.jpg"), {90, 2, 2, 0, 0}));
+        const QJsonObject before = exiftoolTags(Path("tagged.jpg"));
+        for (const QString& strTag : source.location)
+            ASSERT_TRUE(before.contains(strTag)) << strTag.toStdString();
+        for (const char* pszTag : {"IPTC:Keywords", "IPTC:Caption-Abstract", "IPTC:CopyrightNotice", "IPTC:City"})
+            ASSERT_TRUE(before.contains(QLatin1String(pszTag))) << pszTag;
+        QJsonObject withoutLocation = before;
+        for (const QString& strTag : source.location)
+            withoutLocation.remove(strTag);
+
+        ImageEntry* pEntry = Open(Path("tagged.jpg"));
+        ASSERT_NE(pEntry, nullptr);
+        const struct {
+            const char* pszName;
+            MetadataPolicy nPolicy;
+            QJsonObject expected;
+        } rules[] = {
+            {"keep all", MetadataPolicy::KeepAll, before},
+            {"strip GPS", MetadataPolicy::StripGps, withoutLocation},
+            {"strip all", MetadataPolicy::StripAll, {}},
+        };
+        for (const auto& rule : rules) {
+            SCOPED_TRACE(rule.pszName);
+            m_doc.SetPhotoOptions({true, rule.nPolicy});
+            ASSERT_TRUE(WaitForJobs(m_doc));
+            qint64 nLength = 0;
+            Save(pEntry, nLength);
+            const QJsonObject after = exiftoolTags(Path("saved.jpg"));
+            EXPECT_TRUE(after == rule.expected) << QJsonDocument(after).toJson().toStdString() << "\nexpected\n"
+                                                << QJsonDocument(rule.expected).toJson().toStdString();
+        }
+        m_doc.CloseCurrent();
     }
 }
 

@@ -27,7 +27,7 @@ Bytes iccChunk(uint8_t nSeq, uint8_t nCount, const Bytes& body)
 const Bytes kExif = BuildTiff(MakeCameraExif(6, false));
 const Bytes kXmp = {'<', 'x', ':', 'x', 'm', 'p', 'm', 'e', 't', 'a', '/', '>'};
 
-TEST(ReadJpegMetadata, FindsExifXmpAndTheIccProfileBeforeTheScan)
+TEST(ReadJpegMetadata, FindsExifXmpPhotoshopResourcesAndTheIccProfileBeforeTheScan)
 {
     const Bytes stream = MakeJpegHead({
         {0xE0, {'J', 'F', 'I', 'F', 0, 1, 2}},
@@ -36,11 +36,15 @@ TEST(ReadJpegMetadata, FindsExifXmpAndTheIccProfileBeforeTheScan)
         {0xE2, iccChunk(2, 2, {4, 5})},  // chunks may come in any order
         {0xE2, iccChunk(1, 2, {1, 2, 3})},
         {0xE1, withSignature(kExifSignature, kExifSignatureSize, {'M', 'M'})},  // only the first counts
+        {0xED, withSignature(kPhotoshopSignature, kPhotoshopSignatureSize, {'8', 'B'})},  // joined in order
+        {0xED, withSignature("Adobe_CM", 9, {0})},
+        {0xED, withSignature(kPhotoshopSignature, kPhotoshopSignatureSize, {'I', 'M'})},
     });
     const JpegMetadata meta = ReadJpegMetadata(stream.data(), stream.size());
     EXPECT_EQ(meta.exif, kExif);
     EXPECT_EQ(meta.xmp, kXmp);
     EXPECT_EQ(meta.icc, (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(meta.irb, (Bytes{'8', 'B', 'I', 'M'}));
     EXPECT_FALSE(meta.IsEmpty());
 
     // From a file, as opening reads it; a missing file has none.

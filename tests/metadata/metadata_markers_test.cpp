@@ -1,9 +1,10 @@
-// The APP markers saving writes, read back by our own reader, and the XMP edits.
+// The APP markers saving writes, read back by our own reader.
 #include "metadata/metadata_markers.h"
 
 #include "metadata/orientation.h"
+#include "metadata/photoshop_irb.h"
 #include "metadata/xmp_packet.h"
-#include "tiff_builder.h"
+#include "photo_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -33,52 +34,45 @@ JpegMetadata readBack(const std::vector<JpegMarker>& markers)
     return ReadJpegMetadata(stream.data(), stream.size());
 }
 
-const std::string kXmpTurned = "<rdf:Description tiff:Orientation=\"6\" exif:PixelXDimension=\"4\"/>";
-
 TEST(BuildMetadataMarkers, EachPolicyWritesWhatItPromisesInOrder)
 {
     JpegMetadata meta;
     meta.exif = BuildTiff(MakeCameraExif(6, false));
-    meta.xmp = text(kXmpTurned);
+    meta.xmp = text(CreatorXmp());
+    meta.irb = PhotoshopResources();
     meta.icc = patterned(150000);
-    const std::string strXmpWithGps = kXmpTurned + "<exif:GPSLatitude>48,7.5N</exif:GPSLatitude>";
     const struct {
         const char* pszName;
         MetadataPolicy nPolicy;
-        bool bXmpHasGps;
         std::vector<int> codes;
     } cases[] = {
-        {"keep all", MetadataPolicy::KeepAll, false, {0xE1, 0xE1, 0xE2, 0xE2, 0xE2}},
-        {"keep all with a GPS XMP", MetadataPolicy::KeepAll, true, {0xE1, 0xE1, 0xE2, 0xE2, 0xE2}},
-        {"strip GPS", MetadataPolicy::StripGps, false, {0xE1, 0xE1, 0xE2, 0xE2, 0xE2}},
-        {"strip GPS drops a GPS XMP", MetadataPolicy::StripGps, true, {0xE1, 0xE2, 0xE2, 0xE2}},
-        {"strip all keeps only the profile", MetadataPolicy::StripAll, false, {0xE2, 0xE2, 0xE2}},
+        {"keep all", MetadataPolicy::KeepAll, {0xE1, 0xE1, 0xED, 0xE2, 0xE2, 0xE2}},
+        {"strip GPS", MetadataPolicy::StripGps, {0xE1, 0xE1, 0xED, 0xE2, 0xE2, 0xE2}},
+        {"strip all keeps only the profile", MetadataPolicy::StripAll, {0xE2, 0xE2, 0xE2}},
     };
     for (const auto& c : cases) {
         for (const bool bTurned : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.pszName << " turned " << bTurned);
-            JpegMetadata source = meta;
-            if (c.bXmpHasGps)
-                source.xmp = text(strXmpWithGps);
-            const std::vector<JpegMarker> markers = BuildMetadataMarkers(source, {c.nPolicy, bTurned});
+            const std::vector<JpegMarker> markers = BuildMetadataMarkers(meta, {c.nPolicy, bTurned});
             std::vector<int> codes;
             for (const JpegMarker& marker : markers) {
                 codes.push_back(marker.nCode);
                 EXPECT_LE(marker.data.size(), kMaxMarkerPayload);
             }
             EXPECT_EQ(codes, c.codes);
-            if (markers.empty())
-                continue;
             const JpegMetadata back = readBack(markers);
             EXPECT_EQ(back.icc, meta.icc);
-            EXPECT_EQ(back.exif.empty(), c.nPolicy == MetadataPolicy::StripAll);
-            if (!back.exif.empty()) {
-                EXPECT_EQ(ExifOrientation(back.exif), bTurned ? 1 : 6);
-            }
-            if (!back.xmp.empty()) {
-                const std::string strBack(back.xmp.begin(), back.xmp.end());
-                EXPECT_EQ(strBack.find("tiff:Orientation=\"1\"") != std::string::npos, bTurned);
-            }
+            const bool bKept = c.nPolicy != MetadataPolicy::StripAll;
+            EXPECT_EQ(back.irb, bKept ? EditIrbForSaving(meta.irb) : Bytes());
+            ASSERT_EQ(back.exif.empty(), !bKept);
+            ASSERT_EQ(back.xmp.empty(), !bKept);
+            if (!bKept)
+                continue;
+            EXPECT_EQ(ExifOrientation(back.exif), bTurned ? 1 : 6);
+            const std::string strBack(back.xmp.begin(), back.xmp.end());
+            EXPECT_EQ(strBack.find("tiff:Orientation=\"1\"") != std::string::npos, bTurned);
+            EXPECT_EQ(XmpLocationProperties(back.xmp).empty(), c.nPolicy == MetadataPolicy::StripGps);
+            EXPECT_NE(strBack.find("(c) 2026 Jan Fotograf"), std::string::npos);
         }
     }
 }
@@ -117,31 +111,6 @@ TEST(BuildMetadataMarkers, LeavesOutBlocksThatNoMarkerCanHold)
         if (!codes.empty() && codes.back() == 0xE2) {
             EXPECT_EQ(readBack(markers).icc, meta.icc) << c.pszName;
         }
-    }
-}
-
-TEST(SetXmpOrientationUpright, EditsTheAttributeAndElementFormsOnly)
-{
-    const struct {
-        const char* pszName;
-        std::string strIn;
-        std::string strOut;
-    } cases[] = {
-        {"attribute", "<d tiff:Orientation=\"6\"/>", "<d tiff:Orientation=\"1\"/>"},
-        {"single quotes and spaces", "<d\n tiff:Orientation = '8' x='2'/>", "<d\n tiff:Orientation = '1' x='2'/>"},
-        {"element", "<tiff:Orientation> 3 </tiff:Orientation>", "<tiff:Orientation>1</tiff:Orientation>"},
-        {"both", "<a tiff:Orientation=\"5\"/><tiff:Orientation>7</tiff:Orientation>",
-         "<a tiff:Orientation=\"1\"/><tiff:Orientation>1</tiff:Orientation>"},
-        {"absent", "<d exif:Orientation=\"6\"/>", ""},
-        {"longer name", "<d tiff:OrientationX=\"6\"/>", ""},
-        {"not a number", "<d tiff:Orientation=\"six\"/>", ""},
-        {"unclosed", "<d tiff:Orientation=\"6", ""},
-        {"at the very end", "<d tiff:Orientation", ""},
-    };
-    for (const auto& c : cases) {
-        Bytes xmp = text(c.strIn);
-        EXPECT_EQ(SetXmpOrientationUpright(xmp), !c.strOut.empty()) << c.pszName;
-        EXPECT_EQ(std::string(xmp.begin(), xmp.end()), c.strOut.empty() ? c.strIn : c.strOut) << c.pszName;
     }
 }
 
