@@ -55,6 +55,16 @@ bool isRgbSourceProfile(cmsHPROFILE hProfile)
            nClass == cmsSigOutputClass;
 }
 
+// A table profile's precalculated table, even the finest, strays by ten code
+// values and more from the exact conversion where colours leave sRGB's gamut:
+// its pixels go through the profile's own stages. Matrix profiles keep Little
+// CMS's exact shortcut, many times faster.
+cmsUInt32Number flagsFor(cmsHPROFILE hProfile)
+{
+    // Asked for A2B0, which every table profile has: the colorimetric intents fall back to it.
+    return cmsIsCLUT(hProfile, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT) ? cmsUInt32Number(cmsFLAGS_NOOPTIMIZE) : 0;
+}
+
 // The colours the sRGB check converts: a grid over the cube (every 15th code
 // value, 0 and 255 included) and every level of grey and of each primary,
 // where tone curves differ most.
@@ -106,7 +116,7 @@ CColourTransform::CColourTransform(const uint8_t* pProfile, size_t nSize)
     // Since Little CMS 2.3 each call works on its own copy of the one-pixel
     // cache, so one transform serves every thread.
     cmsHTRANSFORM hTransform = cmsCreateTransformTHR(context, pSource.get(), kRgb32Format, pSrgb.get(),
-                                                     kRgb32Format, kIntent, 0);
+                                                     kRgb32Format, kIntent, flagsFor(pSource.get()));
     if (!hTransform)
         return;
     std::shared_ptr<void> pTransform(hTransform, cmsDeleteTransform);
