@@ -1,5 +1,7 @@
 #include "colour/colour_transform.h"
 
+#include "colour/icc_profile.h"
+
 #include <lcms2.h>
 
 #include <QtGlobal>
@@ -22,38 +24,6 @@ constexpr cmsUInt32Number kRgb32Format = TYPE_ARGB_8;
 // profiles (nearly all photographs) every intent but absolute gives the same
 // result anyway; for table profiles perceptual would remap the whole picture.
 constexpr cmsUInt32Number kIntent = INTENT_RELATIVE_COLORIMETRIC;
-
-// Hostile profiles make Little CMS report errors: they are answered by
-// refusing the profile, so the reports go nowhere.
-void quietLog(cmsContext, cmsUInt32Number, const char*) {}
-
-// One context for the whole process, never freed: transforms in any copy may
-// outlive every other object.
-cmsContext quietContext()
-{
-    static const cmsContext s_context = [] {
-        cmsContext context = cmsCreateContext(nullptr, nullptr);
-        if (context)
-            cmsSetLogErrorHandlerTHR(context, quietLog);
-        return context;
-    }();
-    return s_context;
-}
-
-struct ProfileCloser {
-    void operator()(void* hProfile) const { cmsCloseProfile(hProfile); }
-};
-using ProfilePtr = std::unique_ptr<void, ProfileCloser>;
-
-bool isRgbSourceProfile(cmsHPROFILE hProfile)
-{
-    if (cmsGetColorSpace(hProfile) != cmsSigRgbData)
-        return false;
-    // Links, abstract and named colour profiles do not describe a picture's pixels.
-    const cmsProfileClassSignature nClass = cmsGetDeviceClass(hProfile);
-    return nClass == cmsSigInputClass || nClass == cmsSigDisplayClass || nClass == cmsSigColorSpaceClass ||
-           nClass == cmsSigOutputClass;
-}
 
 // A table profile's precalculated table, even the finest, strays by ten code
 // values and more from the exact conversion where colours leave sRGB's gamut:
@@ -104,13 +74,11 @@ CColourTransform::CColourTransform(const std::vector<uint8_t>& profile)
 
 CColourTransform::CColourTransform(const uint8_t* pProfile, size_t nSize)
 {
-    const cmsContext context = quietContext();
-    if (!context || !pProfile || nSize == 0 || nSize > kMaxProfileSize)
+    const cmsContext context = QuietLcmsContext();
+    LcmsProfilePtr pSource = OpenPictureProfile(pProfile, nSize, cmsSigRgbData);
+    if (!pSource)
         return;
-    ProfilePtr pSource(cmsOpenProfileFromMemTHR(context, pProfile, cmsUInt32Number(nSize)));
-    if (!pSource || !isRgbSourceProfile(pSource.get()))
-        return;
-    ProfilePtr pSrgb(cmsCreate_sRGBProfileTHR(context));
+    LcmsProfilePtr pSrgb(cmsCreate_sRGBProfileTHR(context));
     if (!pSrgb)
         return;
     // Since Little CMS 2.3 each call works on its own copy of the one-pixel

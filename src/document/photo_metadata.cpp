@@ -1,6 +1,8 @@
 #include "document/photo_metadata.h"
 
 #include "document/image_entry.h"
+#include "colour/gray_conversion.h"
+#include "colour/icc_profile.h"
 #include "image/dib.h"
 #include "metadata/orientation.h"
 #include "metadata/tiff_metadata.h"
@@ -14,6 +16,25 @@ int leftAfterTiffReader(int nOrientation)
 {
     constexpr int kLeft[9] = {1, 1, 1, 1, 1, 5, 7, 5, 7};
     return nOrientation >= 1 && nOrientation <= 8 ? kLeft[nOrientation] : 1;
+}
+
+// A gray picture is converted to sRGB here and a CMYK one was as the JPEG
+// decoder read it: what is drawn, compressed and saved is then sRGB, so their
+// profiles, which fit no such pixels, are not carried on. An RGB picture keeps
+// its pixels and profile and is drawn through it.
+void takeProfile(ImageEntry& entry, std::vector<uint8_t>& icc)
+{
+    if (icc.empty())
+        return;
+    const uint32_t nSpace = ProfileColourSpace(icc);
+    if (nSpace == cmsSigGrayData || nSpace == cmsSigCmykData) {
+        if (CDib* pImage = entry.m_pSrcImage.get(); nSpace == cmsSigGrayData && pImage && pImage->GetBitCount() == 24)
+            ConvertGrayToSrgb(icc, pImage->GetBits(), pImage->GetWidth(), pImage->GetHeight(),
+                              qsizetype(pImage->GetStride()));
+        icc.clear();
+        return;
+    }
+    entry.m_colour = CColourTransform(icc);
 }
 
 }  // namespace
@@ -35,8 +56,7 @@ void TakePhotoMetadata(ImageEntry& entry, const QString& strPath, const PhotoOpt
     // all work on it as the user sees it. Without memory it stays as stored.
     entry.m_bTurned = options.bAutoRotate && nOrientation != 1 && entry.m_pSrcImage &&
                       ApplyOrientation(*entry.m_pSrcImage, nLeft);
-    if (!meta.icc.empty())
-        entry.m_colour = CColourTransform(meta.icc);
+    takeProfile(entry, meta.icc);
     entry.m_metadata = std::move(meta);
     UpdatePhotoMarkers(entry, options.nPolicy);
 }
