@@ -15,8 +15,10 @@ namespace {
 // fourth byte is an extra channel Little CMS leaves where it is.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr cmsUInt32Number kRgb32Format = TYPE_BGRA_8;
+constexpr size_t kRgb32Offset[3] = {0, 1, 2};  // where blue, green and red lie
 #else
 constexpr cmsUInt32Number kRgb32Format = TYPE_ARGB_8;
+constexpr size_t kRgb32Offset[3] = {3, 2, 1};
 #endif
 
 // Relative colorimetric: colours inside sRGB's gamut stay exactly as the
@@ -100,6 +102,24 @@ void CColourTransform::Apply(QImage& image) const
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         return;
     ApplyToRows(image.bits(), image.width(), image.height(), image.bytesPerLine());
+}
+
+void CColourTransform::ApplyToBgrRows(uint8_t* pPixels, int nWidth, int nHeight, qsizetype nStride) const
+{
+    if (!m_pTransform || !pPixels || nWidth <= 0 || nHeight <= 0 || nStride < qsizetype(nWidth) * 3)
+        return;
+    // Through a row of RGB32: the one transform serves both layouts.
+    std::vector<uint8_t> row(size_t(nWidth) * 4);
+    for (int y = 0; y < nHeight; ++y) {
+        uint8_t* pRow = pPixels + qsizetype(y) * nStride;
+        for (int x = 0; x < nWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 4 + kRgb32Offset[c]] = pRow[x * 3 + c];
+        ApplyToRows(row.data(), nWidth, 1, qsizetype(row.size()));
+        for (int x = 0; x < nWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                pRow[x * 3 + c] = row[size_t(x) * 4 + kRgb32Offset[c]];
+    }
 }
 
 void CColourTransform::ApplyToRows(uint8_t* pPixels, int nWidth, int nHeight, qsizetype nStride) const

@@ -65,8 +65,16 @@ void UpdatePhotoMarkers(ImageEntry& entry, MetadataPolicy nPolicy)
 {
     if (entry.m_metadata.IsEmpty()) {
         entry.m_pMarkers.reset();
+        entry.m_pGrayMarkers.reset();
         return;
     }
     entry.m_pMarkers = std::make_shared<const std::vector<JpegMarker>>(
         BuildMetadataMarkers(entry.m_metadata, {nPolicy, entry.m_bTurned}));
+    entry.m_pGrayMarkers = entry.m_pMarkers;
+    if (!entry.m_metadata.icc.empty()) {
+        JpegMetadata withoutProfile = entry.m_metadata;
+        withoutProfile.icc.clear();
+        entry.m_pGrayMarkers = std::make_shared<const std::vector<JpegMarker>>(
+            BuildMetadataMarkers(withoutProfile, {nPolicy, entry.m_bTurned}));
+    }
 }

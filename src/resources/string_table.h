@@ -49,6 +49,8 @@ enum : unsigned {
     IDS_TOOL_NOT_EXECUTABLE = 34102,  // %s: the tool's command
     IDS_TOOL_COMMAND_HINT = 34103,    // the tool setting dialog's command field
     IDS_ASK_OPEN_LARGE = 34104,       // %s: the file's name, %u x %u: its size, %s: gigabytes
+    IDS_SCORE_TIP = 34130,            // the score pane's tooltip for colour output
+    IDS_SCORE_GRAY_TIP = 34131,       // the same for grayscale output
 };
 
 // The text of string nId; empty when there is none.
