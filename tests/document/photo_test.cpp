@@ -396,3 +396,47 @@ TEST_F(PhotoTest, GrayAndCmykPicturesAreConvertedThroughTheirProfileWhenOpened)
         m_doc.CloseCurrent();
     }
 }
+
+// A saved file carries the RGB profile only with colour pixels: grayscale
+// output is made from the picture converted to sRGB and carries none. The
+// shown size stays the saved length either way.
+TEST_F(PhotoTest, GrayscaleOutputOfAnRgbProfiledPictureIsSrgbGreyWithoutTheProfile)
+{
+    // Saturated greens and reds, where Adobe RGB's numbers and sRGB's differ most.
+    auto pPicture = MakePicture24(48, 32, [](int x, int y) { return qRgb(x * 5, 255 - y * 7, (x * y) % 200); });
+    const std::vector<uint8_t> adobe = MakeAdobeRgbProfile();
+    writePhoto(Path("adobe.jpg"), *pPicture, 1, adobe);
+    ImageEntry* pEntry = Open(Path("adobe.jpg"));
+    ASSERT_NE(pEntry, nullptr);
+    ASSERT_TRUE(pEntry->m_colour.ConvertsPixels());
+    // The luma the encoder makes of the picture as opened, converted to sRGB or not.
+    CDib srgb;
+    ASSERT_TRUE(srgb.CreateFromPackedDib(pEntry->m_pSrcImage->GetInfo(), pEntry->m_pSrcImage->GetBits()));
+    pEntry->m_colour.ApplyToBgrRows(srgb.GetBits(), srgb.GetWidth(), srgb.GetHeight(), qsizetype(srgb.GetStride()));
+    const auto luma = [](const uint8_t* px) { return (19595 * px[2] + 38470 * px[1] + 7471 * px[0] + 32768) >> 16; };
+    for (const int32_t bGray : {1, 0}) {
+        SCOPED_TRACE(bGray ? "grayscale" : "colour");
+        ASSERT_EQ(m_doc.StartCompression({95, 1, 1, 0, bGray}, false), 1);
+        ASSERT_TRUE(WaitForJobs(m_doc));
+        qint64 nLength = 0;
+        const JpegMetadata saved = Save(pEntry, nLength);
+        EXPECT_EQ(nLength, qint64(pEntry->m_nCompressedSize));
+        EXPECT_EQ(saved.icc, bGray ? std::vector<uint8_t>() : adobe);
+        EXPECT_FALSE(saved.exif.empty());  // the rest of the metadata stays
+        EXPECT_EQ(pEntry->ColourOf(pEntry->m_pOutImage.get()).ConvertsPixels(), !bGray);
+        if (!bGray)
+            continue;
+        CDib decoded;
+        CJpegCodec codec;
+        codec.SetImage(&decoded);
+        ASSERT_TRUE(codec.DecodeFile(Path("saved.jpg")));
+        double dFromSrgb = 0, dAsStored = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const int v = decoded.GetPixelAddress(x, y)[0];
+                dFromSrgb += std::abs(v - luma(srgb.GetPixelAddress(x, y)));
+                dAsStored += std::abs(v - luma(pEntry->m_pSrcImage->GetPixelAddress(x, y)));
+            }
+        EXPECT_LT(dFromSrgb / (48 * 32), 1.0) << "as stored: " << dAsStored / (48 * 32);
+    }
+}
