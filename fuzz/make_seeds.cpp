@@ -332,6 +332,7 @@ void iccSeeds()
     writeSeed("fuzz_icc", "tabulated_srgb.icc", MakeTabulatedSrgbProfile());
     writeSeed("fuzz_icc", "gray.icc", MakeGrayProfile());
     writeSeed("fuzz_icc", "cmyk.icc", MakeCmykProfile());
+    writeSeed("fuzz_icc", "table_rgb.icc", MakeTableRgbProfile());
 }
 
 }  // namespace
