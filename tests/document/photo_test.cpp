@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -424,6 +426,14 @@ TEST_F(PhotoTest, GrayscaleOutputOfAnRgbProfiledPictureIsSrgbGreyWithoutTheProfi
         EXPECT_EQ(saved.icc, bGray ? std::vector<uint8_t>() : adobe);
         EXPECT_FALSE(saved.exif.empty());  // the rest of the metadata stays
         EXPECT_EQ(pEntry->ColourOf(pEntry->m_pOutImage.get()).ConvertsPixels(), !bGray);
+        // A size probe of these parameters counts the same stream.
+        const SizeKey key = SizeKey::Of(pEntry->m_params);
+        pEntry->m_sizes.clear();
+        m_doc.GetSizing().RequestCurve(pEntry, key);
+        QDeadlineTimer deadline(20000);
+        while (!m_doc.GetSizing().IsIdle() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(qint64(pEntry->m_sizes[key].Get(95)), nLength);
         if (!bGray)
             continue;
         CDib decoded;
