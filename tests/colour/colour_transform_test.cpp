@@ -175,7 +175,7 @@ Rgb exactToSrgb(cmsHTRANSFORM hExact, int r, int g, int b)
 }
 
 // A profile that is only a table is drawn within one code value of the exact
-// conversion everywhere; Little CMS's default precalculation strays by two.
+// conversion everywhere; Little CMS's precalculated tables stray by 10 to 13.
 TEST(ColourTransformTest, TableProfilesAgreeWithTheExactConversion)
 {
     const Bytes profile = MakeTableRgbProfile();
