@@ -1,8 +1,8 @@
 #include "document/photo_metadata.h"
 
-#include "document/image_entry.h"
 #include "colour/gray_conversion.h"
 #include "colour/icc_profile.h"
+#include "document/image_entry.h"
 #include "image/dib.h"
 #include "metadata/orientation.h"
 #include "metadata/tiff_metadata.h"
@@ -18,8 +18,9 @@ int leftAfterTiffReader(int nOrientation)
     return nOrientation >= 1 && nOrientation <= 8 ? kLeft[nOrientation] : 1;
 }
 
-// A gray picture is converted to sRGB here and a CMYK one was as the JPEG
-// decoder read it: what is drawn, compressed and saved is then sRGB, so their
+// A gray picture is converted to sRGB here, and a CMYK JPEG was as the
+// decoder read it (a plug-in's CMYK picture comes by its reader's plain
+// formula): what is drawn, compressed and saved is then sRGB, so their
 // profiles, which fit no such pixels, are not carried on. An RGB picture keeps
 // its pixels and profile and is drawn through it.
 void takeProfile(ImageEntry& entry, std::vector<uint8_t>& icc)
