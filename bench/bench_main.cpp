@@ -264,18 +264,22 @@ int main(int argc, char** argv)
             for (int x = 0; x < source.width(); ++x)
                 pRow[x] = qRgb((x * 7 + y) & 0xFF, (y * 5 + x / 3) & 0xFF, (x * y >> 4) & 0xFF);
         }
-        const CColourTransform transform(MakeDisplayP3Profile());
         const auto copy = [&] { std::memcpy(work.bits(), source.constBits(), size_t(source.sizeInBytes())); };
-        BenchCase colour;
-        colour.strLabel = "colour 50mp";
-        colour.strOursName = "convert";
-        colour.ours = [&] {
-            copy();
-            transform.Apply(work);
-        };
-        colour.baseline = copy;
-        colour.nPairs = 5;
-        runCase(colour);
+        // A matrix profile, and one that is only a table.
+        for (const auto& [pszLabel, profile] : {std::pair{"colour 50mp", MakeDisplayP3Profile()},
+                                                std::pair{"colour table 50mp", MakeTableRgbProfile()}}) {
+            const CColourTransform transform(profile);
+            BenchCase colour;
+            colour.strLabel = pszLabel;
+            colour.strOursName = "convert";
+            colour.ours = [&] {
+                copy();
+                transform.Apply(work);
+            };
+            colour.baseline = copy;
+            colour.nPairs = 5;
+            runCase(colour);
+        }
     }
 
     if (groupWanted("paint"))

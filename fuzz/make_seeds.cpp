@@ -430,6 +430,7 @@ void iccSeeds()
     writeSeed("fuzz_icc", "tabulated_srgb.icc", MakeTabulatedSrgbProfile());
     writeSeed("fuzz_icc", "gray.icc", MakeGrayProfile());
     writeSeed("fuzz_icc", "cmyk.icc", MakeCmykProfile());
+    writeSeed("fuzz_icc", "table_rgb.icc", MakeTableRgbProfile());
 }
 
 // Texts as users type them into the size curve's target field.

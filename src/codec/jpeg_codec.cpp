@@ -1,6 +1,7 @@
 #include "codec/jpeg_codec.h"
 
 #include "codec/jpeg_stream.h"
+#include "colour/ink_transform.h"
 #include "image/dib.h"
 #include "platform/file.h"
 #include "platform/message_box.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -48,12 +50,20 @@ struct DecodeJob {
     bool bSwap;
     bool bInk;          // CMYK or YCCK: the library gives ink, we convert
     bool bInvertedInk;  // Adobe writes ink inverted: 255 is no ink
+    bool bReadProfile;  // an ink picture is converted through the file's CMYK profile
+    JOCTET* pProfile;   // the file's ICC profile, from the library's malloc; freed here
+    unsigned nProfileSize;
+    const CInkTransform* pInkTransform;  // null: the plain formula
     uint64_t nStride;
     uint8_t* pPixels;  // owned by Decode
     JDIMENSION nLibraryRows;  // the rows the library gave; those below were filled
     CJpegCodec::Progress progress;
 
-    ~DecodeJob() { Destroy(); }
+    ~DecodeJob()
+    {
+        Destroy();
+        std::free(pProfile);
+    }
     void Destroy() { jpeg_destroy_decompress(&cinfo); }  // safe to call twice
 };
 
@@ -111,11 +121,16 @@ bool readHeader(DecodeJob& job)
     // Beyond this the library fails (it has no backing store) instead of allocating.
     cinfo.mem->max_memory_to_use = long(g_nLibraryMemoryLimit.load());
     CJpegCodec::InitFileSource(&cinfo, job.pFile);
+    if (job.bReadProfile)
+        jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK) {
         cinfo.out_color_space = JCS_CMYK;
         job.bInk = true;
         job.bInvertedInk = cinfo.saw_Adobe_marker;
+        // A malformed profile only leaves it out.
+        if (job.bReadProfile && !jpeg_read_icc_profile(&cinfo, &job.pProfile, &job.nProfileSize))
+            job.pProfile = nullptr;
     } else {
         // Grayscale comes out as three equal bytes; colour goes straight into
         // the image's blue, green, red order with swap.
@@ -223,7 +238,9 @@ bool readRows(DecodeJob& job)
         JSAMPROW pRow = pInkRow ? pInkRow[0] : pDest;
         if (jpeg_read_scanlines(&cinfo, &pRow, 1) != 1)
             return false;
-        if (pInkRow)
+        if (pInkRow && job.pInkTransform)
+            job.pInkTransform->ConvertRow(pRow, pDest, cinfo.output_width);
+        else if (pInkRow)
             inkToPixels(pRow, pDest, cinfo.output_width, job.bInvertedInk, job.bSwap);
         // The block is not zeroed: clear the padding so no stale memory reaches a saved bitmap.
         std::memset(pDest + nRowBytes, 0, size_t(job.nStride - nRowBytes));
@@ -338,7 +355,7 @@ bool CJpegCodec::DecodeFile(const QString& strPath)
     CFile file;
     if (!file.Open(strPath, CFile::modeRead))
         return false;
-    const bool bOk = DecodeStream(file, true, QFileInfo(strPath).fileName());
+    const bool bOk = DecodeStream(file, true, QFileInfo(strPath).fileName(), true);
     try {
         file.Close();
     } catch (const CFileException&) {
@@ -349,18 +366,22 @@ bool CJpegCodec::DecodeFile(const QString& strPath)
 
 bool CJpegCodec::Decode(CFile& file, bool bSwap)
 {
-    return DecodeStream(file, bSwap, QString());
+    return DecodeStream(file, bSwap, QString(), false);
 }
 
-bool CJpegCodec::DecodeStream(CFile& file, bool bSwap, const QString& strAskName)
+bool CJpegCodec::DecodeStream(CFile& file, bool bSwap, const QString& strAskName, bool bInkProfile)
 {
     if (!m_pImage)
         return false;
     DecodeJob job{};
     job.pFile = &file;
     job.bSwap = bSwap;
+    job.bReadProfile = bInkProfile;
     if (!readHeader(job))
         return false;
+    const CInkTransform ink(job.pProfile, job.nProfileSize, job.bInvertedInk, bSwap);
+    if (ink.IsValid())
+        job.pInkTransform = &ink;
     if (!strAskName.isEmpty() && !mayAllocate(job.cinfo, file.GetLength(), strAskName))
         return false;
 

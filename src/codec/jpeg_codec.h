@@ -55,7 +55,8 @@ public:
     bool Compress(CFile& file, const JpegParams& params, bool bSwap);
     // A file from outside: before a picture of more than 1 GiB is allocated
     // from a file under a thousandth of that, the user is asked (a question
-    // nobody answers "はい" to refuses it).
+    // nobody answers "はい" to refuses it). A CMYK picture with a CMYK profile
+    // is converted through it to sRGB.
     bool DecodeFile(const QString& strPath);
     // Any failure gives false and leaves the attached image as it was. A
     // stream cut short decodes: the rows below the end of its first scan
@@ -82,7 +83,8 @@ public:
 
 private:
     // Asks under strAskName's name before a large picture; empty: never asks.
-    bool DecodeStream(CFile& file, bool bSwap, const QString& strAskName);
+    // bInkProfile: a CMYK picture goes through the file's CMYK profile to sRGB.
+    bool DecodeStream(CFile& file, bool bSwap, const QString& strAskName, bool bInkProfile);
 
     CDib* m_pImage = nullptr;
     CNotifyReceiver* m_hWndNotify = nullptr;

@@ -1,5 +1,7 @@
 #include "colour/colour_transform.h"
 
+#include "colour/icc_profile.h"
+
 #include <lcms2.h>
 
 #include <QtGlobal>
@@ -13,8 +15,10 @@ namespace {
 // fourth byte is an extra channel Little CMS leaves where it is.
 #if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
 constexpr cmsUInt32Number kRgb32Format = TYPE_BGRA_8;
+constexpr size_t kRgb32Offset[3] = {0, 1, 2};  // where blue, green and red lie
 #else
 constexpr cmsUInt32Number kRgb32Format = TYPE_ARGB_8;
+constexpr size_t kRgb32Offset[3] = {3, 2, 1};
 #endif
 
 // Relative colorimetric: colours inside sRGB's gamut stay exactly as the
@@ -23,36 +27,14 @@ constexpr cmsUInt32Number kRgb32Format = TYPE_ARGB_8;
 // result anyway; for table profiles perceptual would remap the whole picture.
 constexpr cmsUInt32Number kIntent = INTENT_RELATIVE_COLORIMETRIC;
 
-// Hostile profiles make Little CMS report errors: they are answered by
-// refusing the profile, so the reports go nowhere.
-void quietLog(cmsContext, cmsUInt32Number, const char*) {}
-
-// One context for the whole process, never freed: transforms in any copy may
-// outlive every other object.
-cmsContext quietContext()
+// A table profile's precalculated table, even the finest, strays by ten code
+// values and more from the exact conversion where colours leave sRGB's gamut:
+// its pixels go through the profile's own stages. Matrix profiles keep Little
+// CMS's exact shortcut, many times faster.
+cmsUInt32Number flagsFor(cmsHPROFILE hProfile)
 {
-    static const cmsContext s_context = [] {
-        cmsContext context = cmsCreateContext(nullptr, nullptr);
-        if (context)
-            cmsSetLogErrorHandlerTHR(context, quietLog);
-        return context;
-    }();
-    return s_context;
-}
-
-struct ProfileCloser {
-    void operator()(void* hProfile) const { cmsCloseProfile(hProfile); }
-};
-using ProfilePtr = std::unique_ptr<void, ProfileCloser>;
-
-bool isRgbSourceProfile(cmsHPROFILE hProfile)
-{
-    if (cmsGetColorSpace(hProfile) != cmsSigRgbData)
-        return false;
-    // Links, abstract and named colour profiles do not describe a picture's pixels.
-    const cmsProfileClassSignature nClass = cmsGetDeviceClass(hProfile);
-    return nClass == cmsSigInputClass || nClass == cmsSigDisplayClass || nClass == cmsSigColorSpaceClass ||
-           nClass == cmsSigOutputClass;
+    // Asked for A2B0, which every table profile has: the colorimetric intents fall back to it.
+    return cmsIsCLUT(hProfile, INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT) ? cmsUInt32Number(cmsFLAGS_NOOPTIMIZE) : 0;
 }
 
 // The colours the sRGB check converts: a grid over the cube (every 15th code
@@ -94,19 +76,17 @@ CColourTransform::CColourTransform(const std::vector<uint8_t>& profile)
 
 CColourTransform::CColourTransform(const uint8_t* pProfile, size_t nSize)
 {
-    const cmsContext context = quietContext();
-    if (!context || !pProfile || nSize == 0 || nSize > kMaxProfileSize)
+    const cmsContext context = QuietLcmsContext();
+    LcmsProfilePtr pSource = OpenPictureProfile(pProfile, nSize, cmsSigRgbData);
+    if (!pSource)
         return;
-    ProfilePtr pSource(cmsOpenProfileFromMemTHR(context, pProfile, cmsUInt32Number(nSize)));
-    if (!pSource || !isRgbSourceProfile(pSource.get()))
-        return;
-    ProfilePtr pSrgb(cmsCreate_sRGBProfileTHR(context));
+    LcmsProfilePtr pSrgb(cmsCreate_sRGBProfileTHR(context));
     if (!pSrgb)
         return;
     // Since Little CMS 2.3 each call works on its own copy of the one-pixel
     // cache, so one transform serves every thread.
     cmsHTRANSFORM hTransform = cmsCreateTransformTHR(context, pSource.get(), kRgb32Format, pSrgb.get(),
-                                                     kRgb32Format, kIntent, 0);
+                                                     kRgb32Format, kIntent, flagsFor(pSource.get()));
     if (!hTransform)
         return;
     std::shared_ptr<void> pTransform(hTransform, cmsDeleteTransform);
@@ -122,6 +102,24 @@ void CColourTransform::Apply(QImage& image) const
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         return;
     ApplyToRows(image.bits(), image.width(), image.height(), image.bytesPerLine());
+}
+
+void CColourTransform::ApplyToBgrRows(uint8_t* pPixels, int nWidth, int nHeight, qsizetype nStride) const
+{
+    if (!m_pTransform || !pPixels || nWidth <= 0 || nHeight <= 0 || nStride < qsizetype(nWidth) * 3)
+        return;
+    // Through a row of RGB32: the one transform serves both layouts.
+    std::vector<uint8_t> row(size_t(nWidth) * 4);
+    for (int y = 0; y < nHeight; ++y) {
+        uint8_t* pRow = pPixels + qsizetype(y) * nStride;
+        for (int x = 0; x < nWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 4 + kRgb32Offset[c]] = pRow[x * 3 + c];
+        ApplyToRows(row.data(), nWidth, 1, qsizetype(row.size()));
+        for (int x = 0; x < nWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                pRow[x * 3 + c] = row[size_t(x) * 4 + kRgb32Offset[c]];
+    }
 }
 
 void CColourTransform::ApplyToRows(uint8_t* pPixels, int nWidth, int nHeight, qsizetype nStride) const

@@ -37,6 +37,8 @@ public:
     // The same on nHeight rows of nWidth RGB32 pixels, nStride bytes apart.
     // Copies share one transform, which any number of threads may use at once.
     void ApplyToRows(uint8_t* pPixels, int nWidth, int nHeight, qsizetype nStride) const;
+    // The same on rows of 24-bit pixels in blue, green, red order.
+    void ApplyToBgrRows(uint8_t* pPixels, int nWidth, int nHeight, qsizetype nStride) const;
 
 private:
     // The Little CMS transform; null when invalid or sRGB.

@@ -32,9 +32,9 @@ CCompressJob::CDoneEvent::~CDoneEvent() = default;
 CCompressJob::CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, CNotifyReceiver* pNotify,
                            QObject* pResultTarget, std::unique_ptr<CDib> pRecycled)
     : m_pEntry(pEntry),
-      m_pSource(pEntry->m_pSrcImage.get()),
+      m_pSource(pEntry->SourceFor(pEntry->m_params).get()),
       m_params(pEntry->m_params),
-      m_pMarkers(pEntry->m_pMarkers),
+      m_pMarkers(pEntry->MarkersFor(pEntry->m_params)),
       m_pFile(std::move(pFile)),
       m_pRecycled(std::move(pRecycled)),
       m_pNotify(pNotify),

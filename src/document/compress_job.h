@@ -72,6 +72,7 @@ public:
     // True once the worker has posted its result: it ends right after.
     bool HasEnded() const { return m_bEnded.load(std::memory_order_acquire); }
     const std::shared_ptr<const std::vector<JpegMarker>>& GetMarkers() const { return m_pMarkers; }
+    const JpegParams& GetParams() const { return m_params; }
 
 private:
     void Run();

@@ -222,7 +222,8 @@ bool CVellumineDoc::OnSaveDocument(const QString& strPath)
         CWaitCursor wait;
         try {
             // What the window shows now, even while a preview job still runs.
-            bWritten = writeJpeg(*pEntry->m_pSrcImage, strPath, m_pFrame->GetCurrentParams(), pEntry->m_pMarkers.get());
+            const JpegParams params = m_pFrame->GetCurrentParams();
+            bWritten = writeJpeg(*pEntry->SourceFor(params), strPath, params, pEntry->MarkersFor(params).get());
         } catch (const CFileException&) {
             bWriteError = true;
         }

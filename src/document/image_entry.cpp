@@ -3,10 +3,26 @@
 #include "image/dib.h"
 
 #include <cstdlib>
+#include <new>
 
 ImageEntry::ImageEntry() = default;
 
 ImageEntry::~ImageEntry() = default;
+
+const std::shared_ptr<CDib>& ImageEntry::SourceFor(const JpegParams& params)
+{
+    if (!params.grayscale || !m_colour.ConvertsPixels() || !m_pSrcImage)
+        return m_pSrcImage;
+    if (!m_pSrgbImage) {
+        auto pSrgb = std::shared_ptr<CDib>(new (std::nothrow) CDib);
+        if (!pSrgb || !pSrgb->CreateFromPackedDib(m_pSrcImage->GetInfo(), m_pSrcImage->GetBits()))
+            return m_pSrcImage;
+        m_colour.ApplyToBgrRows(pSrgb->GetBits(), pSrgb->GetWidth(), pSrgb->GetHeight(),
+                                qsizetype(pSrgb->GetStride()));
+        m_pSrgbImage = std::move(pSrgb);
+    }
+    return m_pSrgbImage;
+}
 
 uint64_t BmpFileSize(const BITMAPINFOHEADER& bih)
 {

@@ -41,6 +41,20 @@ public:
     // its result: m_pThread is set before the thread starts.
     bool IsBusy() const { return m_pThread || m_nState.load() != JOB_IDLE; }
 
+    // What a compression reads and writes: grayscale output is the picture
+    // in sRGB, without a profile; colour output the picture as it is, with
+    // it. Without memory for the sRGB picture, the picture as it is.
+    // User-interface thread only.
+    const std::shared_ptr<CDib>& SourceFor(const JpegParams& params);
+    const CColourTransform& ColourOf(const CDib* pImage) const
+    {
+        return pImage && pImage == m_pOutImage.get() ? m_outColour : m_colour;
+    }
+    const std::shared_ptr<const std::vector<JpegMarker>>& MarkersFor(const JpegParams& params) const
+    {
+        return params.grayscale ? m_pGrayMarkers : m_pMarkers;
+    }
+
     QString m_strName;
     QString m_strPath;
     int32_t m_nSource = SOURCE_FILE;
@@ -71,11 +85,21 @@ public:
     JpegMetadata m_metadata;
     bool m_bTurned = false;
     CColourTransform m_colour;
+    // How m_pOutImage is drawn: as m_colour, or not at all when it is grey
+    // made from the picture in sRGB. User-interface thread only.
+    CColourTransform m_outColour;
     // The metadata markers every compression of this picture writes, so that
     // jobs, size probes and saving give the same stream. Shared with workers;
     // replaced, never changed.
     std::shared_ptr<const std::vector<JpegMarker>> m_pMarkers;
+    // The same without the colour profile, for grayscale output: an RGB
+    // profile fits no grey pixels. m_pMarkers itself when there is no profile.
+    std::shared_ptr<const std::vector<JpegMarker>> m_pGrayMarkers;
     std::shared_ptr<const std::vector<JpegMarker>> m_pOutMarkers;  // what m_pOutImage's stream wrote
+    // m_pSrcImage through its profile to sRGB, made for the first grayscale
+    // compression of a picture whose profile converts pixels, then kept
+    // unchanged while the record lives. User-interface thread only.
+    std::shared_ptr<CDib> m_pSrgbImage;
     // The last job, of m_params, failed. User-interface thread only.
     bool m_bJobFailed = false;
 };

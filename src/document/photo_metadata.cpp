@@ -1,5 +1,7 @@
 #include "document/photo_metadata.h"
 
+#include "colour/gray_conversion.h"
+#include "colour/icc_profile.h"
 #include "document/image_entry.h"
 #include "image/dib.h"
 #include "metadata/gif_metadata.h"
@@ -33,6 +35,26 @@ JpegMetadata readChunkedMetadata(const QString& strPath)
     return {};
 }
 
+// A gray picture is converted to sRGB here, and a CMYK JPEG was as the
+// decoder read it (a plug-in's CMYK picture comes by its reader's plain
+// formula): what is drawn, compressed and saved is then sRGB, so their
+// profiles, which fit no such pixels, are not carried on. An RGB picture keeps
+// its pixels and profile and is drawn through it.
+void takeProfile(ImageEntry& entry, std::vector<uint8_t>& icc)
+{
+    if (icc.empty())
+        return;
+    const uint32_t nSpace = ProfileColourSpace(icc);
+    if (nSpace == cmsSigGrayData || nSpace == cmsSigCmykData) {
+        if (CDib* pImage = entry.m_pSrcImage.get(); nSpace == cmsSigGrayData && pImage && pImage->GetBitCount() == 24)
+            ConvertGrayToSrgb(icc, pImage->GetBits(), pImage->GetWidth(), pImage->GetHeight(),
+                              qsizetype(pImage->GetStride()));
+        icc.clear();
+        return;
+    }
+    entry.m_colour = CColourTransform(icc);
+}
+
 }  // namespace
 
 void TakePhotoMetadata(ImageEntry& entry, const QString& strPath, const PhotoOptions& options)
@@ -57,8 +79,7 @@ void TakePhotoMetadata(ImageEntry& entry, const QString& strPath, const PhotoOpt
     // all work on it as the user sees it. Without memory it stays as stored.
     entry.m_bTurned = options.bAutoRotate && nOrientation != 1 && entry.m_pSrcImage &&
                       ApplyOrientation(*entry.m_pSrcImage, nLeft);
-    if (!meta.icc.empty())
-        entry.m_colour = CColourTransform(meta.icc);
+    takeProfile(entry, meta.icc);
     entry.m_metadata = std::move(meta);
     UpdatePhotoMarkers(entry, options.nPolicy);
 }
@@ -67,8 +88,16 @@ void UpdatePhotoMarkers(ImageEntry& entry, MetadataPolicy nPolicy)
 {
     if (entry.m_metadata.IsEmpty()) {
         entry.m_pMarkers.reset();
+        entry.m_pGrayMarkers.reset();
         return;
     }
     entry.m_pMarkers = std::make_shared<const std::vector<JpegMarker>>(
         BuildMetadataMarkers(entry.m_metadata, {nPolicy, entry.m_bTurned}));
+    entry.m_pGrayMarkers = entry.m_pMarkers;
+    if (!entry.m_metadata.icc.empty()) {
+        JpegMetadata withoutProfile = entry.m_metadata;
+        withoutProfile.icc.clear();
+        entry.m_pGrayMarkers = std::make_shared<const std::vector<JpegMarker>>(
+            BuildMetadataMarkers(withoutProfile, {nPolicy, entry.m_bTurned}));
+    }
 }

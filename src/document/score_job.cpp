@@ -1,5 +1,6 @@
 #include "document/score_job.h"
 
+#include "image/dib.h"
 #include "metrics/butteraugli.h"
 #include "metrics/ssim.h"
 #include "platform/thread_policy.h"
@@ -7,6 +8,26 @@
 #include <QCoreApplication>
 
 #include <system_error>
+
+namespace {
+
+// The grey picture the encoder makes of a 24-bit one: BT.601's Y in 16-bit
+// fixed point, rounded, as the JPEG library computes it, in all three bytes.
+bool makeEncoderLuma(const CDib& source, CDib& luma, const std::atomic<bool>& bCancel)
+{
+    if (source.GetBitCount() != 24 || !luma.CreateFromPackedDib(source.GetInfo(), source.GetBits()))
+        return false;
+    for (int y = 0; y < luma.GetHeight() && !bCancel.load(std::memory_order_relaxed); ++y) {
+        uint8_t* px = luma.GetPixelAddress(0, y);
+        for (int x = 0; x < luma.GetWidth(); ++x, px += 3) {
+            const uint8_t v = uint8_t((19595 * px[2] + 38470 * px[1] + 7471 * px[0] + 32768) >> 16);
+            px[0] = px[1] = px[2] = v;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 QEvent::Type CScoreJob::CScoreEvent::EventType()
 {
@@ -28,8 +49,14 @@ QEvent::Type CScoreJob::CEndedEvent::EventType()
 CScoreJob::CEndedEvent::CEndedEvent(uint64_t nSerial) : QEvent(EventType()), m_nSerial(nSerial) {}
 
 CScoreJob::CScoreJob(uint64_t nSerial, ImageEntry* pEntry, const CDib& source, const CDib& result, QObject* pTarget,
-                     int nThreads)
-    : m_nSerial(nSerial), m_pEntry(pEntry), m_source(source), m_result(result), m_pTarget(pTarget), m_nThreads(nThreads)
+                     int nThreads, bool bGrayscale)
+    : m_nSerial(nSerial),
+      m_pEntry(pEntry),
+      m_source(source),
+      m_result(result),
+      m_pTarget(pTarget),
+      m_nThreads(nThreads),
+      m_bGrayscale(bGrayscale)
 {
 }
 
@@ -58,13 +85,18 @@ bool CScoreJob::Start()
 
 void CScoreJob::Run()
 {
+    // Without memory for the luma the source itself is compared.
+    CDib luma;
+    const CDib& source = m_bGrayscale && makeEncoderLuma(m_source, luma, m_bCancel) ? luma : m_source;
+    if (IsCancelled())
+        return;
     ImageScore score;
-    score.ssim = ComputeSsim(m_source, m_result, &m_bCancel, m_nThreads);
+    score.ssim = ComputeSsim(source, m_result, &m_bCancel, m_nThreads);
     if (IsCancelled())
         return;
     if (score.ssim)
         QCoreApplication::postEvent(m_pTarget, new CScoreEvent(m_nSerial, score));
-    score.butteraugli = ComputeButteraugli(m_source, m_result, &m_bCancel, m_nThreads);
+    score.butteraugli = ComputeButteraugli(source, m_result, &m_bCancel, m_nThreads);
     if (IsCancelled())
         return;
     score.bComplete = true;

@@ -37,8 +37,10 @@ public:
     };
 
     // nSerial names the job in its events; nThreads: how many threads each metric may use.
+    // bGrayscale: the result is grey, and is scored against the source's luma
+    // as the encoder computes it, so the colour it left out does not count.
     CScoreJob(uint64_t nSerial, ImageEntry* pEntry, const CDib& source, const CDib& result, QObject* pTarget,
-              int nThreads);
+              int nThreads, bool bGrayscale = false);
     // Cancels and waits until the thread has ended.
     ~CScoreJob();
     CScoreJob(const CScoreJob&) = delete;
@@ -62,6 +64,7 @@ private:
     const CDib& m_result;
     QObject* m_pTarget;
     int m_nThreads;
+    bool m_bGrayscale;
     std::atomic<bool> m_bCancel{false};
     std::thread m_thread;
 };

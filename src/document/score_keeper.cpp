@@ -32,7 +32,8 @@ void CScoreKeeper::Start(ImageEntry* pEntry)
     const int nThreads = std::clamp(QThread::idealThreadCount(), 1, 2);
     std::unique_ptr<CScoreJob> pJob;
     try {
-        pJob = std::make_unique<CScoreJob>(nSerial, pEntry, *pEntry->m_pSrcImage, *pEntry->m_pOutImage, this, nThreads);
+        pJob = std::make_unique<CScoreJob>(nSerial, pEntry, *pEntry->SourceFor(pEntry->m_params), *pEntry->m_pOutImage,
+                                           this, nThreads, pEntry->m_params.grayscale != 0);
     } catch (const std::bad_alloc&) {
         return;  // no score this time; the preview does not need one
     }
@@ -72,6 +73,12 @@ bool CScoreKeeper::IsReading(const CDib* pDib) const
     return std::any_of(m_jobs.begin(), m_jobs.end(), [pDib](const auto& pJob) { return pJob->Reads(pDib); });
 }
 
+bool CScoreKeeper::ReadsAny(const ImageEntry& entry) const
+{
+    return IsReading(entry.m_pSrcImage.get()) || IsReading(entry.m_pSrgbImage.get()) ||
+           IsReading(entry.m_pOutImage.get());
+}
+
 void CScoreKeeper::Release(std::unique_ptr<CDib> pDib)
 {
     if (pDib && IsReading(pDib.get()))
@@ -83,16 +90,14 @@ void CScoreKeeper::Release(std::unique_ptr<ImageEntry> pEntry)
     if (!pEntry)
         return;
     Cancel(pEntry.get());
-    if (IsReading(pEntry->m_pSrcImage.get()) || IsReading(pEntry->m_pOutImage.get()))
+    if (ReadsAny(*pEntry))
         m_releasedEntries.push_back(std::move(pEntry));
 }
 
 void CScoreKeeper::FreeReleased()
 {
     std::erase_if(m_releasedDibs, [this](const auto& pDib) { return !IsReading(pDib.get()); });
-    std::erase_if(m_releasedEntries, [this](const auto& pEntry) {
-        return !IsReading(pEntry->m_pSrcImage.get()) && !IsReading(pEntry->m_pOutImage.get());
-    });
+    std::erase_if(m_releasedEntries, [this](const auto& pEntry) { return !ReadsAny(*pEntry); });
 }
 
 void CScoreKeeper::OnJobEnded(uint64_t nSerial)

@@ -36,6 +36,8 @@ public:
     bool IsIdle() const { return m_jobs.empty() && m_releasedDibs.empty() && m_releasedEntries.empty(); }
     // True while a job that has not ended reads the picture.
     bool IsReading(const CDib* pDib) const;
+    // Whether a job reads any of the record's pictures.
+    bool ReadsAny(const ImageEntry& entry) const;
     // Takes pictures and records the document lets go: destroyed at once,
     // or once the last job that reads them has ended.
     void Release(std::unique_ptr<CDib> pDib);

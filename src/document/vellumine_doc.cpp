@@ -225,7 +225,7 @@ void CVellumineDoc::RefreshStaleOutput()
     // question is not: a job would refuse the close the answer may allow.
     ImageEntry* pEntry = GetCurrentEntry();
     if (!m_bAskingToClose && pEntry && !pEntry->IsBusy() && pEntry->m_pOutImage &&
-        pEntry->m_pOutMarkers != pEntry->m_pMarkers)
+        pEntry->m_pOutMarkers != pEntry->MarkersFor(pEntry->m_params))
         StartCompression(pEntry->m_params, false);
 }
 
@@ -303,7 +303,7 @@ int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified
         // do". An output written with other metadata markers is not the one
         // saving writes; the document makes it again (RefreshStaleOutput), the
         // user's request for the same parameters changes nothing.
-        if (pEntry->m_pOutImage && (bMarkModified || pEntry->m_pOutMarkers == pEntry->m_pMarkers))
+        if (pEntry->m_pOutImage && (bMarkModified || pEntry->m_pOutMarkers == pEntry->MarkersFor(params)))
             return 0;
     }
     if (pEntry->IsBusy())
@@ -383,8 +383,9 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
         m_scores.Release(std::exchange(m_pSpareOutput, std::exchange(pEntry->m_pOutImage, std::move(done.m_pImage))));
         pEntry->m_nCompressedSize = done.m_nCompressedSize;
         pEntry->m_pOutMarkers = done.m_pJob->GetMarkers();
+        pEntry->m_outColour = done.m_pJob->GetParams().grayscale ? CColourTransform() : pEntry->m_colour;
         // The job's stream is the one a size probe would count.
-        if (pEntry->m_pOutMarkers == pEntry->m_pMarkers)
+        if (pEntry->m_pOutMarkers == pEntry->MarkersFor(pEntry->m_params))
             pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].Set(pEntry->m_params.quality, done.m_nCompressedSize);
     }
     // Only our own kind of work file comes back: a test's failing one stays its own.

@@ -371,8 +371,11 @@ void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
     }
     for (int n = 1; n <= 3; ++n)
         SetPaneText(n, astrText[n]);
-    if (m_pScorePane)
+    if (m_pScorePane) {
         showScore(m_pScorePane, strScore);
+        const bool bGray = pEntry && pEntry->m_params.grayscale;
+        m_pScorePane->setToolTip(pEntry ? LoadStringId(bGray ? IDS_SCORE_GRAY_TIP : IDS_SCORE_TIP) : QString());
+    }
 }
 
 void CMainFrame::CreateProgressBar()

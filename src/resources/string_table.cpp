@@ -54,6 +54,10 @@ const StringEntry kStrings[] = {
                             "空白を含むパスや引数は \"...\" で囲みます。\n"
                             "画像のファイルを渡すときは、そのパスが最後の引数として加わります (空白などを含んでも 1 つの引数です)。"},
     {IDS_ASK_OPEN_LARGE, "%s は %u×%u ピクセルで、開くには約 %s GB のメモリが必要です。開きますか?"},
+    {IDS_SCORE_TIP, "元画像と比べた圧縮後の画像: SSIM (輝度) と butteraugli 距離"},
+    {IDS_SCORE_GRAY_TIP,
+     "グレースケールの圧縮後の画像を、元画像の輝度 (圧縮と同じく BT.601 の Y で灰色にしたもの) と比べた "
+     "SSIM と butteraugli 距離: 色を除いた分は含みません"},
     {IDS_PARSE_INT_RANGE, "%1 から %2 までの整数を入力してください。"},
     {IDS_PARSE_UINT, "正の整数を入力してください。"},
     {IDS_SETTINGS_NOT_SAVED, "設定と履歴を %1 に保存できませんでした。\n%2"},

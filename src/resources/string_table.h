@@ -63,6 +63,8 @@ enum : unsigned {
     IDS_FILE_TYPE_DRIVE = 34121,
     IDS_FILE_TYPE_SHORTCUT = 34122,
     IDS_FILE_TYPE_UNKNOWN = 34123,
+    IDS_SCORE_TIP = 34130,            // the score pane's tooltip for colour output
+    IDS_SCORE_GRAY_TIP = 34131,       // the same for grayscale output
 };
 
 // The text of string nId; empty when there is none.

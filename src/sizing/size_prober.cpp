@@ -146,7 +146,8 @@ bool CSizeProber::IsPending(const ImageEntry* pEntry, const SizeKey& key, int nQ
 
 void CSizeProber::Enqueue(ImageEntry* pEntry, const SizeKey& key, int nQuality, bool bSearch)
 {
-    const Task task{m_nNextSerial++, pEntry, pEntry->m_pSrcImage, pEntry->m_pMarkers, key, nQuality, bSearch};
+    const JpegParams params = key.WithQuality(nQuality);
+    const Task task{m_nNextSerial++, pEntry, pEntry->SourceFor(params), pEntry->MarkersFor(params), key, nQuality, bSearch};
     m_wanted.emplace(task.nSerial, task);
     if (bSearch) {
         // Before every curve point, after the search's own.

@@ -229,7 +229,7 @@ QRect CVellumineView::DrawImage(QPainter& dc, const QRect& rcExposed, const CDib
         return {};
     }
     const ImageEntry* pEntry = m_pDoc ? m_pDoc->GetCurrentEntry() : nullptr;
-    m_cache.SetColour(pEntry ? pEntry->m_colour : CColourTransform());
+    m_cache.SetColour(pEntry ? pEntry->ColourOf(pImage) : CColourTransform());
     return m_cache.Paint(dc, *pImage, m_nReduction, -GetScrollPosition(), rcExposed,
                          DeviceClientRect(dc, viewport()->size()));
 }

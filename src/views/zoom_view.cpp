@@ -69,7 +69,7 @@ QRect CZoomView::DrawZoomed(QPainter& dc, const QRect& rcExposed, const CDib* pI
     ComputeZoomRects(rcDest, rcSrc, pImage->GetWidth(), pImage->GetHeight(), m_pFrame->GetZoomFactor(),
                      m_pFrame->GetZoomCenter());
     const ImageEntry* pEntry = m_pDoc ? m_pDoc->GetCurrentEntry() : nullptr;
-    m_cache.SetColour(pEntry ? pEntry->m_colour : CColourTransform());
+    m_cache.SetColour(pEntry ? pEntry->ColourOf(pImage) : CColourTransform());
     return m_cache.PaintZoomed(dc, *pImage, rcSrc, rcDest.topLeft(), m_pFrame->GetZoomFactor(), rcExposed,
                                rcClient);
 }

@@ -8,6 +8,8 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,7 +31,8 @@ TEST(ColourTransformTest, DISABLED_WriteProfiles)
     const QString strDir = qEnvironmentVariableIsEmpty("VLM_COLOUR_DUMP_DIR") ? QStringLiteral(".")
                                                                               : qEnvironmentVariable("VLM_COLOUR_DUMP_DIR");
     for (const auto& [pszName, bytes] : {std::pair{"display_p3.icc", MakeDisplayP3Profile()},
-                                         std::pair{"adobe_rgb.icc", MakeAdobeRgbProfile()}}) {
+                                         std::pair{"adobe_rgb.icc", MakeAdobeRgbProfile()},
+                                         std::pair{"table_rgb.icc", MakeTableRgbProfile()}}) {
         QFile file(strDir + '/' + pszName);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
@@ -60,6 +63,13 @@ const ReferenceCase kAdobeRgb[] = {
     {{224, 172, 140}, {242, 174, 140}}, {{70, 130, 200}, {0, 131, 204}}, {{255, 128, 0}, {255, 129, 0}},
     {{10, 20, 30}, {0, 12, 24}},    {{40, 90, 40}, {0, 90, 31}},        {{200, 30, 60}, {233, 24, 58}},
     {{1, 2, 3}, {0, 0, 0}},
+};
+
+const ReferenceCase kTableRgb[] = {
+    {{0, 0, 0}, {0, 0, 0}},         {{255, 255, 255}, {255, 255, 255}}, {{128, 128, 128}, {100, 100, 100}},
+    {{255, 0, 0}, {255, 0, 0}},     {{0, 255, 0}, {0, 255, 0}},         {{0, 0, 255}, {0, 0, 255}},
+    {{224, 172, 140}, {226, 147, 106}}, {{70, 130, 200}, {0, 104, 191}}, {{10, 20, 30}, {0, 2, 6}},
+    {{0, 63, 243}, {0, 34, 249}},   {{40, 90, 40}, {0, 60, 4}},         {{200, 30, 60}, {202, 0, 15}},
 };
 
 // Sends Little CMS's (and anyone's) writes to standard error into a file
@@ -151,6 +161,64 @@ TEST(ColourTransformTest, AgreesWithTransicc)
             EXPECT_EQ(Bytes(pRow + 4 * p.nCases, pRow + row.size()), Bytes(kPadding, 0xA5)) << "padding, row " << y;
         }
     }
+}
+
+// The exact conversion, as transicc -c0 makes it: floating point, no
+// precalculated table, clipped and rounded.
+Rgb exactToSrgb(cmsHTRANSFORM hExact, int r, int g, int b)
+{
+    const double in[3] = {r / 255.0, g / 255.0, b / 255.0};
+    double out[3] = {};
+    cmsDoTransform(hExact, in, out, 1);
+    const auto code = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    return {code(out[0]), code(out[1]), code(out[2])};
+}
+
+// A profile that is only a table is drawn within one code value of the exact
+// conversion everywhere; Little CMS's precalculated tables stray by 10 to 13.
+TEST(ColourTransformTest, TableProfilesAgreeWithTheExactConversion)
+{
+    const Bytes profile = MakeTableRgbProfile();
+    const CColourTransform transform(profile);
+    ASSERT_TRUE(transform.ConvertsPixels());
+    cmsHPROFILE hTable = cmsOpenProfileFromMem(profile.data(), cmsUInt32Number(profile.size()));
+    cmsHPROFILE hSrgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM hExact = cmsCreateTransform(hTable, TYPE_RGB_DBL, hSrgb, TYPE_RGB_DBL,
+                                              INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+    cmsCloseProfile(hTable);
+    cmsCloseProfile(hSrgb);
+    ASSERT_NE(hExact, nullptr);
+    // transicc -c0 -s -t1 -i table_rgb.icc -o '*sRGB' (DISABLED_WriteProfiles), rounded:
+    // the reference here is the same conversion.
+    for (const ReferenceCase& c : kTableRgb) {
+        const Rgb exact = exactToSrgb(hExact, c.in.r, c.in.g, c.in.b);
+        EXPECT_EQ(exact.r, c.out.r);
+        EXPECT_EQ(exact.g, c.out.g);
+        EXPECT_EQ(exact.b, c.out.b);
+    }
+    // Every third code value of each channel, one row per red.
+    int nWorst = 0;
+    Rgb worst{};
+    for (int r = 0; r <= 255; r += 3) {
+        Bytes row;
+        for (int g = 0; g <= 255; g += 3)
+            for (int b = 0; b <= 255; b += 3)
+                row.insert(row.end(), {uint8_t(b), uint8_t(g), uint8_t(r), 0});
+        transform.ApplyToRows(row.data(), int(row.size() / 4), 1, qsizetype(row.size()));
+        const uint8_t* px = row.data();
+        for (int g = 0; g <= 255; g += 3)
+            for (int b = 0; b <= 255; b += 3, px += 4) {
+                const Rgb exact = exactToSrgb(hExact, r, g, b);
+                const int nError = std::max({std::abs(px[2] - exact.r), std::abs(px[1] - exact.g),
+                                             std::abs(px[0] - exact.b)});
+                if (nError > nWorst) {
+                    nWorst = nError;
+                    worst = {r, g, b};
+                }
+            }
+    }
+    cmsDeleteTransform(hExact);
+    EXPECT_LE(nWorst, 1) << "at " << worst.r << "," << worst.g << "," << worst.b;
 }
 
 // A picture of many colours, as RGB32.

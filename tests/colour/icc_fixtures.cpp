@@ -60,10 +60,25 @@ cmsInt32Number labToCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void
     return TRUE;
 }
 
-bool writeTable(cmsHPROFILE hProfile, cmsTagSignature nTag, int nIn, int nOut, cmsSAMPLER16 sampler)
+// Display P3's primaries (adapted to D50) after a gamma of 3, as v2 Lab.
+cmsInt32Number wideRgbToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void*)
+{
+    double c[3];
+    for (int i = 0; i < 3; ++i)
+        c[i] = std::pow(in[i] / 65535.0, 3.0);
+    const cmsCIEXYZ xyz = {0.5151 * c[0] + 0.2920 * c[1] + 0.1571 * c[2], 0.2412 * c[0] + 0.6922 * c[1] + 0.0666 * c[2],
+                           -0.0011 * c[0] + 0.0419 * c[1] + 0.7841 * c[2]};
+    cmsCIELab lab;
+    cmsXYZ2Lab(cmsD50_XYZ(), &lab, &xyz);
+    cmsFloat2LabEncodedV2(out, &lab);
+    return TRUE;
+}
+
+bool writeTable(cmsHPROFILE hProfile, cmsTagSignature nTag, int nIn, int nOut, cmsSAMPLER16 sampler, int nPoints = 2)
 {
     cmsPipeline* pPipeline = cmsPipelineAlloc(nullptr, cmsUInt32Number(nIn), cmsUInt32Number(nOut));
-    cmsStage* pTable = cmsStageAllocCLut16bit(nullptr, 2, cmsUInt32Number(nIn), cmsUInt32Number(nOut), nullptr);
+    cmsStage* pTable = cmsStageAllocCLut16bit(nullptr, cmsUInt32Number(nPoints), cmsUInt32Number(nIn),
+                                              cmsUInt32Number(nOut), nullptr);
     bool bOk = pPipeline && pTable && cmsStageSampleCLut16bit(pTable, sampler, nullptr, 0) &&
                cmsPipelineInsertStage(pPipeline, cmsAT_END, pTable);
     if (bOk)
@@ -132,6 +147,23 @@ std::vector<uint8_t> MakeCmykProfile()
     cmsSetPCS(hProfile, cmsSigLabData);
     if (!writeTable(hProfile, cmsSigAToB0Tag, 4, 3, cmykToLab) ||
         !writeTable(hProfile, cmsSigBToA0Tag, 3, 4, labToCmyk)) {
+        cmsCloseProfile(hProfile);
+        return {};
+    }
+    return saveAndClose(hProfile);
+}
+
+std::vector<uint8_t> MakeTableRgbProfile()
+{
+    cmsHPROFILE hProfile = cmsCreateProfilePlaceholder(nullptr);
+    if (!hProfile)
+        return {};
+    cmsSetProfileVersion(hProfile, 2.1);
+    cmsSetDeviceClass(hProfile, cmsSigInputClass);
+    cmsSetColorSpace(hProfile, cmsSigRgbData);
+    cmsSetPCS(hProfile, cmsSigLabData);
+    if (!writeTable(hProfile, cmsSigAToB0Tag, 3, 3, wideRgbToLab, 17) ||
+        !cmsWriteTag(hProfile, cmsSigMediaWhitePointTag, cmsD50_XYZ())) {
         cmsCloseProfile(hProfile);
         return {};
     }

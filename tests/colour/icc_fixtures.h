@@ -15,6 +15,10 @@ std::vector<uint8_t> MakeLittleCmsSrgbProfile();
 std::vector<uint8_t> MakeTabulatedSrgbProfile();
 // sRGB's primaries with a plain gamma of 2.2: close to sRGB, but not within a code value.
 std::vector<uint8_t> MakeGamma22SrgbProfile();
+// An RGB input profile that is only a table (A2B0, 17 points a side, to Lab):
+// wide primaries and a gamma of 3, where Little CMS's precalculated tables
+// stray by 10 code values and more.
+std::vector<uint8_t> MakeTableRgbProfile();
 // Profiles of pictures that are not RGB: gray (gamma 2.2), CMYK (an output
 // profile with small tables both ways), Lab (Little CMS's identity).
 std::vector<uint8_t> MakeGrayProfile();

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -22,8 +24,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include <jpeglib.h>
+#include <lcms2.h>
 #include <tiffio.h>
 #include <webp/encode.h>
 
@@ -78,6 +84,102 @@ QJsonObject exiftoolTags(const QString& strPath)
     tags.remove(QStringLiteral("SourceFile"));
     tags.remove(QStringLiteral("XMP-x:XMPToolkit"));
     return tags;
+}
+
+// A gray or four-component JPEG written by the library itself, with a profile:
+// every pixel's samples differ. Returns false when the file could not be made.
+bool writeProfiledJpeg(const QString& strPath, int nWidth, int nHeight, J_COLOR_SPACE fileSpace, bool bAdobe,
+                       const std::vector<uint8_t>& icc)
+{
+    std::FILE* pFile = std::fopen(QFile::encodeName(strPath).constData(), "wb");
+    if (!pFile)
+        return false;
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, pFile);
+    const int nComponents = fileSpace == JCS_GRAYSCALE ? 1 : 4;
+    cinfo.image_width = JDIMENSION(nWidth);
+    cinfo.image_height = JDIMENSION(nHeight);
+    cinfo.input_components = nComponents;
+    cinfo.in_color_space = nComponents == 1 ? JCS_GRAYSCALE : JCS_CMYK;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_colorspace(&cinfo, fileSpace);
+    cinfo.write_Adobe_marker = bAdobe;
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    jpeg_write_icc_profile(&cinfo, icc.data(), unsigned(icc.size()));
+    std::vector<uint8_t> row(size_t(nWidth * nComponents));
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const int y = int(cinfo.next_scanline);
+        for (int x = 0; x < nWidth; ++x)
+            for (int c = 0; c < nComponents; ++c)
+                row[size_t(x * nComponents + c)] = uint8_t((x * (9 + 4 * c) + y * (13 - 3 * c)) % 256);
+        JSAMPROW pRow = row.data();
+        jpeg_write_scanlines(&cinfo, &pRow, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(pFile) == 0;
+}
+
+// The file's samples as the library decodes them (gray, or CMYK as stored),
+// top row first.
+std::vector<uint8_t> decodedSamples(const QString& strPath, int& nComponents)
+{
+    std::FILE* pFile = std::fopen(QFile::encodeName(strPath).constData(), "rb");
+    if (!pFile)
+        return {};
+    jpeg_decompress_struct cinfo{};
+    jpeg_error_mgr err{};
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, pFile);
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.jpeg_color_space != JCS_GRAYSCALE)
+        cinfo.out_color_space = JCS_CMYK;
+    jpeg_start_decompress(&cinfo);
+    nComponents = cinfo.output_components;
+    std::vector<uint8_t> samples(size_t(cinfo.output_width) * cinfo.output_height * size_t(nComponents));
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW pRow = samples.data() + size_t(cinfo.output_scanline) * cinfo.output_width * size_t(nComponents);
+        jpeg_read_scanlines(&cinfo, &pRow, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(pFile);
+    return samples;
+}
+
+// The samples through the profile to sRGB exactly (floating point, no
+// precalculated table, clipped), as R, G, B. Ink that Adobe stored inverted
+// is turned back first.
+std::vector<uint8_t> exactSrgb(const std::vector<uint8_t>& icc, const std::vector<uint8_t>& samples, int nComponents,
+                               bool bInverted)
+{
+    cmsHPROFILE hSource = cmsOpenProfileFromMem(icc.data(), cmsUInt32Number(icc.size()));
+    cmsHPROFILE hSrgb = cmsCreate_sRGBProfile();
+    cmsHTRANSFORM hExact = cmsCreateTransform(hSource, nComponents == 1 ? TYPE_GRAY_DBL : TYPE_CMYK_DBL, hSrgb,
+                                              TYPE_RGB_DBL, INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_NOOPTIMIZE);
+    cmsCloseProfile(hSource);
+    cmsCloseProfile(hSrgb);
+    if (!hExact)
+        return {};
+    // Gray runs from 0 to 1, ink from 0 to 100.
+    const double dScale = nComponents == 1 ? 1.0 / 255 : 100.0 / 255;
+    std::vector<uint8_t> rgb;
+    for (size_t i = 0; i < samples.size(); i += size_t(nComponents)) {
+        double in[4] = {};
+        for (int c = 0; c < nComponents; ++c)
+            in[c] = (bInverted ? 255 - samples[i + size_t(c)] : samples[i + size_t(c)]) * dScale;
+        double out[3] = {};
+        cmsDoTransform(hExact, in, out, 1);
+        for (double v : out)
+            rgb.push_back(uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)));
+    }
+    cmsDeleteTransform(hExact);
+    return rgb;
 }
 
 // An uncompressed RGB TIFF of the pixels (top row first) with the orientation tag.
@@ -560,5 +662,101 @@ TEST_F(PhotoFormatsTest, HostileChunksLeaveThePictureUnconvertedAndAsStored)
         qint64 nLength = 0;
         EXPECT_EQ(Save(pEntry, nLength).icc.empty(), !c.bConverts);
         m_doc.CloseCurrent();
+    }
+}
+
+// Gray and CMYK pictures go through their profile to sRGB as they are opened:
+// what is drawn, compressed and saved is sRGB, and no profile goes with it.
+TEST_F(PhotoTest, GrayAndCmykPicturesAreConvertedThroughTheirProfileWhenOpened)
+{
+    const struct {
+        const char* pszName;
+        J_COLOR_SPACE fileSpace;
+        bool bAdobe;
+        std::vector<uint8_t> icc;
+    } cases[] = {
+        {"gray", JCS_GRAYSCALE, false, MakeGrayProfile()},
+        {"Adobe CMYK", JCS_CMYK, true, MakeCmykProfile()},
+        {"Adobe YCCK", JCS_YCCK, true, MakeCmykProfile()},
+        {"plain CMYK", JCS_CMYK, false, MakeCmykProfile()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        const QString strPath = Path("profiled.jpg");
+        ASSERT_TRUE(writeProfiledJpeg(strPath, 37, 21, c.fileSpace, c.bAdobe, c.icc));
+        int nComponents = 0;
+        const std::vector<uint8_t> samples = decodedSamples(strPath, nComponents);
+        const std::vector<uint8_t> exact = exactSrgb(c.icc, samples, nComponents, c.bAdobe);
+        ASSERT_EQ(exact.size(), size_t(37 * 21 * 3));
+        ImageEntry* pEntry = Open(strPath);
+        ASSERT_NE(pEntry, nullptr);
+        const CDib& image = *pEntry->m_pSrcImage;
+        int nWorst = 0;
+        for (int y = 0; y < 21; ++y) {
+            for (int x = 0; x < 37; ++x) {
+                const uint8_t* px = image.GetPixelAddress(x, y);  // blue, green, red
+                const uint8_t* want = &exact[size_t(y * 37 + x) * 3];
+                nWorst = std::max({nWorst, std::abs(px[2] - want[0]), std::abs(px[1] - want[1]),
+                                   std::abs(px[0] - want[2])});
+            }
+        }
+        EXPECT_LE(nWorst, 1);
+        EXPECT_FALSE(pEntry->m_colour.ConvertsPixels());
+        qint64 nLength = 0;
+        EXPECT_TRUE(Save(pEntry, nLength).icc.empty());
+        EXPECT_EQ(nLength, qint64(pEntry->m_nCompressedSize));
+        m_doc.CloseCurrent();
+    }
+}
+
+// A saved file carries the RGB profile only with colour pixels: grayscale
+// output is made from the picture converted to sRGB and carries none. The
+// shown size stays the saved length either way.
+TEST_F(PhotoTest, GrayscaleOutputOfAnRgbProfiledPictureIsSrgbGreyWithoutTheProfile)
+{
+    // Saturated greens and reds, where Adobe RGB's numbers and sRGB's differ most.
+    auto pPicture = MakePicture24(48, 32, [](int x, int y) { return qRgb(x * 5, 255 - y * 7, (x * y) % 200); });
+    const std::vector<uint8_t> adobe = MakeAdobeRgbProfile();
+    writePhoto(Path("adobe.jpg"), *pPicture, 1, adobe);
+    ImageEntry* pEntry = Open(Path("adobe.jpg"));
+    ASSERT_NE(pEntry, nullptr);
+    ASSERT_TRUE(pEntry->m_colour.ConvertsPixels());
+    // The luma the encoder makes of the picture as opened, converted to sRGB or not.
+    CDib srgb;
+    ASSERT_TRUE(srgb.CreateFromPackedDib(pEntry->m_pSrcImage->GetInfo(), pEntry->m_pSrcImage->GetBits()));
+    pEntry->m_colour.ApplyToBgrRows(srgb.GetBits(), srgb.GetWidth(), srgb.GetHeight(), qsizetype(srgb.GetStride()));
+    const auto luma = [](const uint8_t* px) { return (19595 * px[2] + 38470 * px[1] + 7471 * px[0] + 32768) >> 16; };
+    for (const int32_t bGray : {1, 0}) {
+        SCOPED_TRACE(bGray ? "grayscale" : "colour");
+        ASSERT_EQ(m_doc.StartCompression({95, 1, 1, 0, bGray}, false), 1);
+        ASSERT_TRUE(WaitForJobs(m_doc));
+        qint64 nLength = 0;
+        const JpegMetadata saved = Save(pEntry, nLength);
+        EXPECT_EQ(nLength, qint64(pEntry->m_nCompressedSize));
+        EXPECT_EQ(saved.icc, bGray ? std::vector<uint8_t>() : adobe);
+        EXPECT_FALSE(saved.exif.empty());  // the rest of the metadata stays
+        EXPECT_EQ(pEntry->ColourOf(pEntry->m_pOutImage.get()).ConvertsPixels(), !bGray);
+        // A size probe of these parameters counts the same stream.
+        const SizeKey key = SizeKey::Of(pEntry->m_params);
+        pEntry->m_sizes.clear();
+        m_doc.GetSizing().RequestCurve(pEntry, key);
+        QDeadlineTimer deadline(20000);
+        while (!m_doc.GetSizing().IsIdle() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(qint64(pEntry->m_sizes[key].Get(95)), nLength);
+        if (!bGray)
+            continue;
+        CDib decoded;
+        CJpegCodec codec;
+        codec.SetImage(&decoded);
+        ASSERT_TRUE(codec.DecodeFile(Path("saved.jpg")));
+        double dFromSrgb = 0, dAsStored = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const int v = decoded.GetPixelAddress(x, y)[0];
+                dFromSrgb += std::abs(v - luma(srgb.GetPixelAddress(x, y)));
+                dAsStored += std::abs(v - luma(pEntry->m_pSrcImage->GetPixelAddress(x, y)));
+            }
+        EXPECT_LT(dFromSrgb / (48 * 32), 1.0) << "as stored: " << dAsStored / (48 * 32);
     }
 }

@@ -1,4 +1,6 @@
 #include "document/doc_fakes.h"
+#include "image/dib.h"
+#include "support/test_support.h"
 #include "metrics/butteraugli.h"
 #include "metrics/ssim.h"
 
@@ -6,6 +8,8 @@
 
 #include <QTest>
 #include <QThread>
+
+#include <functional>
 
 namespace {
 
@@ -104,4 +108,39 @@ TEST_F(ScoreTest, ClosingWhileScoringLetsThePicturesGoOnlyAfterTheScore)
     m_frame.m_nScores = 0;
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(m_frame.m_nScores, 0);
+}
+
+// With grayscale on, the grey result is scored against the source's luma:
+// a colourful picture scores exactly as its grey version does, not as the
+// colour it lost.
+TEST(GrayScoreTest, AGreyResultIsScoredAgainstTheSourcesLuma)
+{
+    const auto colour = [](int x, int y) { return qRgb(x * 7 % 256, y * 11 % 256, (x * y + 90) % 256); };
+    // BT.601's Y as the encoder computes it.
+    const auto grey = [&](int x, int y) {
+        const QRgb c = colour(x, y);
+        const int v = (19595 * qRed(c) + 38470 * qGreen(c) + 7471 * qBlue(c) + 32768) >> 16;
+        return qRgb(v, v, v);
+    };
+    ImageScore scores[2];
+    for (int i = 0; i < 2; ++i) {
+        CFakeFrame frame;
+        CTestDoc doc;
+        doc.SetFrame(&frame);
+        auto pEntry = std::make_unique<ImageEntry>();
+        pEntry->m_strName = QStringLiteral("photo");
+        pEntry->m_pSrcImage = MakePicture24(128, 96, i == 0 ? std::function<QRgb(int, int)>(colour) : grey);
+        ASSERT_EQ(doc.AddEntry(std::move(pEntry)), 1);
+        ASSERT_TRUE(WaitForJobs(doc));
+        ImageEntry* pShown = doc.GetCurrentEntry();
+        ASSERT_EQ(doc.StartCompression({95, 2, 2, 0, 1}, false), 1);
+        ASSERT_TRUE(WaitForJobs(doc));
+        ASSERT_TRUE(WaitForScores(doc));
+        ASSERT_TRUE(pShown->m_score.bComplete);
+        scores[i] = pShown->m_score;
+    }
+    ASSERT_TRUE(scores[0].butteraugli && scores[0].ssim);
+    EXPECT_EQ(scores[0].ssim, scores[1].ssim);
+    EXPECT_EQ(scores[0].butteraugli, scores[1].butteraugli);
+    EXPECT_LT(*scores[0].butteraugli, kSlightLossLimit) << FormatScore(scores[0]).toStdString();
 }

@@ -15,6 +15,7 @@
 #include "image/clipboard.h"
 #include "platform/session_signals.h"
 #include "resources/command_ids.h"
+#include "resources/string_table.h"
 #include "views/view_fakes.h"
 
 #include <gtest/gtest.h>
@@ -450,6 +451,14 @@ TEST_F(MainFrameTest, ScorePaneFollowsTheShownResultAndClearsOnAChange)
     ASSERT_TRUE(WaitForScores(*m_pDoc));
     EXPECT_EQ(m_pFrame->GetScoreText(), FormatScore(pEntry->m_score));
     EXPECT_FALSE(m_pFrame->GetScoreText().isEmpty());
+
+    // Its tooltip says what the result was compared with: the source's luma for grey output.
+    EXPECT_EQ(pStatus->GetPane(5)->toolTip(), LoadStringId(IDS_SCORE_TIP));
+    m_pFrame->SendCommand(ID_OPTION_GRAYSCALE);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(pEntry->m_params.grayscale);
+    EXPECT_EQ(pStatus->GetPane(5)->toolTip(), LoadStringId(IDS_SCORE_GRAY_TIP));
+    EXPECT_TRUE(pStatus->GetPane(5)->toolTip().contains(QStringLiteral("輝度")));
 }
 
 TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickByKeysAndByTarget)

@@ -290,6 +290,7 @@ TEST_F(ViewPaintTest, APictureWithAProfileIsDrawnConvertedButItsDifferenceIsNot)
 {
     ImageEntry* pEntry = m_w.Open(MakePattern(600, 400));
     pEntry->m_colour = CColourTransform(MakeDisplayP3Profile());
+    pEntry->m_outColour = pEntry->m_colour;  // as a colour job of the picture records it
     ASSERT_TRUE(pEntry->m_colour.ConvertsPixels());
     const CDib& src = *pEntry->m_pSrcImage;
     const CDib& out = *m_w.m_doc.GetOutputImage();
