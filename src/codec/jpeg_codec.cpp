@@ -175,15 +175,20 @@ uint64_t memoryNeeded(const jpeg_decompress_struct& cinfo)
 }
 
 // A header may claim any size in a few bytes, and a file cut short still
-// opens: a picture of more than this, from a file under a thousandth of the
-// memory it needs, is opened only if the user says so.
+// opens: a picture of more than a gibibyte, from a file under a thousandth of
+// the memory it needs, is opened only if the user says so; and a file under a
+// kilobyte never costs more than 200 MB without asking.
 constexpr uint64_t kLargePictureBytes = uint64_t(1) << 30;
 constexpr uint64_t kLargePictureRatio = 1000;
+constexpr uint64_t kTinyFileBytes = 1024;
+constexpr uint64_t kTinyFilePictureBytes = uint64_t(200) << 20;
 
 bool mayAllocate(const jpeg_decompress_struct& cinfo, uint64_t nFileBytes, const QString& strName)
 {
     const uint64_t nNeeded = memoryNeeded(cinfo);
-    if (nNeeded <= kLargePictureBytes || nFileBytes >= nNeeded / kLargePictureRatio)
+    const bool bLarge = nNeeded > kLargePictureBytes && nFileBytes < nNeeded / kLargePictureRatio;
+    const bool bTiny = nNeeded > kTinyFilePictureBytes && nFileBytes < kTinyFileBytes;
+    if (!bLarge && !bTiny)
         return true;
     const QString strGigabytes = QString::number(double(nNeeded) / double(uint64_t(1) << 30), 'f', 1);
     const QString strText = QString::asprintf(LoadStringId(IDS_ASK_OPEN_LARGE).toUtf8().constData(),

@@ -822,12 +822,14 @@ TEST(JpegCodec, TinyFilesOfHugePicturesAskFirst)
         const char* pszName;
         JpegParams params;
         int nWidth, nHeight;
-        const char* pszGigabytes;  // null: not asked
+        const char* pszGigabytes;
     } cases[] = {
         // 12.0 GiB of pixels.
         {"huge.jpg", {85, 2, 2, 0, 0}, 65500, 65500, "12.0"},
         // 768 MB of pixels, as much again of the library's coefficients.
         {"progressive.jpg", {85, 2, 2, 1, 0}, 16000, 16000, "1.4"},
+        // 243 MB of pixels from a file under a kilobyte.
+        {"tiny.jpg", {85, 2, 2, 0, 0}, 9000, 9000, "0.2"},
     };
     for (const auto& c : cases) {
         Bytes stream = compressToMemory(source, c.params, true);
