@@ -118,7 +118,10 @@ std::vector<uint8_t> EditXmpForSaving(const std::vector<uint8_t>& xmp, const Xmp
     }
     if (options.bResetOrientation && xmp_has_property(pXmp.get(), NS_TIFF, "Orientation"))
         bChanged |= xmp_set_property(pXmp.get(), NS_TIFF, "Orientation", "1", 0);
-    if (!bChanged)
+    // Under the location rule only what the library read is written: a part it
+    // did not take for RDF (an unknown outer element) may still name a place
+    // that other readers find.
+    if (!bChanged && !options.bStripLocation)
         return xmp;
     // Without the packet wrapper and its padding: a JPEG is never edited in place.
     XmpText pOut(xmp_string_new());

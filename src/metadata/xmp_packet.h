@@ -11,7 +11,8 @@ struct XmpEditOptions {
     bool bStripLocation = false;     // every coordinate, altitude and GPS property goes
 };
 
-// The packet as given when nothing needs changing. Empty when it must go: a
+// The packet as given when nothing needs changing; under the location rule
+// always written anew from what the library read. Empty when it must go: a
 // location is to be removed but the packet does not parse, so nothing can be
 // shown to be left in it. A packet that does not parse is otherwise kept.
 std::vector<uint8_t> EditXmpForSaving(const std::vector<uint8_t>& xmp, const XmpEditOptions& options);

@@ -49,6 +49,19 @@ TEST(EditXmpForSaving, RemovesEveryLocationInAnyFormAndKeepsTheRest)
     }
 }
 
+// Found by fuzzing: with another namespace on its outer element the library
+// reads none of the packet, which then went out as it came, positions and all.
+TEST(EditXmpForSaving, NoLocationOutlivesAPacketTheLibraryReadsOnlyInPart)
+{
+    std::string strXmp = CreatorXmp();
+    const std::string strMeta = "xmlns:x=\"adobe:ns:meta/\"";
+    ASSERT_NE(strXmp.find(strMeta), std::string::npos);
+    strXmp.replace(strXmp.find(strMeta), strMeta.size(), "xmlns:x=\"http://iptc.or\"");
+    const Bytes edited = EditXmpForSaving(bytes(strXmp), {false, true});
+    for (const char* pszPlace : {"GPS", "48,8.4N", "11,34.5E", "5190/10"})
+        EXPECT_FALSE(has(edited, pszPlace)) << pszPlace;
+}
+
 TEST(EditXmpForSaving, TurnsTheOrientationUprightInEitherForm)
 {
     const std::string strHead =
