@@ -24,9 +24,8 @@ int leftAfterTiffReader(int nOrientation)
 
 // PNG, WebP and GIF files carry the blocks in chunks of their own; each
 // reader takes only its own format.
-JpegMetadata readChunkedMetadata(const QString& strPath)
+JpegMetadata readChunkedMetadata(const CMappedFile& file)
 {
-    const CMappedFile file(strPath);
     for (auto* pRead : {ReadPngMetadata, ReadWebpMetadata, ReadGifMetadata}) {
         JpegMetadata meta = pRead(file.GetData(), file.GetSize());
         if (!meta.IsEmpty())
@@ -59,17 +58,18 @@ void takeProfile(ImageEntry& entry, std::vector<uint8_t>& icc)
 
 void TakePhotoMetadata(ImageEntry& entry, const QString& strPath, const PhotoOptions& options)
 {
-    JpegMetadata meta = ReadJpegMetadataFile(strPath);
+    const CMappedFile file(strPath);
+    JpegMetadata meta = ReadJpegMetadata(file.GetData(), file.GetSize());
     int nOrientation = ExifOrientation(meta.exif);
     int nLeft = nOrientation;
     if (meta.IsEmpty()) {
         // Their plug-ins turn nothing: the whole orientation is left to do.
-        meta = readChunkedMetadata(strPath);
+        meta = readChunkedMetadata(file);
         nOrientation = nLeft = ExifOrientation(meta.exif);
     }
     if (meta.IsEmpty()) {
         // A TIFF says the same in its first IFD; other files say nothing.
-        TiffMetadata tiff = ReadTiffMetadataFile(strPath);
+        TiffMetadata tiff = ReadTiffMetadata(file.GetData(), file.GetSize());
         meta.icc = std::move(tiff.icc);
         meta.xmp = std::move(tiff.xmp);
         nOrientation = tiff.nOrientation;

@@ -1,6 +1,5 @@
 #include "metadata/tiff_metadata.h"
 
-#include "metadata/mapped_file.h"
 #include "metadata/orientation.h"
 #include "metadata/tiff_reader.h"
 
@@ -17,10 +16,4 @@ TiffMetadata ReadTiffMetadata(const uint8_t* pData, size_t nSize)
     if (const TiffEntry* pXmp = ifd.Find(kTagXmp))
         meta.xmp = reader.GetBytes(*pXmp);
     return meta;
-}
-
-TiffMetadata ReadTiffMetadataFile(const QString& strPath)
-{
-    CMappedFile file(strPath);
-    return ReadTiffMetadata(file.GetData(), file.GetSize());
 }

@@ -2,8 +2,6 @@
 // What opening a TIFF file takes from its first IFD: the orientation, the ICC
 // profile and the XMP packet. Read within the bytes given; a malformed field
 // is left out, never an error.
-#include <QString>
-
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -15,4 +13,3 @@ struct TiffMetadata {
 };
 
 TiffMetadata ReadTiffMetadata(const uint8_t* pData, size_t nSize);
-TiffMetadata ReadTiffMetadataFile(const QString& strPath);

@@ -144,10 +144,16 @@ bool CSizeProber::IsPending(const ImageEntry* pEntry, const SizeKey& key, int nQ
     }) > 0;
 }
 
-void CSizeProber::Enqueue(ImageEntry* pEntry, const SizeKey& key, int nQuality, bool bSearch)
+CSizeProber::Inputs CSizeProber::InputsFor(ImageEntry* pEntry, const SizeKey& key)
 {
-    const JpegParams params = key.WithQuality(nQuality);
-    const Task task{m_nNextSerial++, pEntry, pEntry->SourceFor(params), pEntry->MarkersFor(params), key, nQuality, bSearch};
+    // The same for every quality of the key.
+    const JpegParams params = key.WithQuality(1);
+    return {pEntry->SourceFor(params), pEntry->MarkersFor(params)};
+}
+
+void CSizeProber::Enqueue(ImageEntry* pEntry, const SizeKey& key, const Inputs& inputs, int nQuality, bool bSearch)
+{
+    const Task task{m_nNextSerial++, pEntry, inputs.pSource, inputs.pMarkers, key, nQuality, bSearch};
     m_wanted.emplace(task.nSerial, task);
     if (bSearch) {
         // Before every curve point, after the search's own.
@@ -176,11 +182,13 @@ void CSizeProber::RequestCurve(ImageEntry* pEntry, const SizeKey& key)
         return;
     const CQualitySizes& sizes = pEntry->m_sizes[key];
     StartWorkers();
+    // Before the lock: a grayscale key's first sRGB copy takes a while.
+    const Inputs inputs = InputsFor(pEntry, key);
     {
         std::lock_guard lock(m_mutex);
         for (int nQuality : CurveOrder()) {
             if (!sizes.IsKnown(nQuality) && !IsPending(pEntry, key, nQuality))
-                Enqueue(pEntry, key, nQuality, false);
+                Enqueue(pEntry, key, inputs, nQuality, false);
         }
     }
     m_wake.notify_all();
@@ -218,6 +226,7 @@ void CSizeProber::AdvanceSearch()
     }
     // Keep both workers on the search: probes already on their way count.
     StartWorkers();
+    const Inputs inputs = InputsFor(m_search->pEntry, m_search->key);
     {
         std::lock_guard lock(m_mutex);
         int nInFlight = CountWanted([](const Task& task) { return task.bSearch; });
@@ -225,7 +234,7 @@ void CSizeProber::AdvanceSearch()
             if (nInFlight >= CTargetSearch::kMaxProbes)
                 break;
             if (!IsPending(m_search->pEntry, m_search->key, nQuality)) {
-                Enqueue(m_search->pEntry, m_search->key, nQuality, true);
+                Enqueue(m_search->pEntry, m_search->key, inputs, nQuality, true);
                 ++nInFlight;
             }
         }

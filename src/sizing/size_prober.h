@@ -98,7 +98,15 @@ private:
     int CountWanted(Pred pred) const;
     // Queued, being measured or on its way back; with m_mutex held.
     bool IsPending(const ImageEntry* pEntry, const SizeKey& key, int nQuality) const;
-    void Enqueue(ImageEntry* pEntry, const SizeKey& key, int nQuality, bool bSearch);  // with m_mutex held
+    // What a key's tasks compress: the picture (its sRGB copy for grayscale
+    // output of a profiled one) and the markers.
+    struct Inputs {
+        std::shared_ptr<CDib> pSource;
+        std::shared_ptr<const std::vector<JpegMarker>> pMarkers;
+    };
+    static Inputs InputsFor(ImageEntry* pEntry, const SizeKey& key);
+    void Enqueue(ImageEntry* pEntry, const SizeKey& key, const Inputs& inputs, int nQuality,
+                 bool bSearch);  // with m_mutex held
     void DropQueued(bool bSearch);
     // Drops the record's queued tasks and every result of it still to come; with m_mutex held.
     void DropEntry(const ImageEntry* pEntry);
