@@ -3,6 +3,8 @@
 # Builds every target in every build type with each compiler named (both by
 # default), warnings as errors, in build-<compiler>-<type>/,
 # and prints one line per build. VELLMN_BUILD_TYPES chooses the types.
+# Without precompiled headers, so a file that does not include what it uses
+# fails here.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 compilers=("$@")
@@ -18,7 +20,8 @@ for compiler in "${compilers[@]}"; do
         dir=build-$compiler-$type
         log=$dir/check_builds.log
         mkdir -p "$dir"
-        if CC=$cc CXX=$cxx cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$type -DVELLMN_WERROR=ON >"$log" 2>&1 &&
+        if CC=$cc CXX=$cxx cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=$type -DVELLMN_WERROR=ON \
+                -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON >"$log" 2>&1 &&
             cmake --build "$dir" -- -k 0 >>"$log" 2>&1; then
             echo "$compiler $type: ok"
         else
