@@ -5,6 +5,7 @@
 #include "app/recent_list.h"
 #include "document/compress_job.h"
 #include "document/vellumine_doc.h"
+#include "frame/beside_window.h"
 #include "frame/command_ui.h"
 #include "frame/quad_splitter.h"
 #include "frame/status_bar.h"
@@ -91,29 +92,6 @@ QRect fitOnScreen(const QRect& rcStored, const QMargins& frame)
     return QRect(std::clamp(rcStored.x(), rcRoom.left(), rcRoom.right() + 1 - size.width()),
                  std::clamp(rcStored.y(), rcRoom.top(), rcRoom.bottom() + 1 - size.height()), size.width(),
                  size.height());
-}
-
-// Where a floating window of the given size opens beside rcMain (a window's
-// frame): to its right, else to its left, else at the right edge of the
-// screen, inside the screen in each case. The result is the client area;
-// frame holds what the window manager is expected to add.
-QRect besideWindow(const QRect& rcMain, const QSize& sizeWanted, const QMargins& frame)
-{
-    const QScreen* pScreen = QGuiApplication::screenAt(rcMain.center());
-    if (!pScreen)
-        pScreen = QGuiApplication::primaryScreen();
-    if (!pScreen)
-        return QRect(rcMain.topRight() + QPoint(1, 0), sizeWanted);
-    const QRect rcRoom = pScreen->availableGeometry() - frame;
-    const QSize size = sizeWanted.boundedTo(rcRoom.size());
-    int x = rcMain.right() + 1 + frame.left();
-    if (x + size.width() - 1 > rcRoom.right()) {
-        x = rcMain.left() - frame.right() - size.width();
-        if (x < rcRoom.left())
-            x = rcRoom.right() + 1 - size.width();
-    }
-    const int y = std::clamp(rcMain.top() + frame.top(), rcRoom.top(), rcRoom.bottom() + 1 - size.height());
-    return QRect(QPoint(x, y), size);
 }
 
 const int kScorePane = 5;
@@ -342,9 +320,8 @@ void CMainFrame::CreateStatusBar()
     m_apPanes[0] = pStatus->AddPane(LoadStringId(AFX_IDS_IDLEMESSAGE));
     // The longest texts the panes commonly show; a pane is never narrower
     // than the table's width while there is room, but widens so that these
-    // are not cut.
-    // The size panes' short forms drop the exact counts; the score's keeps
-    // fewer decimals and no word.
+    // are not cut. In less room the size panes drop their exact counts, and
+    // the score its word and a decimal.
     const uint64_t nLargest = 10000ull << 20;
     const ImageScore widest{0.9999, 99.99, true};
     const QString astrLongest[6] = {
@@ -566,11 +543,14 @@ CQualityCurveWnd* CMainFrame::ShowQualityCurve()
     }
     m_pCurveWnd->show();
     if (bFirst && !m_pCurveWnd->isFloating()) {
-        // A third of the window unless the user chose otherwise.
-        const Qt::Orientation eAcross = IsCurveBeside() ? Qt::Horizontal : Qt::Vertical;
-        const int nWidth = m_nStartCurveWidth > 0 ? m_nStartCurveWidth
-                                                  : (eAcross == Qt::Horizontal ? width() : height()) / 3;
-        resizeDocks({m_pCurveWnd.data()}, {nWidth}, eAcross);
+        // A third of the window unless the user chose otherwise; once the
+        // new dock is laid out, or its size hint wins.
+        QTimer::singleShot(0, m_pCurveWnd, [this] {
+            const Qt::Orientation eAcross = IsCurveBeside() ? Qt::Horizontal : Qt::Vertical;
+            const int nWidth = m_nStartCurveWidth > 0 ? m_nStartCurveWidth
+                                                      : (eAcross == Qt::Horizontal ? width() : height()) / 3;
+            resizeDocks({m_pCurveWnd.data()}, {nWidth}, eAcross);
+        });
     }
     m_pCurveWnd->raise();
     if (m_pCurveWnd->isFloating())
@@ -586,8 +566,11 @@ bool CMainFrame::IsCurveBeside() const
 
 void CMainFrame::PlaceCurveBeside()
 {
+    const QScreen* pScreen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!pScreen)
+        pScreen = screen();
     const QSize size = m_pCurveWnd->isVisible() ? m_pCurveWnd->size() : m_pCurveWnd->sizeHint();
-    m_pCurveWnd->setGeometry(besideWindow(frameGeometry(), size, FrameMargins()));
+    m_pCurveWnd->setGeometry(BesideWindow(frameGeometry(), size, pScreen->availableGeometry(), FrameMargins()));
 }
 
 void CMainFrame::EnableSampling(bool bEnable, bool bRemember)

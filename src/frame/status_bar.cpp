@@ -142,8 +142,11 @@ void CStatusBar::ShareRoom()
         widths[size_t(n)] += nMore;
         nRoom -= nMore;
     }
+    // A hidden pane keeps its room for when it comes back.
     for (const int n : m_order) {
         CPane* pPane = m_panes[size_t(n)];
+        if (pPane->isHidden())
+            continue;
         pPane->SetWidth(widths[size_t(n)]);
         pPane->SetShort(widths[size_t(n)] < pPane->m_nFullWidth);
     }

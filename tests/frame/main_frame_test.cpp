@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
@@ -1532,6 +1533,85 @@ TEST_F(MainFrameTest, StoredPlacementIsFittedIntoTheScreenAndKeptWhenItFits)
         Stop();
         EXPECT_EQ(ReadFileBytes(m_strIni), before);
     }
+}
+
+// The curve's keys as the INI file holds them; "-" for a missing one.
+QMap<QString, QString> curveKeys(const QString& strIni)
+{
+    QMap<QString, QString> keys;
+    for (const char* pszKey : {"CurveArea", "CurveFloating", "CurvePosition", "CurveSize", "CurveDockWidth"})
+        keys[pszKey] = GetPrivateProfileString("Window", pszKey, "-", strIni);
+    return keys;
+}
+
+TEST_F(MainFrameTest, TheCurveDocksBesideTheViewsAndComesBackWhereItWasLeft)
+{
+    const QRect rcScreen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto text = [](const QRect& rc) { return (xy(rc.x(), rc.y()) + " " + xy(rc.width(), rc.height())).toStdString(); };
+
+    // At first at the right of the views, below the bars.
+    CQualityCurveWnd* pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_EQ(m_pFrame->dockWidgetArea(pWnd), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(pWnd->isFloating());
+    EXPECT_GE(pWnd->x(), m_pFrame->GetSplitter()->geometry().right());
+    EXPECT_GE(pWnd->y(), m_pFrame->GetCtrlBar()->geometry().bottom());
+    // Put at the left, narrower.
+    m_pFrame->addDockWidget(Qt::LeftDockWidgetArea, pWnd);
+    m_pFrame->resizeDocks({pWnd}, {m_pFrame->width() / 4}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    const int nDocked = pWnd->width();
+    Stop();
+    QMap<QString, QString> keys = curveKeys(m_strIni);
+    EXPECT_EQ(keys["CurveArea"], "1");
+    EXPECT_EQ(keys["CurveDockWidth"], QString::number(nDocked));
+    EXPECT_EQ(keys["CurveFloating"], "-");
+
+    // It comes back there; floated by its button, it opens inside the screen.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_EQ(m_pFrame->dockWidgetArea(pWnd), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pWnd->width() == nDocked; }, kWait)) << pWnd->width();
+    // Docked at the left of a window partly off the screen, where it was would be off it too.
+    m_pFrame->move(rcScreen.topLeft() - QPoint(300, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pFrame->x() == rcScreen.left() - 300; }, kWait));
+    auto* pFloat = pWnd->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_floatbutton"));
+    ASSERT_NE(pFloat, nullptr);
+    QTest::mouseClick(pFloat, Qt::LeftButton);
+    ASSERT_TRUE(pWnd->isFloating());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWnd));
+    EXPECT_TRUE(rcScreen.contains(pWnd->frameGeometry())) << text(pWnd->frameGeometry());
+    EXPECT_FALSE(pWnd->frameGeometry().intersects(m_pFrame->geometry()))
+        << text(pWnd->frameGeometry()) << " beside " << text(m_pFrame->geometry());
+    const QRect rcFloat(rcScreen.topLeft() + QPoint(30, 50), QSize(420, 400));
+    pWnd->setGeometry(rcFloat);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pWnd->geometry() == rcFloat; }, kWait));
+    Stop();
+    keys = curveKeys(m_strIni);
+    EXPECT_EQ(keys["CurveFloating"], "1");
+    EXPECT_EQ(keys["CurvePosition"], xy(rcFloat.x(), rcFloat.y()));
+    EXPECT_EQ(keys["CurveSize"], xy(rcFloat.width(), rcFloat.height()));
+    EXPECT_EQ(keys["CurveDockWidth"], QString::number(nDocked)) << "the docked width is kept for later";
+
+    // Floating where it was left, and nothing is written again.
+    ASSERT_TRUE(WritePrivateProfileString("Window", "CurveSize", xy(rcFloat.width(), rcFloat.height()).replace(",", ", "), m_strIni));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_TRUE(pWnd->isFloating());
+    EXPECT_EQ(text(pWnd->geometry()), text(rcFloat));
+    Stop();
+    keys["CurveSize"] = xy(rcFloat.width(), rcFloat.height()).replace(",", ", ");
+    EXPECT_EQ(curveKeys(m_strIni), keys);
+
+    // A place off every screen is brought onto one.
+    ASSERT_TRUE(WritePrivateProfileString("Window", "CurvePosition", xy(rcScreen.right() + 3000, rcScreen.bottom() + 10), m_strIni));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_TRUE(rcScreen.contains(pWnd->frameGeometry())) << text(pWnd->frameGeometry());
+    EXPECT_EQ(pWnd->size(), rcFloat.size());
 }
 
 TEST_F(MainFrameTest, ToolsStandBeforeTheRegistrationItemWithTheirKeys)
