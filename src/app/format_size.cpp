@@ -16,7 +16,7 @@ uint64_t hundredthsOf(uint64_t n)
 
 }  // namespace
 
-void FormatSize(QString& strText, uint64_t nBytes)
+QString FormatShortSize(uint64_t nBytes)
 {
     const bool bMega = nBytes >= 1000 * 1024;
     const uint64_t h = hundredthsOf(bMega ? nBytes / 1024 : nBytes);
@@ -24,14 +24,16 @@ void FormatSize(QString& strText, uint64_t nBytes)
     // The factor is the single-precision 0.01 (0.0099999998), multiplied in
     // double: a hundredths digit of 5 then rounds down (h = 1005 shows 10.0).
     const double dValue = double(h) * double(0.01f);
-    QString strShort;
     if (h < 1000)
-        strShort = QString::asprintf("%.2f%s", dValue, pszUnit);
-    else if (h <= 9999)
-        strShort = QString::asprintf("%.1f%s", dValue, pszUnit);
-    else
-        strShort = QString::number(h / 100) + QLatin1String(pszUnit);
-    strText = strShort + QStringLiteral(" (") + GroupDigits(nBytes) + QStringLiteral(" bytes)");
+        return QString::asprintf("%.2f%s", dValue, pszUnit);
+    if (h <= 9999)
+        return QString::asprintf("%.1f%s", dValue, pszUnit);
+    return QString::number(h / 100) + QLatin1String(pszUnit);
+}
+
+void FormatSize(QString& strText, uint64_t nBytes)
+{
+    strText = FormatShortSize(nBytes) + QStringLiteral(" (") + GroupDigits(nBytes) + QStringLiteral(" bytes)");
 }
 
 QString FormatSize(uint64_t nBytes)

@@ -8,6 +8,8 @@
 // decimals, then the exact grouped count.
 void FormatSize(QString& strText, uint64_t nBytes);
 QString FormatSize(uint64_t nBytes);
+// The short size alone, "120KB": what a narrow status bar keeps.
+QString FormatShortSize(uint64_t nBytes);
 
 // The count in decimal with "," between groups of three digits, whatever the
 // user's regional settings.

@@ -7,6 +7,7 @@
 #include "sizing/target_search.h"
 
 #include <QBoxLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -14,7 +15,7 @@
 
 CQualityCurveWnd::CQualityCurveWnd(CVellumineDoc& doc, std::function<JpegParams()> currentParams,
                                    std::function<void(int)> setQuality, QWidget* pParent)
-    : QWidget(pParent, Qt::Tool),
+    : QDockWidget(pParent),
       m_doc(doc),
       m_currentParams(std::move(currentParams)),
       m_setQuality(std::move(setQuality)),
@@ -25,6 +26,7 @@ CQualityCurveWnd::CQualityCurveWnd(CVellumineDoc& doc, std::function<JpegParams(
       m_pFindButton(new QPushButton(QStringLiteral("探す(&F)"), this)),
       m_pResult(new QLabel(this))
 {
+    setObjectName(QStringLiteral("sizecurve"));
     setWindowTitle(QStringLiteral("サイズと品質の曲線"));
     m_pProgress->setRange(0, kMaxSizeQuality);
     m_pTargetEdit->setPlaceholderText(QStringLiteral("例: 300KB, 1.5MB, 250000"));
@@ -40,11 +42,17 @@ CQualityCurveWnd::CQualityCurveWnd(CVellumineDoc& doc, std::function<JpegParams(
     pTargetRow->addWidget(pTargetLabel);
     pTargetRow->addWidget(m_pTargetEdit, 1);
     pTargetRow->addWidget(m_pFindButton);
-    auto* pLayout = new QVBoxLayout(this);
+    auto* pBody = new QWidget(this);
+    auto* pLayout = new QVBoxLayout(pBody);
     pLayout->addWidget(m_pPlot, 1);
     pLayout->addLayout(pProgressRow);
     pLayout->addLayout(pTargetRow);
     pLayout->addWidget(m_pResult);
+    setWidget(pBody);
+    connect(this, &QDockWidget::topLevelChanged, this, [this](bool bFloating) {
+        if (bFloating && (m_bDoubleClicked || QGuiApplication::mouseButtons() == Qt::NoButton))
+            emit FloatedInPlace();
+    });
 
     CSizeProber& prober = m_doc.GetSizing();
     connect(&prober, &CSizeProber::Measured, this, &CQualityCurveWnd::OnMeasured);
@@ -78,9 +86,20 @@ bool CQualityCurveWnd::IsShown(const ImageEntry* pEntry, const SizeKey& key) con
     return pEntry && pEntry == m_pEntry && key == m_key;
 }
 
+bool CQualityCurveWnd::event(QEvent* pEvent)
+{
+    // The dock takes its title's double clicks in event(), not in the handler.
+    if (pEvent->type() != QEvent::MouseButtonDblClick)
+        return QDockWidget::event(pEvent);
+    m_bDoubleClicked = true;
+    const bool bDone = QDockWidget::event(pEvent);
+    m_bDoubleClicked = false;
+    return bDone;
+}
+
 void CQualityCurveWnd::showEvent(QShowEvent* pEvent)
 {
-    QWidget::showEvent(pEvent);
+    QDockWidget::showEvent(pEvent);
     Refresh();
     Measure();  // even if the picture was shown before
 }
@@ -90,7 +109,7 @@ void CQualityCurveWnd::hideEvent(QHideEvent* pEvent)
     // Nobody looks at the curve: the processors go back to other work.
     m_doc.GetSizing().CancelCurve();
     StopSearch();
-    QWidget::hideEvent(pEvent);
+    QDockWidget::hideEvent(pEvent);
 }
 
 void CQualityCurveWnd::Measure()

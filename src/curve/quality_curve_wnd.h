@@ -1,11 +1,11 @@
 #pragma once
-// A window of its own beside the main one: the size curve of the shown
-// picture under its current sampling, progressive and grayscale settings,
-// filling in from real compressions, and a target size whose highest fitting
-// quality is found and set on the quality bar.
+// A dock of the main window, or floating beside it: the size curve of the
+// shown picture under its current sampling, progressive and grayscale
+// settings, filling in from real compressions, and a target size whose
+// highest fitting quality is found and set on the quality bar.
 #include "sizing/quality_sizes.h"
 
-#include <QWidget>
+#include <QDockWidget>
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +18,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-class CQualityCurveWnd : public QWidget {
+class CQualityCurveWnd : public QDockWidget {
     Q_OBJECT
 public:
     // currentParams: what the main window shows now; setQuality moves its
@@ -34,7 +34,13 @@ public:
     QString GetResultText() const;
     QString GetProgressText() const;
 
+signals:
+    // It left the dock by its button or a double click, where it was docked;
+    // a window dragged out stays where it is dropped.
+    void FloatedInPlace();
+
 protected:
+    bool event(QEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
     void hideEvent(QHideEvent* pEvent) override;
 
@@ -64,6 +70,7 @@ private:
     SizeKey m_key{};
     uint64_t m_nTarget = 0;
     bool m_bSearching = false;  // a search of this window runs for m_pEntry and m_key
+    bool m_bDoubleClicked = false;  // within the double click that toggles floating
 
     CCurvePlot* m_pPlot;
     QProgressBar* m_pProgress;

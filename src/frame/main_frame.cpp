@@ -5,6 +5,7 @@
 #include "app/recent_list.h"
 #include "document/compress_job.h"
 #include "document/vellumine_doc.h"
+#include "frame/beside_window.h"
 #include "frame/command_ui.h"
 #include "frame/quad_splitter.h"
 #include "frame/status_bar.h"
@@ -93,12 +94,26 @@ QRect fitOnScreen(const QRect& rcStored, const QMargins& frame)
                  size.height());
 }
 
+const int kScorePane = 5;
+
 // A screen reader says the pane's name, so the name carries the score.
-void showScore(QLabel* pPane, const QString& strScore)
+void showScore(CStatusBar& status, const ImageScore& score)
 {
-    pPane->setText(strScore);
+    const QString strScore = FormatScore(score);
+    status.SetPaneText(kScorePane, strScore, FormatShortScore(score));
     const QString strName = AccessibleName(ACC_SCORE_PANE);
-    pPane->setAccessibleName(strScore.isEmpty() ? strName : strName + QLatin1Char(' ') + strScore);
+    status.GetPane(kScorePane)->setAccessibleName(strScore.isEmpty() ? strName : strName + QLatin1Char(' ') + strScore);
+}
+
+// The score pane's tooltip: what the result was compared with, then what the
+// numbers mean and where the verdict's words change.
+QString scoreTip(bool bGray)
+{
+    const QString strLimit1 = QString::number(kNoLossLimit, 'f', 1);
+    const QString strLimit2 = QString::number(kSlightLossLimit, 'f', 1);
+    return LoadStringId(bGray ? IDS_SCORE_GRAY_TIP : IDS_SCORE_TIP) + QStringLiteral("\n\n") +
+           LoadStringId(IDS_SCORE_SCALE_TIP)
+               .arg(strLimit1, LossRangeWord(0.0), strLimit2, LossRangeWord(kNoLossLimit), LossRangeWord(kSlightLossLimit));
 }
 
 }  // namespace
@@ -157,11 +172,7 @@ void CMainFrame::ReadPlacement()
         const auto coordinate = [](int n) { return std::clamp(n, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX); };
         const QRect rcStored(coordinate(x), coordinate(y), std::clamp(cx, 0, QWIDGETSIZE_MAX),
                              std::clamp(cy, 0, QWIDGETSIZE_MAX));
-        // The frame is not known before the window is shown: the style's
-        // title bar and window border stand in for it.
-        const int nBorder = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
-        const int nTitle = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
-        setGeometry(fitOnScreen(rcStored, QMargins(nBorder, nTitle, nBorder, nBorder)));
+        setGeometry(fitOnScreen(rcStored, FrameMargins()));
     } else if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {
         // The desktop's default place, at the size a new window usually gets.
         resize(pScreen->availableSize() * 3 / 4);
@@ -173,6 +184,29 @@ void CMainFrame::ReadPlacement()
     const auto [nCol, nRow] = profile.GetPair(QStringLiteral("Split"), 50, 50);
     m_nStartColPercent = nCol;
     m_nStartRowPercent = nRow;
+
+    m_nStartCurveArea = profile.GetInt(QStringLiteral("CurveArea"), Qt::RightDockWidgetArea);
+    m_bStartCurveFloating = profile.GetInt(QStringLiteral("CurveFloating"), 0) != 0 ? 1 : 0;
+    const auto [nCurveX, nCurveY] = profile.GetPair(QStringLiteral("CurvePosition"), -1, -1);
+    const auto [nCurveCx, nCurveCy] = profile.GetPair(QStringLiteral("CurveSize"), -1, -1);
+    m_ptStartCurvePos = QPoint(nCurveX, nCurveY);
+    m_sizeStartCurve = QSize(nCurveCx, nCurveCy);
+    m_nStartCurveWidth = profile.GetInt(QStringLiteral("CurveDockWidth"), -1);
+}
+
+QMargins CMainFrame::FrameMargins() const
+{
+    if (isVisible() && frameGeometry() != geometry()) {
+        const QRect rcFrame = frameGeometry();
+        const QRect rc = geometry();
+        return QMargins(rc.left() - rcFrame.left(), rc.top() - rcFrame.top(), rcFrame.right() - rc.right(),
+                        rcFrame.bottom() - rc.bottom());
+    }
+    // The frame is not known before the window is shown: the style's title
+    // bar and window border stand in for it.
+    const int nBorder = style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this);
+    const int nTitle = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    return QMargins(nBorder, nTitle, nBorder, nBorder);
 }
 
 bool CMainFrame::Create()
@@ -281,32 +315,42 @@ void CMainFrame::WatchMenuHelp(QMenu* pMenu)
 void CMainFrame::CreateStatusBar()
 {
     auto* pStatus = new CStatusBar(this);
+    m_pStatus = pStatus;
     pStatus->setObjectName(QStringLiteral("statusbar"));
     m_apPanes[0] = pStatus->AddPane(LoadStringId(AFX_IDS_IDLEMESSAGE));
     // The longest texts the panes commonly show; a pane is never narrower
     // than the table's width while there is room, but widens so that these
-    // are not cut.
-    const QString astrLongest[5] = {
+    // are not cut. In less room the size panes drop their exact counts, and
+    // the score its word and a decimal.
+    const uint64_t nLargest = 10000ull << 20;
+    const ImageScore widest{0.9999, 99.99, true};
+    const QString astrLongest[6] = {
         QString(), QStringLiteral("65535x65535 (24bpp)"), LoadStringId(IDS_SOURCE_SIZE) + FormatSize(999999999),
-        LoadStringId(IDS_COMPRESSED_SIZE) + FormatSize(999999999), QStringLiteral("x1/8 : x16")};
-    for (int n = 1; n < 5; ++n) {
-        const QFontMetrics metrics(pStatus->font());
-        const int nText = qMax(kPaneWidths[n], metrics.horizontalAdvance(astrLongest[n]));
-        QLabel* pPane = pStatus->AddPane(LoadStringId(kPaneStrings[n]));
+        LoadStringId(IDS_COMPRESSED_SIZE) + FormatSize(999999999), QStringLiteral("x1/8 : x16"),
+        FormatScore(widest) + QStringLiteral("劣化")};
+    const QString astrShortest[6] = {QString(), QString(), LoadStringId(IDS_SOURCE_SIZE) + FormatShortSize(nLargest),
+                                     LoadStringId(IDS_COMPRESSED_SIZE) + FormatShortSize(nLargest), QString(),
+                                     FormatShortScore(widest)};
+    const QFontMetrics metrics(pStatus->font());
+    for (int n = 1; n <= kScorePane; ++n) {
+        QLabel* pPane = pStatus->AddPane(n < kScorePane ? LoadStringId(kPaneStrings[n]) : QString());
         pPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         pPane->setIndent(2);
-        m_apPanes[n] = pPane;
-        pStatus->SetPaneWidth(n, nText + 2 * pPane->frameWidth() + 2 * pPane->indent() + 2);
+        const int nMargins = 2 * pPane->frameWidth() + 2 * pPane->indent() + 2;
+        const int nMinimum = n < kScorePane ? kPaneWidths[n] : 0;
+        pStatus->SetPaneWidth(n, qMax(nMinimum, metrics.horizontalAdvance(astrLongest[n])) + nMargins,
+                              astrShortest[n].isEmpty() ? 0 : metrics.horizontalAdvance(astrShortest[n]) + nMargins);
+        if (n < kScorePane)
+            m_apPanes[n] = pPane;
     }
     // Ours, after the others: how visible the loss is.
-    m_pScorePane = pStatus->AddPane(QString());
+    m_pScorePane = pStatus->GetPane(kScorePane);
     m_pScorePane->setObjectName(QStringLiteral("scorepane"));
-    m_pScorePane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    m_pScorePane->setIndent(2);
     SetAccessibleTexts(m_pScorePane, ACC_SCORE_PANE);
-    const ImageScore widest{0.9999, 99.99, true};
-    pStatus->SetPaneWidth(5, QFontMetrics(pStatus->font()).horizontalAdvance(FormatScore(widest) + QStringLiteral("劣化")) +
-                                 2 * m_pScorePane->frameWidth() + 2 * m_pScorePane->indent() + 2);
+    // When room runs out the score and the compressed size go last, and the
+    // progress bar always has its place.
+    pStatus->SetKeepOrder({kScorePane, 3, 4, 2, 1});
+    pStatus->SetReservedRoom(kProgressWidth + 2 * kProgressInset);
     setStatusBar(pStatus);
     SetStatusLayout(false);
 }
@@ -324,20 +368,20 @@ void CMainFrame::SetStatusLayout(bool bMenuHelp)
     m_pScorePane->setVisible(!bMenuHelp);
 }
 
-void CMainFrame::SetPaneText(int nPane, const QString& strText)
+void CMainFrame::SetPaneText(int nPane, const QString& strText, const QString& strShort)
 {
-    if (nPane >= 0 && nPane < 5 && m_apPanes[nPane])
-        m_apPanes[nPane]->setText(strText);
+    if (nPane >= 0 && nPane < 5 && m_pStatus)
+        m_pStatus->SetPaneText(nPane, strText, strShort);
 }
 
 QString CMainFrame::GetScoreText() const
 {
-    return m_pScorePane ? m_pScorePane->text() : QString();
+    return m_pStatus ? m_pStatus->GetPaneText(kScorePane) : QString();
 }
 
 QString CMainFrame::GetPaneText(int nPane) const
 {
-    return nPane >= 0 && nPane < 5 && m_apPanes[nPane] ? m_apPanes[nPane]->text() : QString();
+    return nPane >= 0 && nPane < 5 && m_pStatus ? m_pStatus->GetPaneText(nPane) : QString();
 }
 
 // ---- status, progress --------------------------------------------------
@@ -345,7 +389,8 @@ QString CMainFrame::GetPaneText(int nPane) const
 void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
 {
     QString astrText[4];
-    QString strScore;
+    QString astrShort[4];
+    ImageScore score;
     if (pEntry) {
         if (bSwitching) {
             m_currentParams.progressive = pEntry->m_params.progressive;
@@ -361,21 +406,27 @@ void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
             DestroyProgressBar();
         if (const CDib* pSrc = pEntry->m_pSrcImage.get())
             astrText[1] = QString::asprintf("%dx%d (%dbpp)", pSrc->GetWidth(), pSrc->GetHeight(), pSrc->GetBitCount());
-        if (pEntry->m_nFileSize > 0)
+        if (pEntry->m_nFileSize > 0) {
             astrText[2] = LoadStringId(IDS_SOURCE_SIZE) + FormatSize(pEntry->m_nFileSize);
-        if (pEntry->m_nCompressedSize > 0)
+            astrShort[2] = LoadStringId(IDS_SOURCE_SIZE) + FormatShortSize(pEntry->m_nFileSize);
+        }
+        if (pEntry->m_nCompressedSize > 0) {
             astrText[3] = LoadStringId(IDS_COMPRESSED_SIZE) + FormatSize(pEntry->m_nCompressedSize);
-        strScore = FormatScore(pEntry->m_score);
+            astrShort[3] = LoadStringId(IDS_COMPRESSED_SIZE) + FormatShortSize(pEntry->m_nCompressedSize);
+        }
+        score = pEntry->m_score;
     } else {
         DestroyProgressBar();
     }
+    if (!m_pStatus)
+        return;
     for (int n = 1; n <= 3; ++n)
-        SetPaneText(n, astrText[n]);
-    if (m_pScorePane) {
-        showScore(m_pScorePane, strScore);
-        const bool bGray = pEntry && pEntry->m_params.grayscale;
-        m_pScorePane->setToolTip(pEntry ? LoadStringId(bGray ? IDS_SCORE_GRAY_TIP : IDS_SCORE_TIP) : QString());
-    }
+        SetPaneText(n, astrText[n], astrShort[n]);
+    // The exact counts stay at hand when a narrow window drops them.
+    for (int n = 2; n <= 3; ++n)
+        m_apPanes[n]->setToolTip(astrText[n]);
+    showScore(*m_pStatus, score);
+    m_pScorePane->setToolTip(pEntry ? scoreTip(pEntry->m_params.grayscale != 0) : QString());
 }
 
 void CMainFrame::CreateProgressBar()
@@ -447,7 +498,7 @@ void CMainFrame::ApplyCurrentParameters()
     const int nResult = m_pDoc->StartCompression(m_currentParams, true);
     if (nResult == 1) {
         CreateProgressBar();
-        showScore(m_pScorePane, QString());  // the old result's score says nothing of the new one
+        showScore(*m_pStatus, ImageScore());  // the old result's score says nothing of the new one
     }
     else if (nResult == -1)
         m_applyTimer.start();
@@ -474,15 +525,52 @@ CQualityCurveWnd* CMainFrame::ShowQualityCurve()
 {
     if (!m_pDoc)
         return nullptr;
-    if (!m_pCurveWnd) {
+    const bool bFirst = !m_pCurveWnd;
+    if (bFirst) {
         m_pCurveWnd = new CQualityCurveWnd(
             *m_pDoc, [this] { return GetCurrentParams(); }, [this](int nQuality) { m_pCtrlBar->SetQuality(nQuality); },
             this);
+        connect(m_pCurveWnd, &CQualityCurveWnd::FloatedInPlace, this, &CMainFrame::PlaceCurveBeside);
+        const Qt::DockWidgetArea areas[] = {Qt::LeftDockWidgetArea, Qt::RightDockWidgetArea, Qt::TopDockWidgetArea,
+                                            Qt::BottomDockWidgetArea};
+        const bool bKnownArea = std::find(std::begin(areas), std::end(areas), m_nStartCurveArea) != std::end(areas);
+        addDockWidget(bKnownArea ? Qt::DockWidgetArea(m_nStartCurveArea) : Qt::RightDockWidgetArea, m_pCurveWnd);
+        if (m_bStartCurveFloating) {
+            m_pCurveWnd->setFloating(true);
+            if (m_sizeStartCurve.width() > 0 && m_sizeStartCurve.height() > 0)
+                m_pCurveWnd->setGeometry(fitOnScreen(QRect(m_ptStartCurvePos, m_sizeStartCurve), FrameMargins()));
+        }
     }
     m_pCurveWnd->show();
+    if (bFirst && !m_pCurveWnd->isFloating()) {
+        // A third of the window unless the user chose otherwise; once the
+        // new dock is laid out, or its size hint wins.
+        QTimer::singleShot(0, m_pCurveWnd, [this] {
+            const Qt::Orientation eAcross = IsCurveBeside() ? Qt::Horizontal : Qt::Vertical;
+            const int nWidth = m_nStartCurveWidth > 0 ? m_nStartCurveWidth
+                                                      : (eAcross == Qt::Horizontal ? width() : height()) / 3;
+            resizeDocks({m_pCurveWnd.data()}, {nWidth}, eAcross);
+        });
+    }
     m_pCurveWnd->raise();
-    m_pCurveWnd->activateWindow();
+    if (m_pCurveWnd->isFloating())
+        m_pCurveWnd->activateWindow();
     return m_pCurveWnd;
+}
+
+bool CMainFrame::IsCurveBeside() const
+{
+    const Qt::DockWidgetArea eArea = dockWidgetArea(m_pCurveWnd);
+    return eArea != Qt::TopDockWidgetArea && eArea != Qt::BottomDockWidgetArea;
+}
+
+void CMainFrame::PlaceCurveBeside()
+{
+    const QScreen* pScreen = QGuiApplication::screenAt(frameGeometry().center());
+    if (!pScreen)
+        pScreen = screen();
+    const QSize size = m_pCurveWnd->isVisible() ? m_pCurveWnd->size() : m_pCurveWnd->sizeHint();
+    m_pCurveWnd->setGeometry(BesideWindow(frameGeometry(), size, pScreen->availableGeometry(), FrameMargins()));
 }
 
 void CMainFrame::EnableSampling(bool bEnable, bool bRemember)
@@ -961,5 +1049,25 @@ void CMainFrame::SavePlacement()
         const auto [nCol, nRow] = m_pSplitter->GetSplitPercents();
         if (nCol != m_nStartColPercent || nRow != m_nStartRowPercent)
             profile.WritePair(QStringLiteral("Split"), nCol, nRow);
+    }
+    if (m_pCurveWnd) {
+        const int nArea = dockWidgetArea(m_pCurveWnd);
+        if (nArea != Qt::NoDockWidgetArea && nArea != m_nStartCurveArea)
+            profile.WriteInt(QStringLiteral("CurveArea"), nArea);
+        const int bFloating = m_pCurveWnd->isFloating() ? 1 : 0;
+        if (bFloating != m_bStartCurveFloating)
+            profile.WriteInt(QStringLiteral("CurveFloating"), bFloating);
+        // Each place keeps its own geometry: docking does not forget where it floated.
+        if (bFloating) {
+            const QRect rc = m_pCurveWnd->geometry();
+            if (rc.topLeft() != m_ptStartCurvePos)
+                profile.WritePair(QStringLiteral("CurvePosition"), rc.x(), rc.y());
+            if (rc.size() != m_sizeStartCurve)
+                profile.WritePair(QStringLiteral("CurveSize"), rc.width(), rc.height());
+        } else {
+            const int nWidth = IsCurveBeside() ? m_pCurveWnd->width() : m_pCurveWnd->height();
+            if (nWidth != m_nStartCurveWidth)
+                profile.WriteInt(QStringLiteral("CurveDockWidth"), nWidth);
+        }
     }
 }

@@ -26,6 +26,7 @@
 
 class CCommandUI;
 class CQuadSplitter;
+class CStatusBar;
 class CTabBar;
 class QLabel;
 class QMenu;
@@ -130,7 +131,8 @@ public:
     // The score pane's text, after the others.
     QString GetScoreText() const;
     QProgressBar* GetProgressBar() const { return m_pProgressBar; }
-    // The size curve's window, made on first use and kept while the frame lives.
+    // The size curve's dock, made on first use and kept while the frame lives:
+    // at the right unless it was put elsewhere in an earlier run.
     CQualityCurveWnd* ShowQualityCurve();
     CQualityCurveWnd* GetQualityCurve() const { return m_pCurveWnd; }
     bool IsApplyArmed() const { return m_applyTimer.isActive(); }
@@ -154,10 +156,16 @@ private:
     };
 
     void ReadPlacement();
+    // What the window manager adds around a window, or a guess before the
+    // frame is shown.
+    QMargins FrameMargins() const;
+    // The curve is docked at the left or right, or floats.
+    bool IsCurveBeside() const;
+    void PlaceCurveBeside();
     void CreateStatusBar();
     void CreateMenus();
     void SetStatusLayout(bool bMenuHelp);
-    void SetPaneText(int nPane, const QString& strText);
+    void SetPaneText(int nPane, const QString& strText, const QString& strShort = QString());
     void CreateProgressBar();
     void DestroyProgressBar();
     void SetZoomFactor(int nFactor);
@@ -180,6 +188,13 @@ private:
     int m_bStartHorizontalSplit = 1;
     int m_nStartColPercent = 50;
     int m_nStartRowPercent = 50;
+    // The curve's place as read: its dock area, whether it floats, where it
+    // floats, and its width across the dock area.
+    int m_nStartCurveArea = Qt::RightDockWidgetArea;
+    int m_bStartCurveFloating = 0;
+    QPoint m_ptStartCurvePos{-1, -1};
+    QSize m_sizeStartCurve{-1, -1};
+    int m_nStartCurveWidth = -1;
 
     JpegParams m_currentParams{0, 0, 0, 0, 0};
     QPoint m_ptZoomCenter;
@@ -198,6 +213,7 @@ private:
     QToolBar* m_pToolBar = nullptr;
     CCtrlBar* m_pCtrlBar = nullptr;
     CTabBar* m_pTabBar = nullptr;
+    CStatusBar* m_pStatus = nullptr;
     QLabel* m_apPanes[5] = {};
     QLabel* m_pScorePane = nullptr;
     QHash<QString, QMenu*> m_contextMenus;  // by "menu id/popup"

@@ -1,5 +1,7 @@
 #include "metrics/score.h"
 
+#include <QStringList>
+
 QString LossRangeWord(double dButteraugli)
 {
     if (dButteraugli < kNoLossLimit)
@@ -22,4 +24,16 @@ QString FormatScore(const ImageScore& score)
         strText += QStringLiteral("  BA …");
     }
     return strText;
+}
+
+QString FormatShortScore(const ImageScore& score)
+{
+    QStringList parts;
+    if (score.ssim)
+        parts << QStringLiteral("SSIM %1").arg(*score.ssim, 0, 'f', 3);
+    if (score.butteraugli)
+        parts << QStringLiteral("BA %1").arg(*score.butteraugli, 0, 'f', 1);
+    else if (score.ssim && !score.bComplete)
+        parts << QStringLiteral("BA …");
+    return parts.join(QLatin1Char(' '));
 }

@@ -23,3 +23,5 @@ QString LossRangeWord(double dButteraugli);
 // The status pane's text, e.g. "SSIM 0.9871  BA 1.42 軽微"; "BA …" while the
 // distance is still being computed; empty when nothing is known.
 QString FormatScore(const ImageScore& score);
+// The least a narrow status bar shows, e.g. "SSIM 0.987 BA 1.4".
+QString FormatShortScore(const ImageScore& score);

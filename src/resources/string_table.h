@@ -65,6 +65,7 @@ enum : unsigned {
     IDS_FILE_TYPE_UNKNOWN = 34123,
     IDS_SCORE_TIP = 34130,            // the score pane's tooltip for colour output
     IDS_SCORE_GRAY_TIP = 34131,       // the same for grayscale output
+    IDS_SCORE_SCALE_TIP = 34140,      // %1, %3: the butteraugli limits; %2, %4, %5: the words below, between, above
 };
 
 // The text of string nId; empty when there is none.

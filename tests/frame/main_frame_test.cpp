@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
@@ -440,7 +441,7 @@ TEST_F(MainFrameTest, ScorePaneFollowsTheShownResultAndClearsOnAChange)
     EXPECT_EQ(m_pFrame->GetScoreText(), FormatScore(pEntry->m_score));
     // Its pane comes after the four others in the status bar.
     auto* pStatus = static_cast<CStatusBar*>(m_pFrame->statusBar());
-    EXPECT_EQ(pStatus->GetPane(5)->text(), m_pFrame->GetScoreText());
+    EXPECT_EQ(pStatus->GetPaneText(5), m_pFrame->GetScoreText());
     EXPECT_GT(pStatus->GetPane(5)->x(), pStatus->GetPane(4)->x());
 
     // A change empties the pane at once; the new result's score fills it again.
@@ -452,12 +453,17 @@ TEST_F(MainFrameTest, ScorePaneFollowsTheShownResultAndClearsOnAChange)
     EXPECT_EQ(m_pFrame->GetScoreText(), FormatScore(pEntry->m_score));
     EXPECT_FALSE(m_pFrame->GetScoreText().isEmpty());
 
-    // Its tooltip says what the result was compared with: the source's luma for grey output.
-    EXPECT_EQ(pStatus->GetPane(5)->toolTip(), LoadStringId(IDS_SCORE_TIP));
+    // Its tooltip says what the result was compared with: the source's luma for grey output;
+    // then what the numbers mean, and the bands the word at the end follows.
+    EXPECT_TRUE(pStatus->GetPane(5)->toolTip().startsWith(LoadStringId(IDS_SCORE_TIP)));
+    for (const char* pszBand : {"butteraugli 1.0 未満: ほとんどの人には劣化が見えません (「劣化なし」)",
+                                "1.0 以上 2.0 未満: 注意して見ると分かります (「軽微」)",
+                                "2.0 以上: 「目立つ」。3 を超えると、はっきり見えます"})
+        EXPECT_TRUE(pStatus->GetPane(5)->toolTip().contains(QString::fromUtf8(pszBand))) << pszBand;
     m_pFrame->SendCommand(ID_OPTION_GRAYSCALE);
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(pEntry->m_params.grayscale);
-    EXPECT_EQ(pStatus->GetPane(5)->toolTip(), LoadStringId(IDS_SCORE_GRAY_TIP));
+    EXPECT_TRUE(pStatus->GetPane(5)->toolTip().startsWith(LoadStringId(IDS_SCORE_GRAY_TIP)));
     EXPECT_TRUE(pStatus->GetPane(5)->toolTip().contains(QStringLiteral("輝度")));
 }
 
@@ -1127,39 +1133,72 @@ TEST_F(MainFrameTest, WheelsStepOncePerNotchWhereverTheyAreTurned)
     ASSERT_TRUE(Settle());
 }
 
-TEST_F(MainFrameTest, TheWindowShrinksAndCutsThePanesFromTheLast)
+TEST_F(MainFrameTest, ANarrowWindowShortensPanesBeforeItDropsThemAndKeepsTheScoreAndTheProgressBar)
 {
     auto* pStatus = qobject_cast<CStatusBar*>(m_pFrame->statusBar());
     ASSERT_NE(pStatus, nullptr);
-    const auto widths = [&] {
-        std::vector<int> shown;
-        for (int n = 1; n < 5; ++n)
-            shown.push_back(pStatus->GetPane(n)->width());
-        return shown;
+    ImageEntry* pEntry = Open(QStringLiteral("photo.bmp"), 640, 480);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(WaitForScores(*m_pDoc));
+    ASSERT_TRUE(pEntry->m_score.bComplete);
+    // What each pane shows, 1 to 5: F its whole text, S its short form, - nothing.
+    const auto forms = [&] {
+        const QString astrShort[6] = {QString(),
+                                      QString(),
+                                      QStringLiteral("元画像 ") + FormatShortSize(pEntry->m_nFileSize),
+                                      QStringLiteral("圧縮後 ") + FormatShortSize(pEntry->m_nCompressedSize),
+                                      QString(),
+                                      FormatShortScore(pEntry->m_score)};
+        std::string strForms;
+        for (int n = 1; n <= 5; ++n) {
+            const QLabel* pPane = pStatus->GetPane(n);
+            strForms += pPane->width() == 0                        ? '-'
+                        : pPane->text() == astrShort[n]            ? 'S'
+                        : pPane->text() == pStatus->GetPaneText(n) ? 'F'
+                                                                   : '?';
+        }
+        return strForms;
     };
     EXPECT_LE(m_pFrame->minimumSizeHint().width(), 600) << "the toolbar row sets the limit";
-    for (const int nWidth : {1000, 683, 600}) {
-        SCOPED_TRACE(nWidth);
-        m_pFrame->resize(nWidth, 400);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return m_pFrame->width() == nWidth; }, kWait));
+    const struct {
+        int nWidth;
+        const char* pszForms;
+    } cases[] = {
+        {1400, "FFFFF"},
+        {1000, "FFFFF"},
+        {800, "FSSFF"},  // the size panes drop their exact counts first
+        {600, "-SSFS"},  // then the score its word; the picture's dimensions go
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nWidth);
+        m_pFrame->resize(c.nWidth, 400);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_pFrame->width() == c.nWidth; }, kWait));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
-        const std::vector<int> shown = widths();
-        int nRoom = pStatus->GetPane(0)->width();
-        for (int w : shown)
-            nRoom += w;
-        // Each pane gets what it asks for while the room lasts, in order.
-        for (int n = 1; n < 5; ++n) {
-            const int nWanted = std::min(pStatus->GetPaneWidth(n), nRoom);
-            EXPECT_EQ(shown[size_t(n - 1)], nWanted) << "pane " << n;
-            nRoom -= nWanted;
+        EXPECT_EQ(forms(), c.pszForms);
+        // No text is cut: a pane is wide enough for what it shows, or empty.
+        for (int n = 1; n <= 5; ++n) {
+            const QLabel* pPane = pStatus->GetPane(n);
+            if (pPane->width() > 0) {
+                EXPECT_GE(pPane->contentsRect().width() - pPane->indent(), pPane->fontMetrics().horizontalAdvance(pPane->text()))
+                    << "pane " << n << " " << pPane->text().toStdString();
+            }
         }
-        if (nWidth == 1000) {
-            for (int n = 1; n < 5; ++n)
-                EXPECT_EQ(shown[size_t(n - 1)], pStatus->GetPaneWidth(n)) << "pane " << n;
-        }
+        // The exact counts stay in the size panes' tooltips.
+        EXPECT_EQ(pStatus->GetPane(2)->toolTip(), m_pFrame->GetPaneText(2));
+        EXPECT_EQ(pStatus->GetPane(3)->toolTip(), m_pFrame->GetPaneText(3));
+
+        // A job's progress bar lies whole in pane 0.
+        m_pFrame->StepQuality(c.nWidth % 2 == 0);
+        m_pFrame->ApplyCurrentParameters();
+        const QProgressBar* pProgress = m_pFrame->GetProgressBar();
+        ASSERT_NE(pProgress, nullptr);
+        EXPECT_TRUE(pProgress->isVisible());
+        EXPECT_EQ(pProgress->width(), CMainFrame::kProgressWidth);
+        EXPECT_TRUE(pStatus->GetPane(0)->geometry().contains(pProgress->geometry()));
+        ASSERT_TRUE(Settle());
+        ASSERT_TRUE(WaitForScores(*m_pDoc));
     }
-    EXPECT_LT(widths()[3], pStatus->GetPaneWidth(4));
 }
 
 TEST_F(MainFrameTest, AWindowOnNoScreenComesOntoTheNearestWhole)
@@ -1494,6 +1533,85 @@ TEST_F(MainFrameTest, StoredPlacementIsFittedIntoTheScreenAndKeptWhenItFits)
         Stop();
         EXPECT_EQ(ReadFileBytes(m_strIni), before);
     }
+}
+
+// The curve's keys as the INI file holds them; "-" for a missing one.
+QMap<QString, QString> curveKeys(const QString& strIni)
+{
+    QMap<QString, QString> keys;
+    for (const char* pszKey : {"CurveArea", "CurveFloating", "CurvePosition", "CurveSize", "CurveDockWidth"})
+        keys[pszKey] = GetPrivateProfileString("Window", pszKey, "-", strIni);
+    return keys;
+}
+
+TEST_F(MainFrameTest, TheCurveDocksBesideTheViewsAndComesBackWhereItWasLeft)
+{
+    const QRect rcScreen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto text = [](const QRect& rc) { return (xy(rc.x(), rc.y()) + " " + xy(rc.width(), rc.height())).toStdString(); };
+
+    // At first at the right of the views, below the bars.
+    CQualityCurveWnd* pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_EQ(m_pFrame->dockWidgetArea(pWnd), Qt::RightDockWidgetArea);
+    EXPECT_FALSE(pWnd->isFloating());
+    EXPECT_GE(pWnd->x(), m_pFrame->GetSplitter()->geometry().right());
+    EXPECT_GE(pWnd->y(), m_pFrame->GetCtrlBar()->geometry().bottom());
+    // Put at the left, narrower.
+    m_pFrame->addDockWidget(Qt::LeftDockWidgetArea, pWnd);
+    m_pFrame->resizeDocks({pWnd}, {m_pFrame->width() / 4}, Qt::Horizontal);
+    QCoreApplication::processEvents();
+    const int nDocked = pWnd->width();
+    Stop();
+    QMap<QString, QString> keys = curveKeys(m_strIni);
+    EXPECT_EQ(keys["CurveArea"], "1");
+    EXPECT_EQ(keys["CurveDockWidth"], QString::number(nDocked));
+    EXPECT_EQ(keys["CurveFloating"], "-");
+
+    // It comes back there; floated by its button, it opens inside the screen.
+    ASSERT_NO_FATAL_FAILURE(Start());
+    pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_EQ(m_pFrame->dockWidgetArea(pWnd), Qt::LeftDockWidgetArea);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pWnd->width() == nDocked; }, kWait)) << pWnd->width();
+    // Docked at the left of a window partly off the screen, where it was would be off it too.
+    m_pFrame->move(rcScreen.topLeft() - QPoint(300, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pFrame->x() == rcScreen.left() - 300; }, kWait));
+    auto* pFloat = pWnd->findChild<QAbstractButton*>(QStringLiteral("qt_dockwidget_floatbutton"));
+    ASSERT_NE(pFloat, nullptr);
+    QTest::mouseClick(pFloat, Qt::LeftButton);
+    ASSERT_TRUE(pWnd->isFloating());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pWnd));
+    EXPECT_TRUE(rcScreen.contains(pWnd->frameGeometry())) << text(pWnd->frameGeometry());
+    EXPECT_FALSE(pWnd->frameGeometry().intersects(m_pFrame->geometry()))
+        << text(pWnd->frameGeometry()) << " beside " << text(m_pFrame->geometry());
+    const QRect rcFloat(rcScreen.topLeft() + QPoint(30, 50), QSize(420, 400));
+    pWnd->setGeometry(rcFloat);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pWnd->geometry() == rcFloat; }, kWait));
+    Stop();
+    keys = curveKeys(m_strIni);
+    EXPECT_EQ(keys["CurveFloating"], "1");
+    EXPECT_EQ(keys["CurvePosition"], xy(rcFloat.x(), rcFloat.y()));
+    EXPECT_EQ(keys["CurveSize"], xy(rcFloat.width(), rcFloat.height()));
+    EXPECT_EQ(keys["CurveDockWidth"], QString::number(nDocked)) << "the docked width is kept for later";
+
+    // Floating where it was left, and nothing is written again.
+    ASSERT_TRUE(WritePrivateProfileString("Window", "CurveSize", xy(rcFloat.width(), rcFloat.height()).replace(",", ", "), m_strIni));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_TRUE(pWnd->isFloating());
+    EXPECT_EQ(text(pWnd->geometry()), text(rcFloat));
+    Stop();
+    keys["CurveSize"] = xy(rcFloat.width(), rcFloat.height()).replace(",", ", ");
+    EXPECT_EQ(curveKeys(m_strIni), keys);
+
+    // A place off every screen is brought onto one.
+    ASSERT_TRUE(WritePrivateProfileString("Window", "CurvePosition", xy(rcScreen.right() + 3000, rcScreen.bottom() + 10), m_strIni));
+    ASSERT_NO_FATAL_FAILURE(Start());
+    pWnd = ShowCurve();
+    ASSERT_NE(pWnd, nullptr);
+    EXPECT_TRUE(rcScreen.contains(pWnd->frameGeometry())) << text(pWnd->frameGeometry());
+    EXPECT_EQ(pWnd->size(), rcFloat.size());
 }
 
 TEST_F(MainFrameTest, ToolsStandBeforeTheRegistrationItemWithTheirKeys)
