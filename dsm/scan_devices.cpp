@@ -19,9 +19,16 @@ constexpr size_t kMaxDevices = 1024;
 
 const char kDeviceKey[] = "Device";
 
+std::string text(SANE_String_Const psz)
+{
+    return psz ? std::string(psz) : std::string();
+}
+
+}  // namespace
+
 // Beside the program's own settings. A choice remembered in the folder of
 // earlier versions moves over the first time the new file is missing.
-std::unique_ptr<QSettings> openSettings()
+std::unique_ptr<QSettings> OpenScanSettings()
 {
     const QString strConfig = UserConfigHome();
     const QString strPath = strConfig + QStringLiteral("/vellumine/vlmscan.ini");
@@ -38,13 +45,6 @@ std::unique_ptr<QSettings> openSettings()
         QDir().rmdir(strConfig + QStringLiteral("/Vellumine"));  // only when nothing else is left there
     return pSettings;
 }
-
-std::string text(SANE_String_Const psz)
-{
-    return psz ? std::string(psz) : std::string();
-}
-
-}  // namespace
 
 std::vector<ScanDevice> ListScanDevices()
 {
@@ -65,7 +65,7 @@ size_t DefaultScanDevice(const std::vector<ScanDevice>& devices)
 {
     if (devices.empty())
         return kNoDevice;
-    const std::string strRemembered = openSettings()->value(kDeviceKey).toString().toStdString();
+    const std::string strRemembered = OpenScanSettings()->value(kDeviceKey).toString().toStdString();
     for (size_t i = 0; i < devices.size(); ++i) {
         if (devices[i].strName == strRemembered)
             return i;
@@ -75,7 +75,7 @@ size_t DefaultScanDevice(const std::vector<ScanDevice>& devices)
 
 void RememberScanDevice(const std::string& strName)
 {
-    const std::unique_ptr<QSettings> pSettings = openSettings();
+    const std::unique_ptr<QSettings> pSettings = OpenScanSettings();
     pSettings->setValue(kDeviceKey, QString::fromStdString(strName));
     pSettings->sync();
 }
