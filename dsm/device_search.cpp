@@ -37,6 +37,8 @@ QDialog* makeSearchDialog(QWidget* pParent)
     pButtons->addWidget(pCancel);
     pLayout->addLayout(pButtons);
     QObject::connect(pCancel, &QPushButton::clicked, pDialog, &QDialog::reject);
+    // Room for the title, which the window manager would cut on a dialog this small.
+    pDialog->setMinimumWidth(2 * pLabel->sizeHint().width());
     return pDialog;
 }
 

@@ -2,7 +2,8 @@
 // The data source manager behind DSM_Entry: the SANE session, the one open
 // source, its dialog, its scan and the notices the program collects with
 // MSG_PROCESSEVENT. Every call comes on the program's UI thread; the scan
-// reads on a thread of its own and reports back through queued calls.
+// reads on a thread of its own and reports back through queued calls, and
+// the device search runs on another while the caller's events go on.
 #include "device_search.h"
 #include "scan_devices.h"
 #include "scan_reader.h"
