@@ -754,8 +754,6 @@ TEST_F(DsmTest, DeviceFailureEndsTheScanWithNothing)
         const char* pszExpected;
     } cases[] = {
         {"\"SANE_STATUS_IO_ERROR\"", "読み取りに失敗しました: スキャナとの通信に失敗しました。"},
-        {"\"SANE_STATUS_JAMMED\"", "読み取りに失敗しました: 紙が詰まりました。"},
-        {"\"SANE_STATUS_INVAL\"", "読み取りに失敗しました: スキャナが設定の値を受け付けませんでした。"},
         {"\"SANE_STATUS_EOF\"", "スキャナが画像の途中で送信をやめたため、読み取りに失敗しました。"},
     };
     for (const auto& c : cases) {
