@@ -19,16 +19,9 @@ constexpr size_t kMaxDevices = 1024;
 
 const char kDeviceKey[] = "Device";
 
-std::string text(SANE_String_Const psz)
-{
-    return psz ? std::string(psz) : std::string();
-}
-
-}  // namespace
-
 // Beside the program's own settings. A choice remembered in the folder of
 // earlier versions moves over the first time the new file is missing.
-std::unique_ptr<QSettings> OpenScanSettings()
+std::unique_ptr<QSettings> openSettings()
 {
     const QString strConfig = UserConfigHome();
     const QString strPath = strConfig + QStringLiteral("/vellumine/vlmscan.ini");
@@ -45,6 +38,13 @@ std::unique_ptr<QSettings> OpenScanSettings()
         QDir().rmdir(strConfig + QStringLiteral("/Vellumine"));  // only when nothing else is left there
     return pSettings;
 }
+
+std::string text(SANE_String_Const psz)
+{
+    return psz ? std::string(psz) : std::string();
+}
+
+}  // namespace
 
 std::vector<ScanDevice> ListScanDevices()
 {
@@ -65,7 +65,7 @@ size_t DefaultScanDevice(const std::vector<ScanDevice>& devices)
 {
     if (devices.empty())
         return kNoDevice;
-    const std::string strRemembered = OpenScanSettings()->value(kDeviceKey).toString().toStdString();
+    const std::string strRemembered = openSettings()->value(kDeviceKey).toString().toStdString();
     for (size_t i = 0; i < devices.size(); ++i) {
         if (devices[i].strName == strRemembered)
             return i;
@@ -75,7 +75,12 @@ size_t DefaultScanDevice(const std::vector<ScanDevice>& devices)
 
 void RememberScanDevice(const std::string& strName)
 {
-    const std::unique_ptr<QSettings> pSettings = OpenScanSettings();
+    const std::unique_ptr<QSettings> pSettings = openSettings();
     pSettings->setValue(kDeviceKey, QString::fromStdString(strName));
     pSettings->sync();
+}
+
+std::unique_ptr<QSettings> OpenScanSettings()
+{
+    return openSettings();
 }

@@ -167,7 +167,7 @@ protected:
         removeFile("vlmslow.hold");
         removeFile("vlmslow.device");
 
-        // The manager keeps its device list for the run: each test starts from these backends'.
+        // The manager keeps its device list for the run: each test starts from these backends.
         ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
         WhenShown("vlmSelectDialog", [](QWidget* pDialog) {
             clickButton(pDialog, "refreshButton");
