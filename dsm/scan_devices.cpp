@@ -79,3 +79,8 @@ void RememberScanDevice(const std::string& strName)
     pSettings->setValue(kDeviceKey, QString::fromStdString(strName));
     pSettings->sync();
 }
+
+std::unique_ptr<QSettings> OpenScanSettings()
+{
+    return openSettings();
+}

@@ -3,8 +3,11 @@
 // manager's own settings file ($XDG_CONFIG_HOME/vellumine/vlmscan.ini, key
 // "Device" = the SANE device name).
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+class QSettings;
 
 struct ScanDevice {
     std::string strName;  // SANE device name, e.g. "test:0"
@@ -20,3 +23,5 @@ std::vector<ScanDevice> ListScanDevices();
 // The remembered device when it is listed, else the first; kNoDevice for none.
 size_t DefaultScanDevice(const std::vector<ScanDevice>& devices);
 void RememberScanDevice(const std::string& strName);
+// The manager's settings file, also holding each device's last scan settings.
+std::unique_ptr<QSettings> OpenScanSettings();

@@ -1,5 +1,7 @@
 #include "scan_dialog.h"
 
+#include "sane_status.h"
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -228,7 +230,7 @@ void CScanDialog::Apply(const OptionRow& row)
             nIndex, pDesc, CSaneOptions::FromNumber(pDesc, static_cast<QDoubleSpinBox*>(row.pWidget)->value()), nInfo);
     }
     if (nStatus != SANE_STATUS_GOOD) {
-        SetStatus(QStringLiteral("設定を変更できませんでした（%1）。").arg(QString::fromUtf8(sane_strstatus(nStatus))));
+        SetStatus(SaneFailureText(QStringLiteral("設定を変更できませんでした"), nStatus));
         RefreshRow(row);
     } else if (nInfo & (SANE_INFO_RELOAD_OPTIONS | SANE_INFO_INEXACT)) {
         RefreshAll();

@@ -7,9 +7,13 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-CSelectDialog::CSelectDialog(const std::vector<ScanDevice>& devices, size_t nDefault, QWidget* pParent)
+CSelectDialog::CSelectDialog(const std::vector<ScanDevice>& devices, size_t nDefault, RefreshFn refresh,
+                             QWidget* pParent)
     : QDialog(pParent)
+    , m_devices(devices)
+    , m_refresh(std::move(refresh))
     , m_pList(new QTreeWidget(this))
+    , m_pNone(new QLabel(QStringLiteral("スキャナが見つかりません。"), this))
     , m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setObjectName(QStringLiteral("vlmSelectDialog"));
@@ -24,34 +28,57 @@ CSelectDialog::CSelectDialog(const std::vector<ScanDevice>& devices, size_t nDef
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pList->setHeaderLabels({QStringLiteral("メーカー"), QStringLiteral("機種"), QStringLiteral("デバイス名")});
-    for (const ScanDevice& device : devices) {
+    m_pList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    pLayout->addWidget(m_pList);
+    m_pNone->setObjectName(QStringLiteral("noDevicesLabel"));
+    pLayout->addWidget(m_pNone);
+
+    m_pButtons->setObjectName(QStringLiteral("buttonBox"));
+    m_pButtons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    m_pButtons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    QPushButton* pRefresh = m_pButtons->addButton(QStringLiteral("一覧を更新(&R)"), QDialogButtonBox::ResetRole);
+    pRefresh->setObjectName(QStringLiteral("refreshButton"));
+    pRefresh->setAutoDefault(false);
+    pLayout->addWidget(m_pButtons);
+    connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(pRefresh, &QPushButton::clicked, this, &CSelectDialog::Refresh);
+    connect(m_pList, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
+    connect(m_pList, &QTreeWidget::itemSelectionChanged, this,
+            [this] { m_pButtons->button(QDialogButtonBox::Ok)->setEnabled(Selected() != kNoDevice); });
+    Fill(nDefault);
+}
+
+void CSelectDialog::Fill(size_t nDefault)
+{
+    m_pList->clear();
+    for (const ScanDevice& device : m_devices) {
         auto* pItem = new QTreeWidgetItem(m_pList);
         pItem->setText(0, QString::fromStdString(device.strVendor));
         pItem->setText(1, QString::fromStdString(device.strModel));
         pItem->setText(2, QString::fromStdString(device.strName));
     }
-    m_pList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    pLayout->addWidget(m_pList);
-
-    if (devices.empty()) {
-        auto* pNone = new QLabel(QStringLiteral("スキャナが見つかりません。"), this);
-        pNone->setObjectName(QStringLiteral("noDevicesLabel"));
-        pLayout->addWidget(pNone);
-    }
-
-    m_pButtons->setObjectName(QStringLiteral("buttonBox"));
-    m_pButtons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    m_pButtons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    pLayout->addWidget(m_pButtons);
-    connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_pList, &QTreeWidget::itemDoubleClicked, this, &QDialog::accept);
-
-    auto updateOk = [this] { m_pButtons->button(QDialogButtonBox::Ok)->setEnabled(Selected() != kNoDevice); };
-    connect(m_pList, &QTreeWidget::itemSelectionChanged, this, updateOk);
-    if (nDefault < devices.size())
+    m_pNone->setVisible(m_devices.empty());
+    if (nDefault < m_devices.size())
         m_pList->setCurrentItem(m_pList->topLevelItem(int(nDefault)));
-    updateOk();
+    m_pButtons->button(QDialogButtonBox::Ok)->setEnabled(Selected() != kNoDevice);
+}
+
+// The row chosen before stays chosen when its device is still there.
+void CSelectDialog::Refresh()
+{
+    const size_t nSelected = Selected();
+    const std::string strSelected = nSelected < m_devices.size() ? m_devices[nSelected].strName : std::string();
+    std::vector<ScanDevice> devices;
+    if (!m_refresh || !m_refresh(this, devices))
+        return;
+    m_devices = std::move(devices);
+    size_t nDefault = DefaultScanDevice(m_devices);
+    for (size_t i = 0; i < m_devices.size(); ++i) {
+        if (m_devices[i].strName == strSelected)
+            nDefault = i;
+    }
+    Fill(nDefault);
 }
 
 size_t CSelectDialog::Selected() const

@@ -1,10 +1,13 @@
 #include "source_manager.h"
 
 #include "scan_dialog.h"
+#include "scan_settings.h"
 #include "select_dialog.h"
 #include "sane_options.h"
+#include "sane_status.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 #include <QObject>
 #include <QWidget>
 
@@ -23,30 +26,6 @@ void copyStr32(TW_STR32& dst, const std::string& strSrc)
     }
     std::memset(dst, 0, sizeof(TW_STR32));
     std::memcpy(dst, strSrc.data(), n);
-}
-
-QString deviceStatusText(SANE_Status nStatus)
-{
-    switch (nStatus) {
-    case SANE_STATUS_CANCELLED:
-        return QStringLiteral("スキャナが読み取りを中止しました");
-    case SANE_STATUS_DEVICE_BUSY:
-        return QStringLiteral("スキャナが使用中です");
-    case SANE_STATUS_JAMMED:
-        return QStringLiteral("紙が詰まりました");
-    case SANE_STATUS_NO_DOCS:
-        return QStringLiteral("原稿がありません");
-    case SANE_STATUS_COVER_OPEN:
-        return QStringLiteral("スキャナのカバーが開いています");
-    case SANE_STATUS_IO_ERROR:
-        return QStringLiteral("スキャナとの通信に失敗しました");
-    case SANE_STATUS_NO_MEM:
-        return QStringLiteral("スキャナのメモリが足りません");
-    case SANE_STATUS_ACCESS_DENIED:
-        return QStringLiteral("スキャナを使う権限がありません");
-    default:
-        return QStringLiteral("スキャナでエラーが起きました");
-    }
 }
 
 QString failureText(const CScanReader::Result& result, bool bCancelRequested)
@@ -68,8 +47,7 @@ QString failureText(const CScanReader::Result& result, bool bCancelRequested)
     }
     if (result.nStatus == SANE_STATUS_CANCELLED && bCancelRequested)
         return QStringLiteral("読み取りを取り消しました。");
-    return QStringLiteral("読み取りに失敗しました: %1（%2）")
-        .arg(deviceStatusText(result.nStatus), QString::fromUtf8(sane_strstatus(result.nStatus)));
+    return SaneFailureText(QStringLiteral("読み取りに失敗しました"), result.nStatus);
 }
 
 }  // namespace
@@ -85,7 +63,8 @@ CSourceManager::~CSourceManager()
         delete m_pDialog.data();
     if (m_hDevice)
         sane_close(m_hDevice);
-    if (m_bDsmOpen)
+    m_search.Wait();
+    if (m_bSaneOpen)
         sane_exit();
 }
 
@@ -146,9 +125,12 @@ TW_UINT16 CSourceManager::OpenDsm(TW_IDENTITY* pOrigin, TW_MEMREF pData)
     if (m_bDsmOpen)
         return TWRC_FAILURE;
     SANE_Int nVersion = 0;
-    if (sane_init(&nVersion, nullptr) != SANE_STATUS_GOOD)
+    if (!m_bSaneOpen && sane_init(&nVersion, nullptr) != SANE_STATUS_GOOD)
         return TWRC_FAILURE;
+    m_bSaneOpen = true;
     m_bDsmOpen = true;
+    m_bSearchCancelled = false;
+    m_search.ForgetEmptyList();
     m_pParent = pData ? static_cast<QWidget*>(*static_cast<void**>(pData)) : nullptr;
     if (pOrigin && pOrigin->Id == 0)
         pOrigin->Id = m_nNextId++;
@@ -162,7 +144,11 @@ TW_UINT16 CSourceManager::CloseDsm()
         return TWRC_FAILURE;
     m_pContext.reset();
     m_notices.clear();
-    sane_exit();
+    // A search the user left still runs inside SANE: the session stays for it.
+    if (!m_search.IsSearching()) {
+        sane_exit();
+        m_bSaneOpen = false;
+    }
     m_bDsmOpen = false;
     return TWRC_SUCCESS;
 }
@@ -191,9 +177,21 @@ void CSourceManager::FillIdentity(TW_IDENTITY& identity, const ScanDevice& devic
     copyStr32(identity.ProductName, device.strModel);
 }
 
+bool CSourceManager::FindDevices(std::vector<ScanDevice>& devices)
+{
+    // Asked once per session: the program may ask several times for one command.
+    if (m_bSearchCancelled || !m_search.Devices(m_pParent, false, devices)) {
+        m_bSearchCancelled = true;
+        return false;
+    }
+    return true;
+}
+
 TW_UINT16 CSourceManager::GetDefault(TW_IDENTITY* pIdentity)
 {
-    const std::vector<ScanDevice> devices = ListScanDevices();
+    std::vector<ScanDevice> devices;
+    if (!FindDevices(devices))
+        return TWRC_FAILURE;
     const size_t nDefault = DefaultScanDevice(devices);
     if (nDefault == kNoDevice)
         return TWRC_FAILURE;
@@ -203,15 +201,21 @@ TW_UINT16 CSourceManager::GetDefault(TW_IDENTITY* pIdentity)
 
 TW_UINT16 CSourceManager::UserSelect(TW_IDENTITY* pIdentity)
 {
-    const std::vector<ScanDevice> devices = ListScanDevices();
-    CSelectDialog dialog(devices, DefaultScanDevice(devices), m_pParent);
+    std::vector<ScanDevice> devices;
+    if (!FindDevices(devices))
+        return TWRC_CANCEL;
+    CSelectDialog dialog(
+        devices, DefaultScanDevice(devices),
+        [this](QWidget* pParent, std::vector<ScanDevice>& found) { return m_search.Devices(pParent, true, found); },
+        m_pParent);
     if (dialog.exec() != QDialog::Accepted)
         return TWRC_CANCEL;
     const size_t nChosen = dialog.Selected();
-    if (nChosen >= devices.size())
+    if (nChosen >= dialog.Devices().size())
         return TWRC_CANCEL;
-    RememberScanDevice(devices[nChosen].strName);
-    FillIdentity(*pIdentity, devices[nChosen]);
+    const ScanDevice& chosen = dialog.Devices()[nChosen];
+    RememberScanDevice(chosen.strName);
+    FillIdentity(*pIdentity, chosen);
     return TWRC_SUCCESS;
 }
 
@@ -219,7 +223,16 @@ TW_UINT16 CSourceManager::OpenDs(TW_IDENTITY* pIdentity)
 {
     if (m_hDevice)
         return TWRC_FAILURE;  // one source at a time
-    const std::vector<ScanDevice> devices = ListScanDevices();
+    std::vector<ScanDevice> devices;
+    if (!FindDevices(devices))
+        return TWRC_FAILURE;
+    if (devices.empty()) {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("スキャン"), QStringLiteral("スキャナが見つかりません。"),
+                        QMessageBox::Ok, m_pParent);
+        box.setObjectName(QStringLiteral("vlmNoScannerBox"));
+        box.exec();
+        return TWRC_FAILURE;
+    }
     size_t nDevice = kNoDevice;
     if (pIdentity->Id == 0 && pIdentity->ProductName[0] == '\0') {
         nDevice = DefaultScanDevice(devices);
@@ -238,6 +251,8 @@ TW_UINT16 CSourceManager::OpenDs(TW_IDENTITY* pIdentity)
     if (sane_open(devices[nDevice].strName.c_str(), &hDevice) != SANE_STATUS_GOOD || !hDevice)
         return TWRC_FAILURE;
     m_hDevice = hDevice;
+    m_strDevice = devices[nDevice].strName;
+    RestoreScanSettings(m_hDevice, m_strDevice);
     FillIdentity(*pIdentity, devices[nDevice]);
     m_nSourceId = pIdentity->Id;
     return TWRC_SUCCESS;
@@ -249,6 +264,7 @@ TW_UINT16 CSourceManager::CloseDs()
         return TWRC_FAILURE;
     sane_close(m_hDevice);
     m_hDevice = nullptr;
+    m_strDevice.clear();
     m_nSourceId = 0;
     return TWRC_SUCCESS;
 }
@@ -335,6 +351,7 @@ void CSourceManager::StartScan()
     DiscardImage();
     std::erase(m_notices, TW_UINT16(MSG_XFERREADY));
     m_bCancelRequested = false;
+    RememberScanSettings(m_hDevice, m_strDevice);
     m_pReader = std::make_unique<CScanReader>(m_hDevice, CSaneOptions(m_hDevice).Dpi());
     const unsigned nGeneration = ++m_nGeneration;
     QObject* pContext = m_pContext.get();

@@ -2,7 +2,9 @@
 // The data source manager behind DSM_Entry: the SANE session, the one open
 // source, its dialog, its scan and the notices the program collects with
 // MSG_PROCESSEVENT. Every call comes on the program's UI thread; the scan
-// reads on a thread of its own and reports back through queued calls.
+// reads on a thread of its own and reports back through queued calls, and
+// the device search runs on another while the caller's events go on.
+#include "device_search.h"
 #include "scan_devices.h"
 #include "scan_reader.h"
 #include "sources/twain.h"
@@ -30,6 +32,8 @@ public:
 private:
     TW_UINT16 OpenDsm(TW_IDENTITY* pOrigin, TW_MEMREF pData);
     TW_UINT16 CloseDsm();
+    // The session's device list; false once the user cancelled its search.
+    bool FindDevices(std::vector<ScanDevice>& devices);
     TW_UINT16 GetDefault(TW_IDENTITY* pIdentity);
     TW_UINT16 UserSelect(TW_IDENTITY* pIdentity);
     TW_UINT16 OpenDs(TW_IDENTITY* pIdentity);
@@ -52,11 +56,15 @@ private:
     void DiscardImage();
 
     bool m_bDsmOpen = false;
+    bool m_bSaneOpen = false;  // outlasts the manager's closing while a search runs
+    bool m_bSearchCancelled = false;
+    CDeviceSearch m_search;  // its list outlasts the manager's closing
     QPointer<QWidget> m_pParent;
     TW_UINT32 m_nNextId = 1;
     std::map<std::string, TW_UINT32> m_ids;  // SANE device name -> the Id given out
 
     SANE_Handle m_hDevice = nullptr;
+    std::string m_strDevice;  // its SANE name
     TW_UINT32 m_nSourceId = 0;
     bool m_bEnabled = false;
     bool m_bShowUI = false;

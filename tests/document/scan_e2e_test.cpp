@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTimer>
@@ -28,15 +29,6 @@
 namespace {
 
 QString g_strRoot;
-
-QWidget* visibleWindow(const char* pszName)
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (pWidget->objectName() == QLatin1String(pszName) && pWidget->isVisible())
-            return pWidget;
-    }
-    return nullptr;
-}
 
 // A 20 mm square at 25 dpi: 19 x 19 pixels, quick under the sanitizers.
 void writeDevice(const char* pszOptions)
@@ -52,9 +44,14 @@ protected:
     static void SetUpTestSuite()
     {
         g_strRoot = PrepareSaneTestBackend();
+        WriteBackends("test\n");
+    }
+
+    static void WriteBackends(const char* pszList)
+    {
         QFile backends(g_strRoot + "/sane/dll.conf");
         ASSERT_TRUE(backends.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        backends.write("test\n");
+        backends.write(pszList);
     }
 
     void SetUp() override
@@ -63,7 +60,6 @@ protected:
         m_window.show();
         VlmSetMainWindow(&m_window);
         m_doc.SetFrame(&m_frame);
-        m_poll.setInterval(10);
     }
 
     void TearDown() override
@@ -72,20 +68,12 @@ protected:
         EXPECT_TRUE(WaitForJobs(m_doc));
         m_doc.SetFrame(nullptr);
         VlmSetMainWindow(nullptr);
-        EXPECT_EQ(visibleWindow("vlmScanDialog"), nullptr);
+        EXPECT_EQ(VisibleWindow("vlmScanDialog"), nullptr);
     }
 
-    // Plays the user once the named dialog shows.
     void WhenShown(const char* pszName, std::function<void(QWidget*)> play)
     {
-        m_poll.disconnect();
-        QObject::connect(&m_poll, &QTimer::timeout, [this, pszName, play] {
-            if (QWidget* pDialog = visibleWindow(pszName)) {
-                m_poll.stop();
-                play(pDialog);
-            }
-        });
-        m_poll.start();
+        ::WhenShown(m_poll, pszName, std::move(play));
     }
 
     // Presses "スキャン" in the scanner's dialog.
@@ -219,8 +207,31 @@ TEST_F(ScanCommandTest, CancelOrADeviceFailureAddsNothing)
         EXPECT_EQ(m_doc.GetEntryCount(), 0);
         EXPECT_EQ(m_doc.GetTwainCount(), 1);
         EXPECT_EQ(m_frame.m_strWindowLog, "wait disable enable activate /wait");
-        EXPECT_EQ(visibleWindow("vlmScanDialog"), nullptr);
+        EXPECT_EQ(VisibleWindow("vlmScanDialog"), nullptr);
     }
+}
+
+TEST_F(ScanCommandTest, ScanningWithoutAScannerSaysSo)
+{
+    WriteBackends("");
+    // The manager keeps the list it found: the choice's refresh finds none.
+    WhenShown("vlmSelectDialog", [](QWidget* pDialog) {
+        pDialog->findChild<QPushButton*>("refreshButton")->click();
+        static_cast<QDialog*>(pDialog)->reject();
+    });
+    m_doc.OnCommand(ID_FILE_TWAIN_SELECT);
+    QString strText;
+    WhenShown("vlmNoScannerBox", [&](QWidget* pBox) {
+        strText = static_cast<QMessageBox*>(pBox)->text();
+        static_cast<QMessageBox*>(pBox)->button(QMessageBox::Ok)->click();
+    });
+    m_frame.m_strWindowLog.clear();
+    m_doc.OnCommand(ID_FILE_TWAIN_ACQUIRE);
+    WriteBackends("test\n");
+    EXPECT_EQ(strText, QStringLiteral("スキャナが見つかりません。"));
+    EXPECT_EQ(m_doc.GetEntryCount(), 0);
+    EXPECT_EQ(m_doc.GetTwainCount(), 1);
+    EXPECT_EQ(m_frame.m_strWindowLog, "wait disable enable activate /wait");
 }
 
 }  // namespace

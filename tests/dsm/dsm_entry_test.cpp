@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSpinBox>
@@ -31,6 +32,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -95,6 +97,36 @@ TW_UINT16 call(TW_IDENTITY* pDest, TW_UINT32 nDG, TW_UINT16 nDAT, TW_UINT16 nMSG
     return g_pEntry(&app, pDest, nDG, nDAT, nMSG, pData);
 }
 
+// Files in SANE_CONFIG_DIR that steer our slow backend.
+void touch(const char* pszName)
+{
+    QFile file(g_strSaneDir + "/" + pszName);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+
+void removeFile(const char* pszName)
+{
+    QFile::remove(g_strSaneDir + "/" + pszName);
+}
+
+// Sorted: SANE lists the backends in an order of its own.
+QStringList deviceNames(QWidget* pSelectDialog)
+{
+    QStringList names;
+    auto* pList = pSelectDialog->findChild<QTreeWidget*>("deviceList");
+    for (int i = 0; i < pList->topLevelItemCount(); ++i)
+        names << pList->topLevelItem(i)->text(2);
+    names.sort();
+    return names;
+}
+
+void clickButton(QWidget* pDialog, const char* pszName)
+{
+    auto* pButton = pDialog->findChild<QPushButton*>(pszName);
+    ASSERT_NE(pButton, nullptr) << pszName;
+    pButton->click();
+}
+
 template <class T>
 T* findWindow(const QString& strName)
 {
@@ -115,6 +147,8 @@ protected:
         g_strSaneDir = strRoot + "/sane";
         g_strSettingsFile = strRoot + "/config/vellumine/vlmscan.ini";
         g_strOldSettingsFile = strRoot + "/config/Vellumine/vlmscan.ini";
+        // Where SANE's dll backend finds our slow backend, read at each load.
+        qputenv("LD_LIBRARY_PATH", VLM_SLOW_BACKEND_DIR);
 
         const QByteArray path = (QCoreApplication::applicationDirPath() + "/TWAIN_32.so").toLocal8Bit();
         void* pModule = dlopen(path.constData(), RTLD_NOW | RTLD_LOCAL);
@@ -130,10 +164,24 @@ protected:
         QFile::remove(g_strOldSettingsFile);
         writeBackends("test\n");
         writeTestConf({});
+        removeFile("vlmslow.hold");
+        removeFile("vlmslow.device");
+
+        // The manager keeps its device list for the run: each test starts from these backends.
+        ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
+        WhenShown("vlmSelectDialog", [](QWidget* pDialog) {
+            clickButton(pDialog, "refreshButton");
+            static_cast<QDialog*>(pDialog)->reject();
+        });
+        TW_IDENTITY scratch{};
+        ASSERT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &scratch), TWRC_CANCEL);
+        ASSERT_EQ(CloseDsm(), TWRC_SUCCESS);
     }
 
     void TearDown() override
     {
+        m_poll.stop();
+        removeFile("vlmslow.hold");
         // Whatever a failed test left open is closed, so the next starts clean.
         if (m_source.Id) {
             TW_USERINTERFACE ui{};
@@ -254,8 +302,14 @@ protected:
 
     QString Status() { return ScanDialog()->findChild<QLabel*>("statusLabel")->text(); }
 
+    void WhenShown(const char* pszName, std::function<void(QWidget*)> play)
+    {
+        ::WhenShown(m_poll, pszName, std::move(play));
+    }
+
     bool m_bDsmOpen = false;
     TW_IDENTITY m_source{};
+    QTimer m_poll;
 };
 
 TEST_F(DsmTest, DefaultDeviceAndTheUsersChoice)
@@ -346,23 +400,141 @@ TEST_F(DsmTest, NoDevices)
 {
     writeBackends("");  // the test backend itself cannot be told to have none
     ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
-    TW_IDENTITY identity{};
-    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &identity), TWRC_FAILURE);
-    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity), TWRC_FAILURE);
-
     bool bOkEnabled = true;
     QString strNote;
-    QTimer::singleShot(0, [&] {
-        auto* pDialog = findWindow<QDialog>("vlmSelectDialog");
-        ASSERT_NE(pDialog, nullptr);
+    WhenShown("vlmSelectDialog", [&](QWidget* pDialog) {
+        clickButton(pDialog, "refreshButton");  // a list kept from before goes
         bOkEnabled = pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->isEnabled();
-        if (auto* pNote = pDialog->findChild<QLabel*>("noDevicesLabel"))
+        if (auto* pNote = pDialog->findChild<QLabel*>("noDevicesLabel"); pNote && pNote->isVisible())
             strNote = pNote->text();
-        pDialog->reject();
+        static_cast<QDialog*>(pDialog)->reject();
     });
+    TW_IDENTITY identity{};
     EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_CANCEL);
     EXPECT_FALSE(bOkEnabled);
     EXPECT_EQ(strNote, QStringLiteral("スキャナが見つかりません。"));
+    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &identity), TWRC_FAILURE);
+
+    // Opening the default source, as the scan command does, says so.
+    QString strBox;
+    WhenShown("vlmNoScannerBox", [&](QWidget* pBox) {
+        strBox = static_cast<QMessageBox*>(pBox)->text();
+        static_cast<QMessageBox*>(pBox)->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity), TWRC_FAILURE);
+    EXPECT_EQ(strBox, QStringLiteral("スキャナが見つかりません。"));
+}
+
+// SANE probes its backends for seconds on some machines: the search runs
+// beside the event loop, and after a moment a small dialog says so.
+TEST_F(DsmTest, SearchingKeepsTheEventLoopRunning)
+{
+    writeBackends("test\nvlmslow\n");
+    touch("vlmslow.hold");
+    ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
+    int nTicksShown = 0;
+    QString strText;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        QWidget* pSearch = VisibleWindow("vlmSearchDialog");
+        if (!pSearch)
+            return;
+        EXPECT_TRUE(pSearch->isModal());
+        strText = pSearch->findChild<QLabel*>("searchLabel")->text();
+        if (++nTicksShown == 5)
+            removeFile("vlmslow.hold");
+    });
+    tick.start(10);
+    QStringList names;
+    WhenShown("vlmSelectDialog", [&](QWidget* pDialog) {
+        clickButton(pDialog, "refreshButton");  // searches even when a list is kept
+        names = deviceNames(pDialog);
+        static_cast<QDialog*>(pDialog)->reject();
+    });
+    TW_IDENTITY identity{};
+    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_CANCEL);
+    EXPECT_GE(nTicksShown, 5) << "the timer fired while the search dialog showed";
+    EXPECT_EQ(strText, QStringLiteral("スキャナを探しています…"));
+    EXPECT_EQ(names, QStringList({"test:0", "test:1"}));
+}
+
+// The list outlasts the manager's closing; "一覧を更新" finds what came since.
+TEST_F(DsmTest, TheListIsKeptUntilRefreshed)
+{
+    writeBackends("test\nvlmslow\n");
+    ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
+    QStringList first;
+    WhenShown("vlmSelectDialog", [&](QWidget* pDialog) {
+        clickButton(pDialog, "refreshButton");
+        first = deviceNames(pDialog);
+        static_cast<QDialog*>(pDialog)->reject();
+    });
+    TW_IDENTITY identity{};
+    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_CANCEL);
+    EXPECT_EQ(first, QStringList({"test:0", "test:1"}));
+
+    touch("vlmslow.device");  // plugged in
+    ASSERT_EQ(CloseDsm(), TWRC_SUCCESS);
+    ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
+    QStringList kept;
+    QStringList refreshed;
+    WhenShown("vlmSelectDialog", [&](QWidget* pDialog) {
+        kept = deviceNames(pDialog);
+        clickButton(pDialog, "refreshButton");
+        refreshed = deviceNames(pDialog);
+        auto* pList = pDialog->findChild<QTreeWidget*>("deviceList");
+        const QList<QTreeWidgetItem*> slow = pList->findItems("vlmslow:0", Qt::MatchExactly, 2);
+        ASSERT_EQ(slow.size(), 1);
+        pList->setCurrentItem(slow.front());
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+    });
+    identity = TW_IDENTITY{};
+    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_SUCCESS);
+    EXPECT_EQ(kept, first);
+    EXPECT_EQ(refreshed, QStringList({"test:0", "test:1", "vlmslow:0"}));
+    EXPECT_STREQ(identity.Version.Info, "vlmslow:0");
+}
+
+// Cancelling ends the call at once. SANE stays open for the search, which goes
+// on; its list is there for the next call.
+TEST_F(DsmTest, CancellingTheSearch)
+{
+    writeBackends("test\nvlmslow\n");
+    ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
+    TW_IDENTITY identity{};
+    ASSERT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &identity), TWRC_SUCCESS);
+    touch("vlmslow.hold");
+    touch("vlmslow.device");
+    const auto cancelSearch = [this] {
+        WhenShown("vlmSearchDialog", [](QWidget* pSearch) { clickButton(pSearch, "cancelButton"); });
+    };
+    QStringList names;
+    WhenShown("vlmSelectDialog", [&](QWidget* pDialog) {
+        cancelSearch();
+        clickButton(pDialog, "refreshButton");
+        names = deviceNames(pDialog);
+        static_cast<QDialog*>(pDialog)->reject();
+    });
+    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_CANCEL);
+    EXPECT_EQ(names, QStringList({"test:0", "test:1"})) << "the list from before stays";
+
+    EXPECT_EQ(CloseDsm(), TWRC_SUCCESS);
+    ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
+    cancelSearch();
+    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETDEFAULT, &identity), TWRC_FAILURE);
+    TW_IDENTITY source{};
+    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE)
+        << "not asked again in the same session";
+
+    removeFile("vlmslow.hold");
+    EXPECT_EQ(CloseDsm(), TWRC_SUCCESS);
+    ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
+    WhenShown("vlmSelectDialog", [&](QWidget* pDialog) {
+        names = deviceNames(pDialog);
+        static_cast<QDialog*>(pDialog)->reject();
+    });
+    EXPECT_EQ(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_CANCEL);
+    EXPECT_EQ(names, QStringList({"test:0", "test:1", "vlmslow:0"}));
 }
 
 struct PictureCase {
@@ -482,6 +654,73 @@ TEST_F(DsmTest, DialogOptionsSetTheDevice)
     CloseSource();
 }
 
+// Each device's dialog starts from its own last scan.
+TEST_F(DsmTest, TheDialogStartsFromTheDevicesLastScan)
+{
+    OpenSource();
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS);
+    QDialog* pDialog = ScanDialog();
+    ASSERT_NE(pDialog, nullptr);
+    auto* pMode = pDialog->findChild<QComboBox*>("modeCombo");
+    pMode->setCurrentIndex(pMode->findText(QStringLiteral("カラー")));
+    auto* pSource = pDialog->findChild<QComboBox*>("sourceCombo");
+    pSource->setCurrentIndex(pSource->findText(QStringLiteral("自動原稿送り")));
+    pDialog->findChild<QSpinBox*>("resolutionSpin")->setValue(50);
+    pDialog->findChild<QDoubleSpinBox*>("tlYSpin")->setValue(2.0);
+    pDialog->findChild<QDoubleSpinBox*>("brXSpin")->setValue(10.0);
+    ClickScan();
+    WaitUntilIdle();
+    CloseSource();
+
+    const auto expectDialog = [this](const char* pszMode, const char* pszSource, int nDpi, double dTop, double dRight) {
+        OpenSource();
+        ASSERT_EQ(Enable(true), TWRC_SUCCESS);
+        QDialog* pShown = ScanDialog();
+        ASSERT_NE(pShown, nullptr);
+        EXPECT_EQ(pShown->findChild<QComboBox*>("modeCombo")->currentText(), QString::fromUtf8(pszMode));
+        EXPECT_EQ(pShown->findChild<QComboBox*>("sourceCombo")->currentText(), QString::fromUtf8(pszSource));
+        EXPECT_EQ(pShown->findChild<QSpinBox*>("resolutionSpin")->value(), nDpi);
+        EXPECT_EQ(pShown->findChild<QDoubleSpinBox*>("tlYSpin")->value(), dTop);
+        EXPECT_EQ(pShown->findChild<QDoubleSpinBox*>("brXSpin")->value(), dRight);
+        CloseSource();
+    };
+    {
+        SCOPED_TRACE("the same device");
+        expectDialog("カラー", "自動原稿送り", 50, 2.0, 10.0);
+    }
+    {
+        SCOPED_TRACE("the other device");
+        QSettings(g_strSettingsFile, QSettings::IniFormat).setValue("Device", "test:1");
+        expectDialog("グレー", "フラットベッド", 25, 0.0, 20.0);
+    }
+}
+
+// A default resolution outside the device's own range starts at 300 dpi or
+// the allowed value nearest to it; one inside stays.
+TEST_F(DsmTest, AResolutionOutsideTheDevicesRangeStartsNear300)
+{
+    const struct {
+        const char* pszName;
+        std::map<std::string, std::string> conf;
+        int nExpected;
+    } cases[] = {
+        {"below_the_range", {{"resolution", "0.00076"}}, 300},
+        {"below_a_range_under_300", {{"resolution", "0.00076"}, {"resolution_max", "200.0"}}, 200},
+        {"above_a_range_over_300", {{"resolution", "5000.0"}, {"resolution_min", "400.0"}}, 400},
+        {"in_steps_of_7", {{"resolution", "0.5"}, {"resolution_quant", "7.0"}}, 302},
+        {"inside_the_range", {}, 25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pszName);
+        writeTestConf(c.conf);
+        OpenSource();
+        ASSERT_EQ(Enable(true), TWRC_SUCCESS);
+        ASSERT_NE(ScanDialog(), nullptr);
+        EXPECT_EQ(ScanDialog()->findChild<QSpinBox*>("resolutionSpin")->value(), c.nExpected);
+        CloseSource();
+    }
+}
+
 // "キャンセル" and the close box while idle ask the program to close the source.
 TEST_F(DsmTest, ClosingTheIdleDialogAsksToCloseTheSource)
 {
@@ -514,8 +753,8 @@ TEST_F(DsmTest, DeviceFailureEndsTheScanWithNothing)
         const char* pszStatus;
         const char* pszExpected;
     } cases[] = {
-        {"\"SANE_STATUS_IO_ERROR\"", "スキャナとの通信に失敗しました"},
-        {"\"SANE_STATUS_EOF\"", "スキャナが画像の途中で送信をやめた"},
+        {"\"SANE_STATUS_IO_ERROR\"", "読み取りに失敗しました: スキャナとの通信に失敗しました。"},
+        {"\"SANE_STATUS_EOF\"", "スキャナが画像の途中で送信をやめたため、読み取りに失敗しました。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pszStatus);
@@ -532,7 +771,14 @@ TEST_F(DsmTest, DeviceFailureEndsTheScanWithNothing)
         EXPECT_EQ(hImage, nullptr);
         ASSERT_NE(ScanDialog(), nullptr);
         EXPECT_TRUE(ScanDialog()->isVisible());
-        EXPECT_TRUE(Status().contains(QString::fromUtf8(c.pszExpected))) << Status().toStdString();
+        // Our words first; SANE's own English, when it has any, on a line of its own.
+        const QStringList lines = Status().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.front(), QString::fromUtf8(c.pszExpected)) << Status().toStdString();
+        if (lines.front().startsWith(QStringLiteral("読み取りに失敗しました:"))) {
+            ASSERT_EQ(lines.size(), 2) << Status().toStdString();
+            EXPECT_TRUE(lines.back().startsWith(QStringLiteral("詳細: "))) << Status().toStdString();
+            EXPECT_GT(lines.back().size(), 4);
+        }
         EXPECT_FALSE(ScanDialog()->findChild<QWidget*>("scanProgress")->isVisible());
         CloseSource();
     }

@@ -2,8 +2,11 @@
 
 #include "support/test_support.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
+#include <QWidget>
 
 #include <dlfcn.h>
 
@@ -27,4 +30,26 @@ QString PrepareSaneTestBackend()
     // Kept loaded past each sane_exit so that leak reports can name it.
     dlopen(VLM_SANE_BACKEND_DIR "/libsane-test.so.1", RTLD_NOW | RTLD_NODELETE);
     return s_strRoot;
+}
+
+QWidget* VisibleWindow(const char* pszName)
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (pWidget->objectName() == QLatin1String(pszName) && pWidget->isVisible())
+            return pWidget;
+    }
+    return nullptr;
+}
+
+void WhenShown(QTimer& poll, const char* pszName, std::function<void(QWidget*)> play)
+{
+    poll.disconnect();
+    QObject::connect(&poll, &QTimer::timeout, [&poll, pszName, play] {
+        if (QWidget* pWindow = VisibleWindow(pszName)) {
+            poll.stop();
+            play(pWindow);
+        }
+    });
+    poll.setInterval(10);
+    poll.start();
 }

@@ -6,4 +6,15 @@
 // (XDG_CONFIG_HOME), and returns it; later calls return the same folder.
 #include <QString>
 
+#include <functional>
+
+class QTimer;
+class QWidget;
+
 QString PrepareSaneTestBackend();
+
+// The top-level window of that object name that shows, or null.
+QWidget* VisibleWindow(const char* pszName);
+// Plays the user once the named window shows, from inside whatever loop runs:
+// poll checks every few milliseconds and stops before play runs.
+void WhenShown(QTimer& poll, const char* pszName, std::function<void(QWidget*)> play);
