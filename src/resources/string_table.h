@@ -65,6 +65,8 @@ enum : unsigned {
     IDS_FILE_TYPE_UNKNOWN = 34123,
     IDS_SCORE_TIP = 34130,            // the score pane's tooltip for colour output
     IDS_SCORE_GRAY_TIP = 34131,       // the same for grayscale output
+    IDS_SOURCE_RATIO_SMALLER = 34160,  // %1: how much smaller than the source file, "35.2"
+    IDS_SOURCE_RATIO_LARGER = 34161,   // %1: how much larger
 };
 
 // The text of string nId; empty when there is none.
