@@ -3,11 +3,13 @@
 #include "document/vellumine_doc.h"
 
 #include "codec/jpeg_codec.h"
+#include "document/compress_job.h"
 #include "document/doc_interfaces.h"
 #include "document/doc_internal.h"
 #include "document/photo_metadata.h"
 #include "image/clipboard.h"
 #include "image/dib.h"
+#include "platform/mem_file.h"
 #include "platform/message_box.h"
 #include "platform/save_file.h"
 #include "resources/string_table.h"
@@ -18,6 +20,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 namespace {
@@ -103,6 +106,22 @@ bool writeJpeg(CDib& image, const QString& strPath, const JpegEncoding& encoding
 }
 
 }  // namespace
+
+QByteArray CVellumineDoc::OutputStream(ImageEntry& entry)
+{
+    CWaitCursor wait;
+    try {
+        CMemFile file(kJobFileGrowBytes);
+        CJpegCodec codec;
+        codec.SetImage(entry.SourceFor(entry.m_params).get());
+        codec.SetMarkers(entry.m_pOutMarkers.get());
+        if (codec.Compress(file, entry.Encoding(), true) && file.GetLength() <= uint64_t(INT_MAX))
+            return QByteArray(reinterpret_cast<const char*>(file.GetBuffer()), qsizetype(file.GetLength()));
+    } catch (const CFileException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return QByteArray();
+}
 
 std::unique_ptr<ImageEntry> NewSourceEntry()
 {

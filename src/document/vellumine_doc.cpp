@@ -572,7 +572,7 @@ bool CVellumineDoc::OnCommand(UINT nID)
         return true;
     case ID_EDIT_COPY_OUTPUT:
         if (pEntry && !pEntry->IsBusy() && pEntry->m_pOutImage && m_pFrame)
-            m_pFrame->NoteClipboardCopy(pEntry->m_pOutImage.get());
+            m_pFrame->NoteOutputCopy(pEntry->m_pOutImage.get(), OutputStream(*pEntry));
         return true;
     case ID_EDIT_PASTE:
         OnEditPaste();

@@ -151,6 +151,9 @@ private:
     void FinishJob(ImageEntry* pEntry);
     void OnScored(ImageEntry* pEntry);
     void RefreshStaleOutput();
+    // The stream saving writes for the record's output: its parameters,
+    // coding and markers. Empty when it cannot be made.
+    QByteArray OutputStream(ImageEntry& entry);
     void SetReduction(int nReduction);
     void OnTool(int nIndex);
     void OnTwainAcquire();

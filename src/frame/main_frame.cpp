@@ -860,9 +860,9 @@ void CMainFrame::focusInEvent(QFocusEvent* pEvent)
 
 // ---- clipboard, drops, closing ----------------------------------------------
 
-void CMainFrame::NoteClipboardCopy(const CDib* pImage)
+void CMainFrame::NoteOutputCopy(const CDib* pImage, const QByteArray& jpeg)
 {
-    if (!pImage || !pImage->CopyToClipboard())
+    if (!pImage || !pImage->CopyToClipboard(jpeg))
         return;
     const qint64 nBits = pImage->GetBitCount();
     const qint64 nPalette = nBits <= 8 ? (qint64(1) << nBits) : 0;

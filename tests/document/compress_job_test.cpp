@@ -385,6 +385,9 @@ TEST_F(JobTest, AFailedJobIsTriedAgainOnlyAfterAnotherChange)
 
 TEST_F(JobTest, HiddenRecordsJobRunsAtIdlePriority)
 {
+    // Standard tables: the job's two threads, with no third one that may end
+    // before the count.
+    m_doc.SetOptimizeCoding(false);
     ASSERT_EQ(m_doc.AddEntry(MakeEntry("A", 48, 64)), 1);
     ASSERT_TRUE(WaitForJobs(m_doc));
     // A's score is in: showing A again below reports nothing new.

@@ -27,6 +27,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
@@ -1552,3 +1553,45 @@ TEST_F(MainFrameTest, ToolTitlesAreShownAsWritten)
 }
 
 }  // namespace
+
+// Optimised tables by default; the command turns them off for every
+// compression from then on (the shown picture at once) and the settings keep
+// it. Copying the result offers the very stream saving writes, as image/jpeg.
+TEST_F(MainFrameTest, OptimisedCodingCommandAndTheCopiedStream)
+{
+    CFakeClipboard clipboard;
+    ImageEntry* pEntry = Open("photo.bmp", 160, 120);
+    ASSERT_TRUE(Settle());
+    const auto checked = [&] { return m_pFrame->GetRouter().QueryState(ID_OPTION_OPTIMIZE_CODING).m_nCheck; };
+    const auto copyAndSave = [&](QByteArray& copied, QByteArray& saved) {
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_EDIT_COPY_OUTPUT));
+        copied = clipboard.m_jpeg;
+        const QString strPath = m_strDir + QStringLiteral("/saved.jpg");
+        ASSERT_TRUE(m_pDoc->OnSaveDocument(strPath));
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        saved = file.readAll();
+    };
+    EXPECT_EQ(checked(), 1);
+    const DWORD nOptimised = pEntry->m_nCompressedSize;
+    QByteArray copied, saved;
+    ASSERT_NO_FATAL_FAILURE(copyAndSave(copied, saved));
+    EXPECT_EQ(copied, saved);
+    EXPECT_EQ(qint64(nOptimised), saved.size());
+    EXPECT_FALSE(clipboard.m_block.isEmpty());  // the bitmap still goes with it
+
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_OPTION_OPTIMIZE_CODING));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(checked(), 0);
+    EXPECT_GT(pEntry->m_nCompressedSize, nOptimised);
+    ASSERT_NO_FATAL_FAILURE(copyAndSave(copied, saved));
+    EXPECT_EQ(copied, saved);
+    EXPECT_EQ(qint64(pEntry->m_nCompressedSize), saved.size());
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "OptimizeCoding", -1, m_strIni), 0);
+
+    // A stored 0 wins at the next start.
+    Stop();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(checked(), 0);
+    EXPECT_FALSE(m_pDoc->GetOptimizeCoding());
+}
