@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 
     const JpegParams params = paramsFor(nSize);
     CMemFile file;
-    if (!codec.Compress(file, params, true))
+    // Optimised tables, saving's default, half the time.
+    if (!codec.Compress(file, JpegEncoding(params, int32_t(nSize / 120 % 2)), true))
         std::abort();  // every picture that opens can be saved
     file.SeekToBegin();
     CDib saved;

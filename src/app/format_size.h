@@ -11,6 +11,11 @@ QString FormatSize(uint64_t nBytes);
 // The short size alone, "120KB": what a narrow status bar keeps.
 QString FormatShortSize(uint64_t nBytes);
 
+// The compressed size against the source file's, to a tenth of a percent:
+// "元ファイル比 −35.2 %", or "元ファイルより 12.3 % 大きい" for a larger
+// result; empty unless both sizes are known.
+QString FormatSourceRatio(uint64_t nCompressed, uint64_t nSource);
+
 // The count in decimal with "," between groups of three digits, whatever the
 // user's regional settings.
 QString GroupDigits(uint64_t nCount);

@@ -4,6 +4,7 @@
 // called on the user-interface thread.
 #include "codec/jpeg_params.h"
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 
@@ -41,6 +42,9 @@ public:
     virtual CNotifyReceiver* GetNotifyReceiver() = 0;
 
     virtual void NoteClipboardCopy(const CDib* pImage) = 0;
+    // The result with the stream saving writes for it, for others to take as
+    // it is; an empty stream copies the picture alone.
+    virtual void NoteOutputCopy(const CDib* pImage, const QByteArray&) { NoteClipboardCopy(pImage); }
 
     // The parameters the quality bar and the progressive and grayscale
     // commands show now: what saving writes.

@@ -3,11 +3,13 @@
 #include "document/vellumine_doc.h"
 
 #include "codec/jpeg_codec.h"
+#include "document/compress_job.h"
 #include "document/doc_interfaces.h"
 #include "document/doc_internal.h"
 #include "document/photo_metadata.h"
 #include "image/clipboard.h"
 #include "image/dib.h"
+#include "platform/mem_file.h"
 #include "platform/message_box.h"
 #include "platform/save_file.h"
 #include "resources/string_table.h"
@@ -18,6 +20,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <climits>
 #include <new>
 
 namespace {
@@ -89,7 +92,8 @@ private:
 
 // Writes beside the target and replaces it only when every byte is out, so a
 // failed save leaves the old file whole. File errors are raised.
-bool writeJpeg(CDib& image, const QString& strPath, const JpegParams& params, const std::vector<JpegMarker>* pMarkers)
+bool writeJpeg(CDib& image, const QString& strPath, const JpegEncoding& encoding,
+               const std::vector<JpegMarker>* pMarkers)
 {
     CSaveFile file;
     if (!file.Open(strPath))
@@ -98,10 +102,26 @@ bool writeJpeg(CDib& image, const QString& strPath, const JpegParams& params, co
     codec.SetImage(&image);
     codec.SetMarkers(pMarkers);
     // Swap on: the rows are stored blue, green, red; the file holds true colours.
-    return codec.Compress(file, params, true) && file.Commit();
+    return codec.Compress(file, encoding, true) && file.Commit();
 }
 
 }  // namespace
+
+QByteArray CVellumineDoc::OutputStream(ImageEntry& entry)
+{
+    CWaitCursor wait;
+    try {
+        CMemFile file(kJobFileGrowBytes);
+        CJpegCodec codec;
+        codec.SetImage(entry.SourceFor(entry.m_params).get());
+        codec.SetMarkers(entry.m_pOutMarkers.get());
+        if (codec.Compress(file, entry.Encoding(), true) && file.GetLength() <= uint64_t(INT_MAX))
+            return QByteArray(reinterpret_cast<const char*>(file.GetBuffer()), qsizetype(file.GetLength()));
+    } catch (const CFileException&) {
+    } catch (const std::bad_alloc&) {
+    }
+    return QByteArray();
+}
 
 std::unique_ptr<ImageEntry> NewSourceEntry()
 {
@@ -223,7 +243,8 @@ bool CVellumineDoc::OnSaveDocument(const QString& strPath)
         try {
             // What the window shows now, even while a preview job still runs.
             const JpegParams params = m_pFrame->GetCurrentParams();
-            bWritten = writeJpeg(*pEntry->SourceFor(params), strPath, params, pEntry->MarkersFor(params).get());
+            bWritten = writeJpeg(*pEntry->SourceFor(params), strPath, EncodingFor(params),
+                                 pEntry->MarkersFor(params).get());
         } catch (const CFileException&) {
             bWriteError = true;
         }

@@ -116,6 +116,13 @@ QString scoreTip(bool bGray)
                .arg(strLimit1, LossRangeWord(0.0), strLimit2, LossRangeWord(kNoLossLimit), LossRangeWord(kSlightLossLimit));
 }
 
+// The tip ends with what the result saves against the source file.
+QString withSourceRatio(const QString& strTip, const ImageEntry& entry)
+{
+    const QString strRatio = FormatSourceRatio(entry.m_nCompressedSize, entry.m_nFileSize);
+    return strRatio.isEmpty() ? strTip : strTip + QLatin1Char('\n') + strRatio;
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CVellumineApp& app, CVellumineDoc& doc, QWidget* pParent)
@@ -426,7 +433,7 @@ void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
     for (int n = 2; n <= 3; ++n)
         m_apPanes[n]->setToolTip(astrText[n]);
     showScore(*m_pStatus, score);
-    m_pScorePane->setToolTip(pEntry ? scoreTip(pEntry->m_params.grayscale != 0) : QString());
+    m_pScorePane->setToolTip(pEntry ? withSourceRatio(scoreTip(pEntry->m_params.grayscale != 0), *pEntry) : QString());
 }
 
 void CMainFrame::CreateProgressBar()
@@ -940,9 +947,9 @@ void CMainFrame::focusInEvent(QFocusEvent* pEvent)
 
 // ---- clipboard, drops, closing ----------------------------------------------
 
-void CMainFrame::NoteClipboardCopy(const CDib* pImage)
+void CMainFrame::NoteOutputCopy(const CDib* pImage, const QByteArray& jpeg)
 {
-    if (!pImage || !pImage->CopyToClipboard())
+    if (!pImage || !pImage->CopyToClipboard(jpeg))
         return;
     const qint64 nBits = pImage->GetBitCount();
     const qint64 nPalette = nBits <= 8 ? (qint64(1) << nBits) : 0;

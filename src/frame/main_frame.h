@@ -67,7 +67,8 @@ public:
     QPoint GetZoomCenter() const override { return m_ptZoomCenter; }
     void SetZoomCenter(const QPoint& ptCenter) override { m_ptZoomCenter = ptCenter; }
     CNotifyReceiver* GetNotifyReceiver() override { return &m_notify; }
-    void NoteClipboardCopy(const CDib* pImage) override;
+    void NoteClipboardCopy(const CDib* pImage) override { NoteOutputCopy(pImage, QByteArray()); }
+    void NoteOutputCopy(const CDib* pImage, const QByteArray& jpeg) override;
     JpegParams GetCurrentParams() const override;
     void ShowWaitCursor(bool bShow) override;
     void EnableMainWindow(bool bEnable) override;

@@ -75,14 +75,21 @@ QByteArray packedOf(const QImage& source)
     return packed;
 }
 
-// Holds the bitmap file; the picture for other programs is made only when one asks.
+// Holds the bitmap file; the picture for other programs is made only when one
+// asks. A JPEG stream given with it goes out exactly as it is.
 class CDibMimeData : public QMimeData {
 public:
-    explicit CDibMimeData(const QByteArray& packed) : m_packed(packed) {}
+    explicit CDibMimeData(const QByteArray& packed, const QByteArray& jpeg = QByteArray())
+        : m_packed(packed), m_jpeg(jpeg)
+    {
+    }
 
     QStringList formats() const override
     {
-        return {QString::fromLatin1(kDibMimeType), QStringLiteral("application/x-qt-image")};
+        QStringList types{QString::fromLatin1(kDibMimeType), QStringLiteral("application/x-qt-image")};
+        if (!m_jpeg.isEmpty())
+            types << QString::fromLatin1(kJpegMimeType);
+        return types;
     }
     bool hasFormat(const QString& strType) const override { return formats().contains(strType); }
 
@@ -93,11 +100,14 @@ protected:
             return fileHeaderFor(m_packed) + m_packed;
         if (strType == QLatin1String("application/x-qt-image"))
             return imageOf(m_packed);
+        if (strType == QLatin1String(kJpegMimeType) && !m_jpeg.isEmpty())
+            return m_jpeg;
         return QMimeData::retrieveData(strType, type);
     }
 
 private:
     QByteArray m_packed;
+    QByteArray m_jpeg;
 };
 
 class CQtClipboard : public CClipboard {
@@ -108,9 +118,11 @@ public:
         return pData && (pData->hasFormat(kDibMimeType) || pData->hasImage());
     }
 
-    bool SetDib(const QByteArray& packed) override
+    bool SetDib(const QByteArray& packed) override { return SetDibAndJpeg(packed, QByteArray()); }
+
+    bool SetDibAndJpeg(const QByteArray& packed, const QByteArray& jpeg) override
     {
-        QGuiApplication::clipboard()->setMimeData(new CDibMimeData(packed));
+        QGuiApplication::clipboard()->setMimeData(new CDibMimeData(packed, jpeg));
         return true;
     }
 

@@ -17,6 +17,8 @@ public:
     virtual bool IsDibAvailable() const = 0;
     // Replaces the clipboard's contents with the packed bitmap; false if refused.
     virtual bool SetDib(const QByteArray& packed) = 0;
+    // The same, offering beside it the picture's own JPEG stream as kJpegMimeType.
+    virtual bool SetDibAndJpeg(const QByteArray& packed, const QByteArray&) { return SetDib(packed); }
     // The clipboard's picture as a packed bitmap; empty when there is none.
     virtual QByteArray GetDib() const = 0;
     // The picture as a whole bitmap file, when another program offered it in
@@ -28,3 +30,4 @@ public:
 
 // MIME type of the packed bitmap: a bitmap file (14-byte header in front).
 inline constexpr char kDibMimeType[] = "image/bmp";
+inline constexpr char kJpegMimeType[] = "image/jpeg";

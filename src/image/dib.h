@@ -73,7 +73,8 @@ public:
     bool StretchDraw(QPainter& dc, const QRect& rcDest, const QRect& rcSrc) const;
 
     // The clipboard holds the packed form; reads stay within the block it gives.
-    bool CopyToClipboard() const;
+    // jpeg, when given, goes beside it: the picture's own compressed stream.
+    bool CopyToClipboard(const QByteArray& jpeg = QByteArray()) const;
     bool PasteFromClipboard();
 
     // Packed size: 40 + 4 * N (without masks) + S * height.

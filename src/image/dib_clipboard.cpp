@@ -6,7 +6,7 @@
 
 #include <climits>
 
-bool CDib::CopyToClipboard() const
+bool CDib::CopyToClipboard(const QByteArray& jpeg) const
 {
     const size_t nPacked = GetPackedSize();
     if (nPacked == 0 || nPacked > size_t(INT_MAX)) {
@@ -23,7 +23,8 @@ bool CDib::CopyToClipboard() const
     }
     if (!WritePacked(block.data(), nPacked))
         return false;
-    return CClipboard::Get().SetDib(block);
+    CClipboard& clipboard = CClipboard::Get();
+    return jpeg.isEmpty() ? clipboard.SetDib(block) : clipboard.SetDibAndJpeg(block, jpeg);
 }
 
 bool CDib::PasteFromClipboard()

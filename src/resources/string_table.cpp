@@ -65,6 +65,8 @@ const StringEntry kStrings[] = {
      "%1 以上 %3 未満: 注意して見ると分かります (「%4」)\n"
      "%3 以上: 「%5」。3 を超えると、はっきり見えます\n"
      "スコアの最後の言葉は、この区切りで決まります。"},
+    {IDS_SOURCE_RATIO_SMALLER, "元ファイル比 −%1 %"},
+    {IDS_SOURCE_RATIO_LARGER, "元ファイルより %1 % 大きい"},
     {IDS_PARSE_INT_RANGE, "%1 から %2 までの整数を入力してください。"},
     {IDS_PARSE_UINT, "正の整数を入力してください。"},
     {IDS_SETTINGS_NOT_SAVED, "設定と履歴を %1 に保存できませんでした。\n%2"},
@@ -123,6 +125,7 @@ const StringEntry kStrings[] = {
     {ID_TOOL_SIZE_CURVE, "品質ごとの圧縮サイズを曲線で表示し、目標サイズに収まる品質を探す\nサイズと品質の曲線"},
     {ID_TOOL_PHOTO_SETTINGS, "開くときの画像の回転と、保存するメタデータを設定\n写真の設定"},
     {ID_VIEW_DIFFERENCE, "圧縮で変わった所を結果の代わりに表示\n差分表示 (D)"},
+    {ID_OPTION_OPTIMIZE_CODING, "画像ごとに最適なハフマン符号で圧縮し、画質を変えずにファイルを小さくする\nハフマン符号を最適化"},
     {ID_DIFF_TIMES_1, "差分をそのままの大きさで表示\n差分 x1"},
     {ID_DIFF_TIMES_4, "差分を4倍に強調して表示\n差分 x4"},
     {ID_DIFF_TIMES_16, "差分を16倍に強調して表示\n差分 x16"},

@@ -66,6 +66,8 @@ enum : unsigned {
     IDS_SCORE_TIP = 34130,            // the score pane's tooltip for colour output
     IDS_SCORE_GRAY_TIP = 34131,       // the same for grayscale output
     IDS_SCORE_SCALE_TIP = 34140,      // %1, %3: the butteraugli limits; %2, %4, %5: the words below, between, above
+    IDS_SOURCE_RATIO_SMALLER = 34160,  // %1: how much smaller than the source file, "35.2"
+    IDS_SOURCE_RATIO_LARGER = 34161,   // %1: how much larger
 };
 
 // The text of string nId; empty when there is none.

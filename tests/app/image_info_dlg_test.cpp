@@ -192,6 +192,39 @@ TEST(ImageInfo, TheLastScoreOnALineBelowTheOthers)
     EXPECT_EQ(pLast->geometry(), without.Item<QLabel>(CImageInfoDlg::IDC_PROGRESSIVE)->geometry());
 }
 
+// Our line below the score: what the result saves against the source file,
+// or how much larger it came out.
+TEST(ImageInfo, TheSavingAgainstTheSourceFileBelowTheScore)
+{
+    const struct {
+        DWORD nCompressed;
+        DWORD nFileSize;
+        const char* pszText;  // UTF-8
+    } cases[] = {
+        {64800, 100000, "元ファイル比 −35.2 %"},
+        {112300, 100000, "元ファイルより 12.3 % 大きい"},
+        {0, 100000, ""},
+        {64800, 0, ""},
+    };
+    for (const auto& c : cases) {
+        ImageEntry entry;
+        entry.m_nCompressedSize = c.nCompressed;
+        entry.m_nFileSize = c.nFileSize;
+        entry.m_score = ImageScore{0.9512, 1.5, true};
+        CImageInfoDlg dlg(entry);
+        const auto* pRatio = dlg.findChild<QLabel*>(QStringLiteral("sourceratio"));
+        ASSERT_NE(pRatio, nullptr);
+        EXPECT_EQ(pRatio->text(), QString::fromUtf8(c.pszText));
+        const auto* pScore = dlg.findChild<QLabel*>(QStringLiteral("score"));
+        const auto* pOk = dlg.Item<QPushButton>(1);
+        ASSERT_NE(pScore, nullptr);
+        ASSERT_NE(pOk, nullptr);
+        EXPECT_GE(pRatio->y(), pScore->geometry().bottom());
+        EXPECT_GT(pOk->y(), pRatio->geometry().bottom());
+        EXPECT_LE(pOk->geometry().bottom(), dlg.height());
+    }
+}
+
 TEST_F(ImageInfoTest, CommandNeedsACurrentRecord)
 {
     CCmdUI cmdUI;

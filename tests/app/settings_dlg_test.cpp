@@ -267,7 +267,7 @@ TEST_F(SettingsCommandTest, OkStoresTheWholeSectionInOrderAndNewPicturesTakeTheD
     }
     EXPECT_EQ(keys, (QByteArrayList{"Grayscale=1", "DownSampling=3,1", "Quality=42", "Progressive=0",
                                     "EnableDownSampling=1", "UseSusiePlugin=1", "UseSusiePath=0", "SPIPath=",
-                                    "ClearClipboard=0", "ClearClipboardSize=64"}));
+                                    "ClearClipboard=0", "ClearClipboardSize=64", "OptimizeCoding=1"}));
 
     // The picture open keeps its parameters; the next one starts with the new defaults.
     EXPECT_EQ(pOpen->m_params, (JpegParams{70, 3, 1, 0, 1}));

@@ -151,6 +151,13 @@ public:
     bool SetDib(const QByteArray& packed) override
     {
         m_block = packed;
+        m_jpeg.clear();
+        return true;
+    }
+    bool SetDibAndJpeg(const QByteArray& packed, const QByteArray& jpeg) override
+    {
+        SetDib(packed);
+        m_jpeg = jpeg;
         return true;
     }
     QByteArray GetDib() const override { return m_block; }
@@ -162,6 +169,7 @@ public:
     }
 
     QByteArray m_block;
+    QByteArray m_jpeg;
     bool m_bOwner = false;  // whether the program still owns what it put there
     int m_nClears = 0;
 

@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QScrollBar>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMap>
@@ -173,7 +174,7 @@ protected:
         CJpegCodec codec;
         codec.SetImage(pPicture.get());
         codec.SetMarkers(&markers);
-        EXPECT_TRUE(codec.CompressToFile(strPath, {95, 1, 1, 0, 0}));
+        EXPECT_TRUE(codec.CompressToFile(strPath, JpegParams{95, 1, 1, 0, 0}));
         EXPECT_NE(m_pApp->OpenDocumentFile(strPath), nullptr);
         return m_pDoc->GetCurrentEntry();
     }
@@ -454,8 +455,13 @@ TEST_F(MainFrameTest, ScorePaneFollowsTheShownResultAndClearsOnAChange)
     EXPECT_FALSE(m_pFrame->GetScoreText().isEmpty());
 
     // Its tooltip says what the result was compared with: the source's luma for grey output;
-    // then what the numbers mean, and the bands the word at the end follows.
+    // then what the numbers mean, the bands the word at the end follows, and what it saves
+    // against the source file.
+    const auto ratioLine = [pEntry] {
+        return QLatin1Char('\n') + FormatSourceRatio(pEntry->m_nCompressedSize, pEntry->m_nFileSize);
+    };
     EXPECT_TRUE(pStatus->GetPane(5)->toolTip().startsWith(LoadStringId(IDS_SCORE_TIP)));
+    EXPECT_TRUE(pStatus->GetPane(5)->toolTip().endsWith(ratioLine()));
     for (const char* pszBand : {"butteraugli 1.0 未満: ほとんどの人には劣化が見えません (「劣化なし」)",
                                 "1.0 以上 2.0 未満: 注意して見ると分かります (「軽微」)",
                                 "2.0 以上: 「目立つ」。3 を超えると、はっきり見えます"})
@@ -464,6 +470,7 @@ TEST_F(MainFrameTest, ScorePaneFollowsTheShownResultAndClearsOnAChange)
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(pEntry->m_params.grayscale);
     EXPECT_TRUE(pStatus->GetPane(5)->toolTip().startsWith(LoadStringId(IDS_SCORE_GRAY_TIP)));
+    EXPECT_TRUE(pStatus->GetPane(5)->toolTip().endsWith(ratioLine()));
     EXPECT_TRUE(pStatus->GetPane(5)->toolTip().contains(QStringLiteral("輝度")));
 }
 
@@ -475,7 +482,7 @@ TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickByKeysAndByTarg
     CQualityCurveWnd* pWnd = m_pFrame->GetQualityCurve();
     ASSERT_NE(pWnd, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pWnd));
-    const SizeKey key = SizeKey::Of(pEntry->m_params);
+    const SizeKey key = SizeKey::Of(pEntry->Encoding());
     const CQualitySizes& sizes = pEntry->m_sizes[key];
     ASSERT_TRUE(QTest::qWaitFor([&] { return sizes.GetKnownCount() == 100; }, 120000));  // idle workers on a busy machine
     QCoreApplication::sendPostedEvents();
@@ -549,7 +556,7 @@ TEST_F(MainFrameTest, TheCurveIsMeasuredAgainUnderANewMetadataRuleAndItsSearchSt
     ASSERT_TRUE(Settle());
     CQualityCurveWnd* pWnd = ShowCurve();
     ASSERT_NE(pWnd, nullptr);
-    const SizeKey key = SizeKey::Of(pEntry->m_params);
+    const SizeKey key = SizeKey::Of(pEntry->Encoding());
     const auto known = [&] { return pEntry->m_sizes[key].GetKnownCount(); };  // the cache is emptied
     ASSERT_TRUE(QTest::qWaitFor([&] { return known() == 100; }, 120000));
     const uint64_t nTarget = pEntry->m_sizes[key].Get(50);
@@ -600,7 +607,7 @@ TEST_F(MainFrameTest, TheCurveDropsAnAnswerThatNoLongerApplies)
     ImageEntry* pEntry = Open(QStringLiteral("c.bmp"));
     ASSERT_TRUE(Settle());
     ASSERT_EQ(m_pFrame->ShowQualityCurve(), pWnd);
-    Find(pWnd, pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].Get(pEntry->m_params.quality) / 2);
+    Find(pWnd, pEntry->m_sizes[SizeKey::Of(pEntry->Encoding())].Get(pEntry->m_params.quality) / 2);
     ASSERT_TRUE(m_pDoc->GetSizing().IsSearching());
     m_pFrame->SendCommand(ID_FILE_CLOSE);
     ASSERT_NE(m_pDoc->GetCurrentEntry(), pEntry);
@@ -1666,3 +1673,45 @@ TEST_F(MainFrameTest, ToolTitlesAreShownAsWritten)
 }
 
 }  // namespace
+
+// Optimised tables by default; the command turns them off for every
+// compression from then on (the shown picture at once) and the settings keep
+// it. Copying the result offers the very stream saving writes, as image/jpeg.
+TEST_F(MainFrameTest, OptimisedCodingCommandAndTheCopiedStream)
+{
+    CFakeClipboard clipboard;
+    ImageEntry* pEntry = Open("photo.bmp", 160, 120);
+    ASSERT_TRUE(Settle());
+    const auto checked = [&] { return m_pFrame->GetRouter().QueryState(ID_OPTION_OPTIMIZE_CODING).m_nCheck; };
+    const auto copyAndSave = [&](QByteArray& copied, QByteArray& saved) {
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_EDIT_COPY_OUTPUT));
+        copied = clipboard.m_jpeg;
+        const QString strPath = m_strDir + QStringLiteral("/saved.jpg");
+        ASSERT_TRUE(m_pDoc->OnSaveDocument(strPath));
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        saved = file.readAll();
+    };
+    EXPECT_EQ(checked(), 1);
+    const DWORD nOptimised = pEntry->m_nCompressedSize;
+    QByteArray copied, saved;
+    ASSERT_NO_FATAL_FAILURE(copyAndSave(copied, saved));
+    EXPECT_EQ(copied, saved);
+    EXPECT_EQ(qint64(nOptimised), saved.size());
+    EXPECT_FALSE(clipboard.m_block.isEmpty());  // the bitmap still goes with it
+
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_OPTION_OPTIMIZE_CODING));
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(checked(), 0);
+    EXPECT_GT(pEntry->m_nCompressedSize, nOptimised);
+    ASSERT_NO_FATAL_FAILURE(copyAndSave(copied, saved));
+    EXPECT_EQ(copied, saved);
+    EXPECT_EQ(qint64(pEntry->m_nCompressedSize), saved.size());
+    EXPECT_EQ(GetPrivateProfileInt("Settings", "OptimizeCoding", -1, m_strIni), 0);
+
+    // A stored 0 wins at the next start.
+    Stop();
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_EQ(checked(), 0);
+    EXPECT_FALSE(m_pDoc->GetOptimizeCoding());
+}

@@ -50,6 +50,27 @@ TEST(Clipboard, CopyPutsThePackedBitmapAndAPicture)
     EXPECT_EQ(image.pixel(0, 0), qRgb(p[2], p[1], p[0]));
 }
 
+// A compressed result goes with its own stream, exactly as given; a plain
+// copy offers none.
+TEST(Clipboard, ACopyWithItsJpegOffersTheStreamAsItIs)
+{
+    CDib dib;
+    makeImage(dib, 5, 2);
+    const QByteArray jpeg("\xFF\xD8 any bytes \0 at all \xFF\xD9", 22);
+    ASSERT_TRUE(dib.CopyToClipboard(jpeg));
+    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(pData, nullptr);
+    EXPECT_TRUE(pData->hasFormat(kJpegMimeType));
+    EXPECT_EQ(pData->data(kJpegMimeType), jpeg);
+    EXPECT_EQ(pData->data(kDibMimeType).size(), 14 + 72);
+    EXPECT_TRUE(pData->hasImage());
+
+    ASSERT_TRUE(dib.CopyToClipboard());
+    pData = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(pData, nullptr);
+    EXPECT_FALSE(pData->hasFormat(kJpegMimeType));
+}
+
 TEST(Clipboard, CopyThenPasteGivesTheSameImage)
 {
     CDib source;
