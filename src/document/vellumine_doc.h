@@ -144,6 +144,7 @@ private:
     void FinishJob(ImageEntry* pEntry);
     void OnScored(ImageEntry* pEntry);
     void RefreshStaleOutput();
+    // nReduction 0: fitted to the pane.
     void SetReduction(int nReduction);
     void OnTool(int nIndex);
     void OnTwainAcquire();

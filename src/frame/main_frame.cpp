@@ -21,6 +21,7 @@
 #include "resources/string_table.h"
 #include "views/compressed_view.h"
 #include "views/compressed_zoom_view.h"
+#include "views/pane_labels.h"
 #include "views/vellumine_view.h"
 #include "views/zoom_rects.h"
 #include "views/zoom_view.h"
@@ -50,6 +51,10 @@
 namespace {
 
 const char kWindowSection[] = "Window";
+// Ours: how pictures open and what the source view draws over them.
+const char kViewsSection[] = "Views";
+const char kOpenFittedKey[] = "OpenFitted";
+const char kZoomOutlineKey[] = "ZoomOutline";
 
 // The first texts of panes 1 to 4; overwritten before the window shows.
 const unsigned kPaneStrings[5] = {0, IDS_PANE_INFO, IDS_PANE_ORIGINAL, IDS_PANE_COMPRESSED, IDS_PANE_ZOOM};
@@ -175,9 +180,17 @@ void CMainFrame::ReadPlacement()
     m_nStartRowPercent = nRow;
 }
 
+void CMainFrame::ReadViewOptions()
+{
+    const CProfileSection profile(QString::fromLatin1(kViewsSection));
+    m_bOpenFitted = profile.GetInt(QString::fromLatin1(kOpenFittedKey), 1) != 0;
+    m_bZoomOutline = profile.GetInt(QString::fromLatin1(kZoomOutlineKey), 1) != 0;
+}
+
 bool CMainFrame::Create()
 {
     ReadPlacement();
+    ReadViewOptions();
 
     m_pCommandUI = std::make_unique<CCommandUI>(m_router, this);
 
@@ -307,6 +320,12 @@ void CMainFrame::CreateStatusBar()
     const ImageScore widest{0.9999, 99.99, true};
     pStatus->SetPaneWidth(5, QFontMetrics(pStatus->font()).horizontalAdvance(FormatScore(widest) + QStringLiteral("劣化")) +
                                  2 * m_pScorePane->frameWidth() + 2 * m_pScorePane->indent() + 2);
+    // Ours too: which difference the compressed views show, while they show one.
+    m_pDiffPane = pStatus->AddPane(QString());
+    m_pDiffPane->setObjectName(QStringLiteral("diffpane"));
+    m_pDiffPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pDiffPane->setIndent(2);
+    m_pDiffPane->setVisible(false);
     setStatusBar(pStatus);
     SetStatusLayout(false);
 }
@@ -322,6 +341,47 @@ void CMainFrame::SetStatusLayout(bool bMenuHelp)
     for (int n = 1; n < 5; ++n)
         m_apPanes[n]->setVisible(!bMenuHelp);
     m_pScorePane->setVisible(!bMenuHelp);
+    m_pDiffPane->setVisible(!bMenuHelp && !m_pDiffPane->text().isEmpty());
+}
+
+QString CMainFrame::GetDiffPaneText() const
+{
+    return m_pDiffPane ? m_pDiffPane->text() : QString();
+}
+
+void CMainFrame::OnDiffModeChanged()
+{
+    InvalidateCompressedViews();
+    if (!m_pDiffPane)
+        return;
+    m_pDiffPane->setText(DiffViewLabel(m_diffMode.GetView()));
+    m_pDiffPane->setVisible(!m_pDiffPane->text().isEmpty() && m_nOpenMenus == 0);
+}
+
+void CMainFrame::SetFlipped(bool bFlipped)
+{
+    if (bFlipped == m_bFlipped)
+        return;
+    m_bFlipped = bFlipped;
+    // Both pictures are converted already: a repaint, not an invalidation.
+    if (auto* pView = qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(1)))
+        pView->Repaint();
+    if (auto* pView = qobject_cast<CZoomView*>(m_pSplitter->GetZoomView(1)))
+        pView->InvalidateMagnifier();
+}
+
+int CMainFrame::GetSplitColumn() const
+{
+    auto* pView = m_pSplitter ? qobject_cast<CCompressedView*>(m_pSplitter->GetMainView(1)) : nullptr;
+    return pView ? pView->GetSplitColumn() : -1;
+}
+
+QRect CMainFrame::GetZoomOutline() const
+{
+    if (!m_bZoomOutline || !m_pSplitter || !m_pSplitter->IsZoomShown())
+        return {};
+    auto* pZoom = qobject_cast<CZoomView*>(m_pSplitter->GetZoomView(0));
+    return pZoom ? pZoom->GetSourceRect() : QRect();
 }
 
 void CMainFrame::SetPaneText(int nPane, const QString& strText)
@@ -520,6 +580,8 @@ void CMainFrame::InvalidateZoomViews()
         if (auto* pView = qobject_cast<CZoomView*>(m_pSplitter->GetZoomView(n)))
             pView->InvalidateMagnifier();
     }
+    if (CVellumineView* pSource = GetSourceView())
+        pSource->UpdateOutline();
 }
 
 void CMainFrame::InvalidateCompressedViews()
@@ -724,6 +786,23 @@ bool CMainFrame::OnCommand(UINT nID)
     case ID_TOOL_SIZE_CURVE:
         ShowQualityCurve();
         return true;
+    case ID_VIEW_SPLIT_COMPARE:
+        m_bSplitCompare = !m_bSplitCompare;
+        if (auto* pView = qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(1)))
+            pView->Repaint();
+        InvalidateZoomViews();
+        return true;
+    case ID_VIEW_ZOOM_OUTLINE:
+    case ID_VIEW_OPEN_FITTED: {
+        bool& bOption = nID == ID_VIEW_ZOOM_OUTLINE ? m_bZoomOutline : m_bOpenFitted;
+        bOption = !bOption;
+        CProfileSection profile(QString::fromLatin1(kViewsSection));
+        profile.WriteInt(QString::fromLatin1(nID == ID_VIEW_ZOOM_OUTLINE ? kZoomOutlineKey : kOpenFittedKey),
+                         bOption ? 1 : 0);
+        if (CVellumineView* pSource = GetSourceView())
+            pSource->UpdateOutline();
+        return true;
+    }
     default:
         return m_diffMode.OnCommand(nID);
     }
@@ -780,6 +859,15 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& cmdUI)
         break;
     case ID_TOOL_SIZE_CURVE:
         cmdUI.Enable(m_pDoc != nullptr);
+        break;
+    case ID_VIEW_SPLIT_COMPARE:
+        cmdUI.SetCheck(m_bSplitCompare ? 1 : 0);
+        break;
+    case ID_VIEW_ZOOM_OUTLINE:
+        cmdUI.SetCheck(m_bZoomOutline ? 1 : 0);
+        break;
+    case ID_VIEW_OPEN_FITTED:
+        cmdUI.SetCheck(m_bOpenFitted ? 1 : 0);
         break;
     default:
         return m_diffMode.OnUpdateCommand(cmdUI);

@@ -2,6 +2,7 @@
 
 #include "image/dib.h"
 #include "image/dib_draw.h"
+#include "metrics/butteraugli_map.h"
 
 #include <QPainter>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -228,6 +230,7 @@ DiffView NextDiffScale(DiffView view)
     case DiffView::Times1: return DiffView::Times4;
     case DiffView::Times4: return DiffView::Times16;
     case DiffView::Times16: return DiffView::FalseColour;
+    case DiffView::FalseColour: return DiffView::HeatMap;
     default: return DiffView::Times1;
     }
 }
@@ -247,10 +250,64 @@ QRgb FalseColour(int nMagnitude)
     return falseColours()[size_t(std::clamp(nMagnitude, 0, 255))];
 }
 
+QRgb HeatColour(float fDistance)
+{
+    const float m = fDistance * kHeatColourPerUnit + 0.5f;
+    return falseColours()[m >= 255 ? 255 : m > 0 ? size_t(m) : 0];
+}
+
+bool MakeHeatTile(const CButteraugliMap& map, int nReduction, const QRect& rcTile, QImage& image)
+{
+    const int nWidth = map.GetWidth(), nHeight = map.GetHeight();
+    if (nReduction < 1 || rcTile.isEmpty() || nWidth / nReduction <= 0 || nHeight / nReduction <= 0)
+        return false;
+    image = QImage(rcTile.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    try {
+        const int nShownW = nWidth / nReduction, nShownH = nHeight / nReduction;
+        const auto [x0, x1] = footprint(rcTile.left(), rcTile.right(), nWidth, nShownW);
+        std::vector<float> row(size_t(x1 - x0));
+        if (nReduction == 1) {
+            for (int y = 0; y < rcTile.height(); ++y) {
+                map.Row(rcTile.top() + y, x0, x1 - x0, row.data());
+                auto* pOut = reinterpret_cast<QRgb*>(image.scanLine(y));
+                for (int x = 0; x < rcTile.width(); ++x)
+                    pOut[x] = HeatColour(row[size_t(x)]);
+            }
+            return true;
+        }
+        // Column sums of the full-size rows one shown row covers, then the mean of each footprint.
+        std::vector<float> sums(row.size());
+        for (int y = 0; y < rcTile.height(); ++y) {
+            const int sy = rcTile.top() + y;
+            const auto [y0, y1] = footprint(sy, sy, nHeight, nShownH);
+            std::fill(sums.begin(), sums.end(), 0.0f);
+            for (int fy = y0; fy < y1; ++fy) {
+                map.Row(fy, x0, x1 - x0, row.data());
+                for (size_t i = 0; i < row.size(); ++i)
+                    sums[i] += row[i];
+            }
+            auto* pOut = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < rcTile.width(); ++x) {
+                const int sx = rcTile.left() + x;
+                const auto [fx0, fx1] = footprint(sx, sx, nWidth, nShownW);
+                float fSum = 0;
+                for (int fx = fx0; fx < fx1; ++fx)
+                    fSum += sums[size_t(fx - x0)];
+                pOut[x] = HeatColour(fSum / float((fx1 - fx0) * (y1 - y0)));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 bool MakeDifferenceTile(const CDib& source, const CDib& result, int nReduction, const QRect& rcTile, DiffView view,
                         QImage& image)
 {
-    if (view == DiffView::Off || nReduction < 1 || source.GetBitCount() != 24 || result.GetBitCount() != 24 ||
+    if (view == DiffView::Off || view == DiffView::HeatMap || nReduction < 1 || source.GetBitCount() != 24 || result.GetBitCount() != 24 ||
         source.GetWidth() != result.GetWidth() || source.GetHeight() != result.GetHeight())
         return false;
     const QRect rcShown(0, 0, source.GetWidth() / nReduction, source.GetHeight() / nReduction);

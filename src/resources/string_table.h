@@ -65,6 +65,14 @@ enum : unsigned {
     IDS_FILE_TYPE_UNKNOWN = 34123,
     IDS_SCORE_TIP = 34130,            // the score pane's tooltip for colour output
     IDS_SCORE_GRAY_TIP = 34131,       // the same for grayscale output
+    IDS_SPLIT_LABEL = 34170,          // inside the compressed view while it is split
+    IDS_FLIP_LABEL = 34171,           // inside the compressed views while they show the source
+    IDS_HEAT_PENDING = 34172,         // the heat map before the score has finished
+    IDS_DIFF_LABEL = 34173,           // %1: the amplification's name
+    IDS_DIFF_FALSE_COLOUR_NAME = 34174,
+    IDS_DIFF_HEAT_NAME = 34175,
+    IDS_LEGEND_MAGNITUDE = 34176,     // the false colour legend's heading
+    IDS_LEGEND_BUTTERAUGLI = 34177,   // the heat map legend's heading
 };
 
 // The text of string nId; empty when there is none.

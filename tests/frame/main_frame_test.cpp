@@ -708,17 +708,23 @@ TEST_F(MainFrameTest, DAndShiftDShowTheDifferenceAndStepItsScale)
     const struct {
         DiffView view;
         UINT nRadio;
-    } steps[] = {{DiffView::Times16, ID_DIFF_TIMES_16}, {DiffView::FalseColour, ID_DIFF_FALSE_COLOUR},
-                 {DiffView::Times1, ID_DIFF_TIMES_1}};
+        const char* pszPane;
+    } steps[] = {{DiffView::Times16, ID_DIFF_TIMES_16, "差分 x16"},
+                 {DiffView::FalseColour, ID_DIFF_FALSE_COLOUR, "差分 擬似カラー"},
+                 {DiffView::HeatMap, ID_DIFF_HEAT_MAP, "差分 知覚差マップ"},
+                 {DiffView::Times1, ID_DIFF_TIMES_1, "差分 x1"}};
     for (const auto& step : steps) {
         Press(Qt::Key_D, Qt::ShiftModifier);
         EXPECT_EQ(m_pFrame->GetDiffView(), step.view);
         EXPECT_EQ(checked(step.nRadio), 1);
+        // The status bar names the amplification shown.
+        EXPECT_EQ(m_pFrame->GetDiffPaneText(), QString::fromUtf8(step.pszPane));
     }
     // Off keeps the scale; choosing one from the menu shows it again.
     Press(Qt::Key_D, Qt::NoModifier);
     EXPECT_EQ(m_pFrame->GetDiffView(), DiffView::Off);
     EXPECT_EQ(checked(ID_DIFF_TIMES_1), 1);
+    EXPECT_EQ(m_pFrame->GetDiffPaneText(), QString());
     EXPECT_EQ(mismatches(pCompressed, *pEntry->m_pOutImage), 0);
     ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_DIFF_TIMES_16));
     EXPECT_EQ(m_pFrame->GetDiffView(), DiffView::Times16);

@@ -28,14 +28,15 @@ protected:
         dib.StretchDraw(dc, QRect(QPoint(0, 0), size), QRect(0, 0, dib.GetWidth(), dib.GetHeight()));
         return image;
     }
-    // Counts the pixels of a grabbed view that differ from what they should show.
+    // Counts the pixels of a grabbed view that differ from what they should
+    // show, outside what the view drew over the picture (rgnOverlay).
     template <class Expected>
-    static int Mismatches(const QImage& shown, Expected expected)
+    static int Mismatches(const QImage& shown, Expected expected, const QRegion& rgnOverlay = QRegion())
     {
         int nBad = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
-                nBad += shown.pixel(x, y) != expected(x, y);
+                nBad += !rgnOverlay.contains(QPoint(x, y)) && shown.pixel(x, y) != expected(x, y);
         return nBad;
     }
 
@@ -262,7 +263,7 @@ TEST_F(ViewPaintTest, DifferenceViewsShowTheDifferenceAtEveryReductionAndZoom)
             EXPECT_EQ(Mismatches(shown, [&](int x, int y) {
                 const QPoint pt(x + ptScroll.x(), y + ptScroll.y());
                 return reduced.rect().contains(pt) ? reduced.pixel(pt) : Window();
-            }), 0);
+            }, m_w.m_pCompressed->GetOverlayRegion()), 0);
         }
         for (int nFactor : {1, 3, 8}) {
             SCOPED_TRACE(nFactor);
@@ -323,10 +324,11 @@ TEST_F(ViewPaintTest, APictureWithAProfileIsDrawnConvertedButItsDifferenceIsNot)
     // The difference: |source - result| itself.
     m_w.m_frame.m_diffView = DiffView::Times1;
     ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1));
-    EXPECT_EQ(Mismatches(CViewWindow::Grab(m_w.m_pCompressed), [&](int x, int y) {
+    const QImage difference = CViewWindow::Grab(m_w.m_pCompressed);
+    EXPECT_EQ(Mismatches(difference, [&](int x, int y) {
         const QRgb s = PixelOf(src, x, y), r = PixelOf(out, x, y);
         return qRgb(std::abs(qRed(s) - qRed(r)), std::abs(qGreen(s) - qGreen(r)), std::abs(qBlue(s) - qBlue(r)));
-    }), 0);
+    }, m_w.m_pCompressed->GetOverlayRegion()), 0);
 }
 
 TEST_F(ViewPaintTest, ZoomOfASmallPictureFillsTheStripsBesideIt)
