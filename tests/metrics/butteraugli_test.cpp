@@ -1,4 +1,5 @@
 #include "metrics/butteraugli.h"
+#include "metrics/butteraugli_map.h"
 
 #include "codec/jpeg_codec.h"
 #include "platform/mem_file.h"
@@ -271,6 +272,44 @@ TEST(Butteraugli, DISABLED_DumpPairs)
                 for (int x = 0; x < nWidth; ++x)
                     image.setPixel(x, y, 0xFF000000u | pixels[size_t(y) * size_t(nWidth) + size_t(x)]);
             ASSERT_TRUE(image.save(strDir + QString("/%1.%2.png").arg(c.szName, szSuffix[i])));
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The map the figure is the maximum of: kept whole, for any split of the
+// work, and its rows read fast give the same values as one pixel at a time.
+TEST(ButteraugliMap, MaximumIsTheFigureAndRowsMatchPixels)
+{
+    struct Split {
+        int nThreads, nBandRows;
+    };
+    for (const Split split : {Split{1, 0}, Split{3, 10}}) {
+        SCOPED_TRACE(split.nBandRows);
+        const Pair pair = withJpeg(101, 67, landscape, 30);
+        CButteraugliMap map;
+        const std::optional<double> distance = ComputeButteraugliInBands(
+            *pair.source, *pair.result, nullptr, split.nThreads, split.nBandRows, BestSimdPath(), &map);
+        ASSERT_TRUE(distance.has_value());
+        ASSERT_EQ(map.GetWidth(), 101);
+        ASSERT_EQ(map.GetHeight(), 67);
+        float fMax = 0;
+        for (int y = 0; y < 67; ++y)
+            for (int x = 0; x < 101; ++x)
+                fMax = std::max(fMax, map.At(x, y));
+        EXPECT_EQ(double(fMax), *distance);
+        // The columns the blocks never reach are 0, inside and out.
+        EXPECT_EQ(map.At(100, 10), 0.0f);
+        EXPECT_EQ(map.At(-1, 10), 0.0f);
+        EXPECT_GT(map.At(50, 30), 0.0f);
+        for (int x0 : {0, 1, 2, 5, 7, 95, 100}) {
+            std::vector<float> row(size_t(101 - x0) + 3, -1.0f);
+            map.Row(31, x0, int(row.size()), row.data());
+            for (size_t i = 0; i < row.size(); ++i)
+                ASSERT_EQ(row[i], map.At(x0 + int(i), 31)) << x0 << "+" << i;
         }
     }
 }
