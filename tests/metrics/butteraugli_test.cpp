@@ -280,37 +280,38 @@ TEST(Butteraugli, DISABLED_DumpPairs)
 
 namespace {
 
-// The map the figure is the maximum of: kept whole, for any split of the
-// work, and its rows read fast give the same values as one pixel at a time.
-TEST(ButteraugliMap, MaximumIsTheFigureAndRowsMatchPixels)
+// The map the figure is the maximum of: the same for any split of the work,
+// and its rows read fast give the same values as one pixel at a time.
+TEST(ButteraugliMap, MaximumIsTheFigureForAnySplitAndRowsMatchPixels)
 {
-    struct Split {
-        int nThreads, nBandRows;
-    };
-    for (const Split split : {Split{1, 0}, Split{3, 10}}) {
-        SCOPED_TRACE(split.nBandRows);
-        const Pair pair = withJpeg(101, 67, landscape, 30);
-        CButteraugliMap map;
-        const std::optional<double> distance = ComputeButteraugliInBands(
-            *pair.source, *pair.result, nullptr, split.nThreads, split.nBandRows, BestSimdPath(), &map);
-        ASSERT_TRUE(distance.has_value());
-        ASSERT_EQ(map.GetWidth(), 101);
-        ASSERT_EQ(map.GetHeight(), 67);
-        float fMax = 0;
-        for (int y = 0; y < 67; ++y)
-            for (int x = 0; x < 101; ++x)
-                fMax = std::max(fMax, map.At(x, y));
-        EXPECT_EQ(double(fMax), *distance);
-        // The columns the blocks never reach are 0, inside and out.
-        EXPECT_EQ(map.At(100, 10), 0.0f);
-        EXPECT_EQ(map.At(-1, 10), 0.0f);
-        EXPECT_GT(map.At(50, 30), 0.0f);
-        for (int x0 : {0, 1, 2, 5, 7, 95, 100}) {
-            std::vector<float> row(size_t(101 - x0) + 3, -1.0f);
-            map.Row(31, x0, int(row.size()), row.data());
-            for (size_t i = 0; i < row.size(); ++i)
-                ASSERT_EQ(row[i], map.At(x0 + int(i), 31)) << x0 << "+" << i;
+    const Pair pair = withJpeg(101, 67, landscape, 30);
+    CButteraugliMap whole, banded;
+    const std::optional<double> distance =
+        ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 1, 0, BestSimdPath(), &whole);
+    ASSERT_TRUE(distance.has_value());
+    ASSERT_EQ(ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 3, 10, BestSimdPath(), &banded),
+              distance);
+    ASSERT_EQ(whole.GetWidth(), 101);
+    ASSERT_EQ(whole.GetHeight(), 67);
+    float fMax = 0;
+    int nDiffer = 0;
+    for (int y = 0; y < 67; ++y) {
+        for (int x = 0; x < 101; ++x) {
+            fMax = std::max(fMax, whole.At(x, y));
+            nDiffer += whole.At(x, y) != banded.At(x, y);
         }
+    }
+    EXPECT_EQ(double(fMax), *distance);
+    EXPECT_EQ(nDiffer, 0);
+    // The columns the blocks never reach are 0, and so is everything outside.
+    EXPECT_EQ(whole.At(100, 10), 0.0f);
+    EXPECT_EQ(whole.At(-1, 10), 0.0f);
+    EXPECT_GT(whole.At(50, 30), 0.0f);
+    for (int x0 : {0, 1, 2, 5, 7, 95, 100}) {
+        std::vector<float> row(size_t(101 - x0) + 3, -1.0f);
+        whole.Row(31, x0, int(row.size()), row.data());
+        for (size_t i = 0; i < row.size(); ++i)
+            ASSERT_EQ(row[i], whole.At(x0 + int(i), 31)) << x0 << "+" << i;
     }
 }
 
