@@ -19,28 +19,26 @@ CButteraugliMap::CButteraugliMap(int nWidth, int nHeight, int nMapWidth, int nMa
 {
 }
 
-void CButteraugliMap::Row(int y, int x0, int n, float* pOut) const
+std::vector<CButteraugliMap::Run> CButteraugliMap::Runs(int x0, int n) const
 {
-    if (y < 0 || y >= m_nMapHeight || x0 >= m_nMapWidth) {
-        std::fill_n(pOut, n, 0.0f);
-        return;
-    }
-    const float* v = m_values.data() + size_t(y / m_nBlockStep) * size_t(m_nBlocksX);
-    const float* b = m_blurred.data() + size_t(y / m_nBlurStep) * size_t(m_nBlurWidth);
-    const int nInside = std::min(n, m_nMapWidth - x0);
-    // Walk both grids with counters: the column of each moves on every step-th pixel.
+    std::vector<Run> runs;
+    const int nInside = std::clamp(m_nMapWidth - x0, 0, n);
     int iv = x0 / m_nBlockStep, kv = x0 % m_nBlockStep;
     int ib = x0 / m_nBlurStep, kb = x0 % m_nBlurStep;
-    for (int i = 0; i < nInside; ++i) {
-        pOut[i] = Combine(v[iv], b[ib]);
-        if (++kv == m_nBlockStep) {
+    for (int i = 0; i < nInside;) {
+        const int nRun = std::min({m_nBlockStep - kv, m_nBlurStep - kb, nInside - i});
+        runs.push_back({nRun, iv, ib});
+        i += nRun;
+        if ((kv += nRun) == m_nBlockStep) {
             kv = 0;
             ++iv;
         }
-        if (++kb == m_nBlurStep) {
+        if ((kb += nRun) == m_nBlurStep) {
             kb = 0;
             ++ib;
         }
     }
-    std::fill(pOut + nInside, pOut + n, 0.0f);
+    if (nInside < n)
+        runs.push_back({n - nInside, -1, -1});
+    return runs;
 }

@@ -24,8 +24,37 @@ public:
         const float b = m_blurred[size_t(y / m_nBlurStep) * size_t(m_nBlurWidth) + size_t(x / m_nBlurStep)];
         return Combine(v, b);
     }
-    // At(x, y) for x from x0 on, n of them, into pOut: the same values, without a division per pixel.
-    void Row(int y, int x0, int n, float* pOut) const;
+    // Columns x0.. of a row in runs of one value: its columns in the two
+    // grids, or -1 past the part the map covers. The same for every row.
+    struct Run {
+        int nCount;
+        int nValue;
+        int nBlur;
+    };
+    std::vector<Run> Runs(int x0, int n) const;
+    // The two grids' rows that row y reads, which the map must cover.
+    struct Rows {
+        const float* pValues;
+        const float* pBlurred;
+    };
+    Rows RowsAt(int y) const
+    {
+        return {m_values.data() + size_t(y / m_nBlockStep) * size_t(m_nBlocksX),
+                m_blurred.data() + size_t(y / m_nBlurStep) * size_t(m_nBlurWidth)};
+    }
+    static float RunValue(const Rows& rows, const Run& run)
+    {
+        return run.nValue < 0 ? 0.0f : Combine(rows.pValues[run.nValue], rows.pBlurred[run.nBlur]);
+    }
+    bool CoversRow(int y) const { return y >= 0 && y < m_nMapHeight; }
+    // Rows y0 and y1 hold the same values: both grids give them one row.
+    bool SameRow(int y0, int y1) const
+    {
+        const bool bIn0 = y0 >= 0 && y0 < m_nMapHeight, bIn1 = y1 >= 0 && y1 < m_nMapHeight;
+        if (!bIn0 || !bIn1)
+            return bIn0 == bIn1;
+        return y0 / m_nBlockStep == y1 / m_nBlockStep && y0 / m_nBlurStep == y1 / m_nBlurStep;
+    }
     // A row of the blur, filled by the score as it goes.
     float* BlurRow(int nRow) { return m_blurred.data() + size_t(nRow) * size_t(m_nBlurWidth); }
 

@@ -222,6 +222,12 @@ bool makeReduced(const CDib& source, const CDib& result, int nReduction, const Q
     return bUpper && bLower;
 }
 
+size_t heatIndex(float fDistance)
+{
+    const float m = fDistance * kHeatColourPerUnit + 0.5f;
+    return m >= 255 ? 255 : m > 0 ? size_t(m) : 0;
+}
+
 }  // namespace
 
 DiffView NextDiffScale(DiffView view)
@@ -252,8 +258,7 @@ QRgb FalseColour(int nMagnitude)
 
 QRgb HeatColour(float fDistance)
 {
-    const float m = fDistance * kHeatColourPerUnit + 0.5f;
-    return falseColours()[m >= 255 ? 255 : m > 0 ? size_t(m) : 0];
+    return falseColours()[heatIndex(fDistance)];
 }
 
 bool MakeHeatTile(const CButteraugliMap& map, int nReduction, const QRect& rcTile, QImage& image)
@@ -264,29 +269,58 @@ bool MakeHeatTile(const CButteraugliMap& map, int nReduction, const QRect& rcTil
     image = QImage(rcTile.size(), QImage::Format_RGB32);
     if (image.isNull())
         return false;
+    // The map repeats rows, and values along a row for a few pixels: each
+    // row and colour is worked out once.
     try {
         const int nShownW = nWidth / nReduction, nShownH = nHeight / nReduction;
         const auto [x0, x1] = footprint(rcTile.left(), rcTile.right(), nWidth, nShownW);
-        std::vector<float> row(size_t(x1 - x0));
+        const size_t nColumns = size_t(x1 - x0);
+        const std::vector<CButteraugliMap::Run> runs = map.Runs(x0, int(nColumns));
         if (nReduction == 1) {
+            const auto& colours = falseColours();
             for (int y = 0; y < rcTile.height(); ++y) {
-                map.Row(rcTile.top() + y, x0, x1 - x0, row.data());
                 auto* pOut = reinterpret_cast<QRgb*>(image.scanLine(y));
-                for (int x = 0; x < rcTile.width(); ++x)
-                    pOut[x] = HeatColour(row[size_t(x)]);
+                const int my = rcTile.top() + y;
+                if (y > 0 && map.SameRow(my - 1, my)) {
+                    std::memcpy(pOut, image.constScanLine(y - 1), size_t(rcTile.width()) * sizeof(QRgb));
+                    continue;
+                }
+                if (!map.CoversRow(my)) {
+                    std::fill_n(pOut, rcTile.width(), HeatColour(0));
+                    continue;
+                }
+                const CButteraugliMap::Rows rows = map.RowsAt(my);
+                for (const CButteraugliMap::Run& run : runs) {
+                    const QRgb rgb = colours[heatIndex(CButteraugliMap::RunValue(rows, run))];
+                    for (int k = 0; k < run.nCount; ++k)
+                        pOut[k] = rgb;
+                    pOut += run.nCount;
+                }
             }
             return true;
         }
-        // Column sums of the full-size rows one shown row covers, then the mean of each footprint.
-        std::vector<float> sums(row.size());
+        // Column sums of the full-size rows one shown row covers, a row that
+        // repeats added once with its count; then the mean of each footprint.
+        std::vector<float> sums(nColumns);
         for (int y = 0; y < rcTile.height(); ++y) {
             const int sy = rcTile.top() + y;
             const auto [y0, y1] = footprint(sy, sy, nHeight, nShownH);
             std::fill(sums.begin(), sums.end(), 0.0f);
-            for (int fy = y0; fy < y1; ++fy) {
-                map.Row(fy, x0, x1 - x0, row.data());
-                for (size_t i = 0; i < row.size(); ++i)
-                    sums[i] += row[i];
+            for (int fy = y0; fy < y1;) {
+                int nRepeat = 1;
+                while (fy + nRepeat < y1 && map.SameRow(fy, fy + nRepeat))
+                    ++nRepeat;
+                if (map.CoversRow(fy)) {
+                    const CButteraugliMap::Rows rows = map.RowsAt(fy);
+                    float* pSum = sums.data();
+                    for (const CButteraugliMap::Run& run : runs) {
+                        const float fAdd = CButteraugliMap::RunValue(rows, run) * float(nRepeat);
+                        for (int k = 0; k < run.nCount; ++k)
+                            pSum[k] += fAdd;
+                        pSum += run.nCount;
+                    }
+                }
+                fy += nRepeat;
             }
             auto* pOut = reinterpret_cast<QRgb*>(image.scanLine(y));
             for (int x = 0; x < rcTile.width(); ++x) {

@@ -281,8 +281,8 @@ TEST(Butteraugli, DISABLED_DumpPairs)
 namespace {
 
 // The map the figure is the maximum of: the same for any split of the work,
-// and its rows read fast give the same values as one pixel at a time.
-TEST(ButteraugliMap, MaximumIsTheFigureForAnySplitAndRowsMatchPixels)
+// and its runs give the same values as one pixel at a time.
+TEST(ButteraugliMap, MaximumIsTheFigureForAnySplitAndRunsMatchPixels)
 {
     const Pair pair = withJpeg(101, 67, landscape, 30);
     CButteraugliMap whole, banded;
@@ -307,11 +307,15 @@ TEST(ButteraugliMap, MaximumIsTheFigureForAnySplitAndRowsMatchPixels)
     EXPECT_EQ(whole.At(100, 10), 0.0f);
     EXPECT_EQ(whole.At(-1, 10), 0.0f);
     EXPECT_GT(whole.At(50, 30), 0.0f);
+    // Runs of a row, read as tiles read them, give each pixel its own value.
+    const CButteraugliMap::Rows rows = whole.RowsAt(31);
     for (int x0 : {0, 1, 2, 5, 7, 95, 100}) {
-        std::vector<float> row(size_t(101 - x0) + 3, -1.0f);
-        whole.Row(31, x0, int(row.size()), row.data());
-        for (size_t i = 0; i < row.size(); ++i)
-            ASSERT_EQ(row[i], whole.At(x0 + int(i), 31)) << x0 << "+" << i;
+        const int n = 101 - x0 + 3;
+        int x = x0;
+        for (const CButteraugliMap::Run& run : whole.Runs(x0, n))
+            for (int k = 0; k < run.nCount; ++k, ++x)
+                ASSERT_EQ(CButteraugliMap::RunValue(rows, run), whole.At(x, 31)) << x0 << " at " << x;
+        EXPECT_EQ(x, x0 + n);
     }
 }
 
