@@ -325,6 +325,10 @@ void CMainFrame::CreateStatusBar()
     m_pDiffPane->setObjectName(QStringLiteral("diffpane"));
     m_pDiffPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_pDiffPane->setIndent(2);
+    int nDiffText = 0;
+    for (const DiffView view : {DiffView::Times16, DiffView::FalseColour, DiffView::HeatMap})
+        nDiffText = std::max(nDiffText, QFontMetrics(pStatus->font()).horizontalAdvance(DiffViewLabel(view)));
+    pStatus->SetPaneWidth(6, nDiffText + 2 * m_pDiffPane->frameWidth() + 2 * m_pDiffPane->indent() + 2);
     m_pDiffPane->setVisible(false);
     setStatusBar(pStatus);
     SetStatusLayout(false);
@@ -799,7 +803,7 @@ bool CMainFrame::OnCommand(UINT nID)
         CProfileSection profile(QString::fromLatin1(kViewsSection));
         profile.WriteInt(QString::fromLatin1(nID == ID_VIEW_ZOOM_OUTLINE ? kZoomOutlineKey : kOpenFittedKey),
                          bOption ? 1 : 0);
-        if (CVellumineView* pSource = GetSourceView())
+        if (CVellumineView* pSource = GetSourceView(); pSource && nID == ID_VIEW_ZOOM_OUTLINE)
             pSource->UpdateOutline();
         return true;
     }
