@@ -341,8 +341,8 @@ bool MakeHeatTile(const CButteraugliMap& map, int nReduction, const QRect& rcTil
 bool MakeDifferenceTile(const CDib& source, const CDib& result, int nReduction, const QRect& rcTile, DiffView view,
                         QImage& image)
 {
-    if (view == DiffView::Off || view == DiffView::HeatMap || nReduction < 1 || source.GetBitCount() != 24 || result.GetBitCount() != 24 ||
-        source.GetWidth() != result.GetWidth() || source.GetHeight() != result.GetHeight())
+    if (view == DiffView::Off || view == DiffView::HeatMap || nReduction < 1 || source.GetBitCount() != 24 ||
+        result.GetBitCount() != 24 || source.GetWidth() != result.GetWidth() || source.GetHeight() != result.GetHeight())
         return false;
     const QRect rcShown(0, 0, source.GetWidth() / nReduction, source.GetHeight() / nReduction);
     if (rcTile.isEmpty() || !rcShown.contains(rcTile))

@@ -81,8 +81,8 @@ QRect CCompressedView::OnDraw(QPainter& dc, const QRect& rcExposed)
     if (!bResult || !IsSplit())
         return DrawResult(dc, rcExposed);
     const int nDivider = GetDivider();
-    const QRect rcLeft = rcExposed & QRect(rcExposed.left(), rcExposed.top(), nDivider - rcExposed.left(), rcExposed.height());
-    const QRect rcRight = rcExposed & QRect(nDivider, rcExposed.top(), rcExposed.right() + 1 - nDivider, rcExposed.height());
+    const QRect rcLeft = rcExposed & QRect(QPoint(rcExposed.left(), rcExposed.top()), QPoint(nDivider - 1, rcExposed.bottom()));
+    const QRect rcRight = rcExposed & QRect(QPoint(nDivider, rcExposed.top()), rcExposed.bottomRight());
     QRect rcDrawn;
     if (!rcLeft.isEmpty())
         rcDrawn |= DrawImageWith(m_sourceCache, dc, rcLeft, pSource) & rcLeft;

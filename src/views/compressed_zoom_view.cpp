@@ -57,8 +57,8 @@ QRect CCompressedZoomView::OnDraw(QPainter& dc, const QRect& rcExposed)
     const int x = SplitX(DeviceClientRect(dc, size()));
     if (!bResult || x <= rcExposed.left())
         return DrawResult(dc, rcExposed);
-    const QRect rcLeft = rcExposed & QRect(rcExposed.left(), rcExposed.top(), x - rcExposed.left(), rcExposed.height());
-    const QRect rcRight = rcExposed & QRect(x, rcExposed.top(), rcExposed.right() + 1 - x, rcExposed.height());
+    const QRect rcLeft = rcExposed & QRect(QPoint(rcExposed.left(), rcExposed.top()), QPoint(x - 1, rcExposed.bottom()));
+    const QRect rcRight = rcExposed & QRect(QPoint(x, rcExposed.top()), rcExposed.bottomRight());
     QRect rcDrawn = DrawZoomedWith(m_sourceCache, dc, rcLeft, pSource) & rcLeft;
     if (!rcRight.isEmpty())
         rcDrawn |= DrawResult(dc, rcRight) & rcRight;

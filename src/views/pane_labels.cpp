@@ -37,7 +37,8 @@ QRect DrawPaneLabel(QPainter& dc, const QRect& rcClient, const QString& strText,
     const QSize size(fm.horizontalAdvance(strText) + 2 * nPad, fm.height() + nPad);
     QPoint pt(rcClient.left() + nPad, rcClient.top() + nPad);
     if (place == LabelPlace::TopAt)
-        pt.setX(std::clamp(nCentreX - size.width() / 2, rcClient.left(), std::max(rcClient.left(), rcClient.right() - size.width())));
+        pt.setX(std::clamp(nCentreX - size.width() / 2, rcClient.left(),
+                           std::max(rcClient.left(), rcClient.right() - size.width())));
     else if (place == LabelPlace::BottomLeft)
         pt.setY(rcClient.bottom() - nPad - size.height());
     const QRect rcBox(pt, size);
