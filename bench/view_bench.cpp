@@ -5,6 +5,7 @@
 #include "document/image_entry.h"
 #include "document/vellumine_doc.h"
 #include "image/dib.h"
+#include "metrics/butteraugli_map.h"
 #include "views/compressed_view.h"
 #include "views/vellumine_view.h"
 #include "views/view_frame.h"
@@ -18,7 +19,10 @@
 #include <QThread>
 
 #include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -179,16 +183,41 @@ void RunViewBench(const std::function<void(const BenchCase&)>& runCase)
         shown.Invalidate();
         paintInto(*shown.viewport(), target);
     };
+    // The heat map from a map of the score's shape; its values do not change the work.
+    CBenchFrame heatFrame;
+    heatFrame.m_diffView = DiffView::HeatMap;
+    CCompressedView heat(&doc, &heatFrame);
+    showView(heat);
+    {
+        constexpr int kReach = 5, kBlockStep = 3, kBlurStep = 2;
+        const int nMapW = kPhotoWidth - kReach, nMapH = kPhotoHeight - kReach;
+        const int nBlocksX = (nMapW + kBlockStep - 1) / kBlockStep, nBlocksY = (nMapH + kBlockStep - 1) / kBlockStep;
+        std::vector<float> values(size_t(nBlocksX) * size_t(nBlocksY));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = float(i % 97) / 40;
+        const int nBlurW = (nMapW + kBlurStep - 1) / kBlurStep, nBlurH = (nMapH + kBlurStep - 1) / kBlurStep;
+        auto pMap = std::make_shared<CButteraugliMap>(kPhotoWidth, kPhotoHeight, nMapW, nMapH, kBlockStep, nBlocksX,
+                                                      std::move(values), kBlurStep, nBlurW, nBlurH);
+        for (int r = 0; r < nBlurH; ++r)
+            std::fill_n(pMap->BlurRow(r), nBlurW, float(r % 13) / 20);
+        doc.GetCurrentEntry()->m_score.pHeatMap = std::move(pMap);
+    }
     for (const UINT nReduce : {ID_VIEW_REDUCE_1, ID_VIEW_REDUCE_8}) {
         doc.OnCommand(nReduce);
-        for (CVellumineView* pView : {&result, &difference})
+        for (CVellumineView* pView : {&result, &difference, &heat})
             pView->ScrollToPosition({3000, 2000});
+        const bool bFull = nReduce == ID_VIEW_REDUCE_1;
         BenchCase diff;
-        diff.strLabel = nReduce == ID_VIEW_REDUCE_1 ? "paint 50mp diff" : "paint 50mp diff 1/8";
+        diff.strLabel = bFull ? "paint 50mp diff" : "paint 50mp diff 1/8";
         diff.strOursName = "diff";
         diff.nPairs = 15;
         diff.ours = [&] { paintFresh(difference); };
         diff.baseline = [&] { paintFresh(result); };
         runCase(diff);
+        BenchCase heatCase = diff;
+        heatCase.strLabel = bFull ? "paint 50mp heat" : "paint 50mp heat 1/8";
+        heatCase.strOursName = "heat";
+        heatCase.ours = [&] { paintFresh(heat); };
+        runCase(heatCase);
     }
 }

@@ -17,6 +17,7 @@ class ImageEntry;
 enum : int {
     HINT_SHOW_ENTRY = 1,   // the record (or none) became current, or its reduction changed
     HINT_LEAVE_ENTRY = 2,  // the record is about to stop being current
+    HINT_SCORED = 3,       // the current record's score has finished
 };
 
 class CDocFrame {

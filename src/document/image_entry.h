@@ -75,6 +75,10 @@ public:
     QPoint m_ptZoomCenter{0, 0};
     int32_t m_bZoomFixed = 0;
     int32_t m_nReduction = 1;
+    // The views choose m_nReduction themselves: the whole picture fits the
+    // pane. Unset until the views first show the record (m_bPlaced).
+    bool m_bFit = false;
+    bool m_bPlaced = false;
     DWORD m_nFileSize = 0;
     DWORD m_nCompressedSize = 0;  // user-interface thread only
     // How visible the loss of m_pOutImage is; cleared when a job starts, filled

@@ -2,6 +2,7 @@
 
 #include "image/dib.h"
 #include "metrics/butteraugli.h"
+#include "metrics/butteraugli_map.h"
 #include "metrics/ssim.h"
 #include "platform/thread_policy.h"
 
@@ -96,9 +97,12 @@ void CScoreJob::Run()
         return;
     if (score.ssim)
         QCoreApplication::postEvent(m_pTarget, new CScoreEvent(m_nSerial, score));
-    score.butteraugli = ComputeButteraugli(source, m_result, &m_bCancel, m_nThreads);
+    auto pMap = std::make_shared<CButteraugliMap>();
+    score.butteraugli = ComputeButteraugli(source, m_result, &m_bCancel, m_nThreads, pMap.get());
     if (IsCancelled())
         return;
+    if (score.butteraugli)
+        score.pHeatMap = std::move(pMap);
     score.bComplete = true;
     QCoreApplication::postEvent(m_pTarget, new CScoreEvent(m_nSerial, score));
 }

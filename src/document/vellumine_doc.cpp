@@ -4,6 +4,7 @@
 #include "document/compress_job.h"
 #include "document/doc_interfaces.h"
 #include "document/photo_metadata.h"
+#include "document/reduction_steps.h"
 #include "document/shell_open.h"
 #include "image/dib.h"
 #include "platform/file.h"
@@ -374,6 +375,8 @@ void CVellumineDoc::OnScored(ImageEntry* pEntry)
     pEntry->m_sizes[SizeKey::Of(pEntry->Encoding())].SetScore(pEntry->m_params.quality, pEntry->m_score);
     if (m_pFrame && pEntry == GetCurrentEntry())
         m_pFrame->ShowEntryStatus(pEntry, false);
+    if (pEntry == GetCurrentEntry() && pEntry->m_score.pHeatMap)
+        UpdateAllViews(HINT_SCORED, pEntry);  // a heat map shown waits for it
     emit EntryChanged();
 }
 
@@ -543,8 +546,11 @@ void CVellumineDoc::CloseAll()
 void CVellumineDoc::SetReduction(int nReduction)
 {
     ImageEntry* pEntry = GetCurrentEntry();
-    if (pEntry)
-        pEntry->m_nReduction = nReduction;
+    if (pEntry) {
+        pEntry->m_bFit = nReduction == 0;
+        if (nReduction > 0)
+            pEntry->m_nReduction = nReduction;
+    }
     UpdateAllViews(HINT_SHOW_ENTRY, pEntry);
 }
 
@@ -586,8 +592,13 @@ bool CVellumineDoc::OnCommand(UINT nID)
     default:
         break;
     }
-    if (nID >= ID_VIEW_REDUCE_1 && nID <= ID_VIEW_REDUCE_8) {
-        SetReduction(1 << (nID - ID_VIEW_REDUCE_1));
+    if (const int nReduction = ReductionOfCommand(nID); nReduction >= 0) {
+        SetReduction(nReduction);
+        return true;
+    }
+    if (nID == ID_VIEW_REDUCE_LESS || nID == ID_VIEW_REDUCE_MORE) {
+        if (pEntry)
+            SetReduction(StepReduction(pEntry->m_nReduction, nID == ID_VIEW_REDUCE_LESS));
         return true;
     }
     if (nID >= ID_TOOL_FIRST && nID <= kToolCommandLast) {
@@ -627,9 +638,15 @@ bool CVellumineDoc::OnUpdateCommand(CCmdUI& cmdUI)
     default:
         break;
     }
-    if (cmdUI.m_nID >= ID_VIEW_REDUCE_1 && cmdUI.m_nID <= ID_VIEW_REDUCE_8) {
+    if (const int nReduction = ReductionOfCommand(cmdUI.m_nID); nReduction >= 0) {
         cmdUI.Enable(pEntry != nullptr);
-        cmdUI.SetRadio(pEntry && pEntry->m_nReduction == 1 << (cmdUI.m_nID - ID_VIEW_REDUCE_1));
+        cmdUI.SetRadio(pEntry && (nReduction == 0 ? pEntry->m_bFit
+                                                  : !pEntry->m_bFit && pEntry->m_nReduction == nReduction));
+        return true;
+    }
+    if (cmdUI.m_nID == ID_VIEW_REDUCE_LESS || cmdUI.m_nID == ID_VIEW_REDUCE_MORE) {
+        cmdUI.Enable(pEntry && StepReduction(pEntry->m_nReduction, cmdUI.m_nID == ID_VIEW_REDUCE_LESS) !=
+                                   pEntry->m_nReduction);
         return true;
     }
     if (cmdUI.m_nID >= ID_TOOL_FIRST && cmdUI.m_nID <= kToolCommandLast) {

@@ -154,6 +154,7 @@ private:
     // The stream saving writes for the record's output: its parameters,
     // coding and markers. Empty when it cannot be made.
     QByteArray OutputStream(ImageEntry& entry);
+    // nReduction 0: fitted to the pane.
     void SetReduction(int nReduction);
     void OnTool(int nIndex);
     void OnTwainAcquire();

@@ -11,6 +11,7 @@ DiffView scaleOf(UINT nID)
     case ID_DIFF_TIMES_4: return DiffView::Times4;
     case ID_DIFF_TIMES_16: return DiffView::Times16;
     case ID_DIFF_FALSE_COLOUR: return DiffView::FalseColour;
+    case ID_DIFF_HEAT_MAP: return DiffView::HeatMap;
     default: return DiffView::Off;
     }
 }

@@ -22,6 +22,7 @@
 #include "resources/string_table.h"
 #include "views/compressed_view.h"
 #include "views/compressed_zoom_view.h"
+#include "views/pane_labels.h"
 #include "views/vellumine_view.h"
 #include "views/zoom_rects.h"
 #include "views/zoom_view.h"
@@ -51,6 +52,10 @@
 namespace {
 
 const char kWindowSection[] = "Window";
+// Ours: how pictures open and what the source view draws over them.
+const char kViewsSection[] = "Views";
+const char kOpenFittedKey[] = "OpenFitted";
+const char kZoomOutlineKey[] = "ZoomOutline";
 
 // The first texts of panes 1 to 4; overwritten before the window shows.
 const unsigned kPaneStrings[5] = {0, IDS_PANE_INFO, IDS_PANE_ORIGINAL, IDS_PANE_COMPRESSED, IDS_PANE_ZOOM};
@@ -216,9 +221,17 @@ QMargins CMainFrame::FrameMargins() const
     return QMargins(nBorder, nTitle, nBorder, nBorder);
 }
 
+void CMainFrame::ReadViewOptions()
+{
+    const CProfileSection profile(QString::fromLatin1(kViewsSection));
+    m_bOpenFitted = profile.GetInt(QString::fromLatin1(kOpenFittedKey), 1) != 0;
+    m_bZoomOutline = profile.GetInt(QString::fromLatin1(kZoomOutlineKey), 1) != 0;
+}
+
 bool CMainFrame::Create()
 {
     ReadPlacement();
+    ReadViewOptions();
 
     m_pCommandUI = std::make_unique<CCommandUI>(m_router, this);
 
@@ -358,6 +371,16 @@ void CMainFrame::CreateStatusBar()
     // progress bar always has its place.
     pStatus->SetKeepOrder({kScorePane, 3, 4, 2, 1});
     pStatus->SetReservedRoom(kProgressWidth + 2 * kProgressInset);
+    // Ours too: which difference the compressed views show, while they show one.
+    m_pDiffPane = pStatus->AddPane(QString());
+    m_pDiffPane->setObjectName(QStringLiteral("diffpane"));
+    m_pDiffPane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pDiffPane->setIndent(2);
+    int nDiffText = 0;
+    for (const DiffView view : {DiffView::Times16, DiffView::FalseColour, DiffView::HeatMap})
+        nDiffText = std::max(nDiffText, QFontMetrics(pStatus->font()).horizontalAdvance(DiffViewLabel(view)));
+    pStatus->SetPaneWidth(6, nDiffText + 2 * m_pDiffPane->frameWidth() + 2 * m_pDiffPane->indent() + 2);
+    m_pDiffPane->setVisible(false);
     setStatusBar(pStatus);
     SetStatusLayout(false);
 }
@@ -373,6 +396,47 @@ void CMainFrame::SetStatusLayout(bool bMenuHelp)
     for (int n = 1; n < 5; ++n)
         m_apPanes[n]->setVisible(!bMenuHelp);
     m_pScorePane->setVisible(!bMenuHelp);
+    m_pDiffPane->setVisible(!bMenuHelp && !m_pDiffPane->text().isEmpty());
+}
+
+QString CMainFrame::GetDiffPaneText() const
+{
+    return m_pDiffPane ? m_pDiffPane->text() : QString();
+}
+
+void CMainFrame::OnDiffModeChanged()
+{
+    InvalidateCompressedViews();
+    if (!m_pDiffPane)
+        return;
+    m_pDiffPane->setText(DiffViewLabel(m_diffMode.GetView()));
+    m_pDiffPane->setVisible(!m_pDiffPane->text().isEmpty() && m_nOpenMenus == 0);
+}
+
+void CMainFrame::SetFlipped(bool bFlipped)
+{
+    if (bFlipped == m_bFlipped)
+        return;
+    m_bFlipped = bFlipped;
+    // Both pictures are converted already: a repaint, not an invalidation.
+    if (auto* pView = qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(1)))
+        pView->Repaint();
+    if (auto* pView = qobject_cast<CZoomView*>(m_pSplitter->GetZoomView(1)))
+        pView->InvalidateMagnifier();
+}
+
+int CMainFrame::GetSplitColumn() const
+{
+    auto* pView = m_pSplitter ? qobject_cast<CCompressedView*>(m_pSplitter->GetMainView(1)) : nullptr;
+    return pView ? pView->GetSplitColumn() : -1;
+}
+
+QRect CMainFrame::GetZoomOutline() const
+{
+    if (!m_bZoomOutline || !m_pSplitter || !m_pSplitter->IsZoomShown())
+        return {};
+    auto* pZoom = qobject_cast<CZoomView*>(m_pSplitter->GetZoomView(0));
+    return pZoom ? pZoom->GetSourceRect() : QRect();
 }
 
 void CMainFrame::SetPaneText(int nPane, const QString& strText, const QString& strShort)
@@ -615,6 +679,8 @@ void CMainFrame::InvalidateZoomViews()
         if (auto* pView = qobject_cast<CZoomView*>(m_pSplitter->GetZoomView(n)))
             pView->InvalidateMagnifier();
     }
+    if (CVellumineView* pSource = GetSourceView())
+        pSource->UpdateOutline();
 }
 
 void CMainFrame::InvalidateCompressedViews()
@@ -819,6 +885,23 @@ bool CMainFrame::OnCommand(UINT nID)
     case ID_TOOL_SIZE_CURVE:
         ShowQualityCurve();
         return true;
+    case ID_VIEW_SPLIT_COMPARE:
+        m_bSplitCompare = !m_bSplitCompare;
+        if (auto* pView = qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(1)))
+            pView->Repaint();
+        InvalidateZoomViews();
+        return true;
+    case ID_VIEW_ZOOM_OUTLINE:
+    case ID_VIEW_OPEN_FITTED: {
+        bool& bOption = nID == ID_VIEW_ZOOM_OUTLINE ? m_bZoomOutline : m_bOpenFitted;
+        bOption = !bOption;
+        CProfileSection profile(QString::fromLatin1(kViewsSection));
+        profile.WriteInt(QString::fromLatin1(nID == ID_VIEW_ZOOM_OUTLINE ? kZoomOutlineKey : kOpenFittedKey),
+                         bOption ? 1 : 0);
+        if (CVellumineView* pSource = GetSourceView(); pSource && nID == ID_VIEW_ZOOM_OUTLINE)
+            pSource->UpdateOutline();
+        return true;
+    }
     default:
         return m_diffMode.OnCommand(nID);
     }
@@ -875,6 +958,15 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& cmdUI)
         break;
     case ID_TOOL_SIZE_CURVE:
         cmdUI.Enable(m_pDoc != nullptr);
+        break;
+    case ID_VIEW_SPLIT_COMPARE:
+        cmdUI.SetCheck(m_bSplitCompare ? 1 : 0);
+        break;
+    case ID_VIEW_ZOOM_OUTLINE:
+        cmdUI.SetCheck(m_bZoomOutline ? 1 : 0);
+        break;
+    case ID_VIEW_OPEN_FITTED:
+        cmdUI.SetCheck(m_bOpenFitted ? 1 : 0);
         break;
     default:
         return m_diffMode.OnUpdateCommand(cmdUI);

@@ -63,6 +63,12 @@ public:
     void ShowEntryStatus(ImageEntry* pEntry, bool bSwitching) override;
     bool IsZoomFixed() const override { return m_bZoomFixed != 0; }
     DiffView GetDiffView() const override { return m_diffMode.GetView(); }
+    bool IsFlipped() const override { return m_bFlipped; }
+    void SetFlipped(bool bFlipped) override;
+    bool IsSplitCompare() const override { return m_bSplitCompare; }
+    int GetSplitColumn() const override;
+    QRect GetZoomOutline() const override;
+    bool OpensFitted() const override { return m_bOpenFitted; }
     void SetZoomFixed(bool bFixed) override { m_bZoomFixed = bFixed ? 1 : 0; }
     QPoint GetZoomCenter() const override { return m_ptZoomCenter; }
     void SetZoomCenter(const QPoint& ptCenter) override { m_ptZoomCenter = ptCenter; }
@@ -131,6 +137,8 @@ public:
     QString GetPaneText(int nPane) const;
     // The score pane's text, after the others.
     QString GetScoreText() const;
+    // The pane naming the difference view's amplification; empty while the result shows.
+    QString GetDiffPaneText() const;
     QProgressBar* GetProgressBar() const { return m_pProgressBar; }
     // The size curve's dock, made on first use and kept while the frame lives:
     // at the right unless it was put elsewhere in an earlier run.
@@ -163,6 +171,8 @@ private:
     // The curve is docked at the left or right, or floats.
     bool IsCurveBeside() const;
     void PlaceCurveBeside();
+    void ReadViewOptions();
+    void OnDiffModeChanged();
     void CreateStatusBar();
     void CreateMenus();
     void SetStatusLayout(bool bMenuHelp);
@@ -217,9 +227,14 @@ private:
     CStatusBar* m_pStatus = nullptr;
     QLabel* m_apPanes[5] = {};
     QLabel* m_pScorePane = nullptr;
+    QLabel* m_pDiffPane = nullptr;
+    bool m_bFlipped = false;
+    bool m_bSplitCompare = false;
+    bool m_bZoomOutline = true;
+    bool m_bOpenFitted = true;
     QHash<QString, QMenu*> m_contextMenus;  // by "menu id/popup"
     QTimer m_applyTimer;
     CNotifyTarget m_notify;
-    CDifferenceMode m_diffMode{[this] { InvalidateCompressedViews(); }};
+    CDifferenceMode m_diffMode{[this] { OnDiffModeChanged(); }};
     QPointer<CQualityCurveWnd> m_pCurveWnd;
 };

@@ -2,6 +2,7 @@
 
 #include "image/dib.h"
 #include "metrics/block_frequencies.h"
+#include "metrics/butteraugli_map.h"
 #include "metrics/float_planes.h"
 #include "metrics/opsin_dynamics.h"
 
@@ -492,7 +493,8 @@ bool blockValues(CWorkers& workers, const Geometry& geo, const BlockMaps& maps, 
 // covers is built; outside it the map is never larger. Worked in bands of
 // the blur's rows.
 std::optional<double> diffmapMax(CWorkers& workers, const Kernels& kernels, const Geometry& geo, int nBandRows,
-                                 const std::vector<float>& value, CFloatPlane& tmp, CFloatPlane& blurred)
+                                 const std::vector<float>& value, CFloatPlane& tmp, CFloatPlane& blurred,
+                                 CButteraugliMap* pMap)
 {
     const int nW = geo.nWidth - kBlockReach, nH = geo.nHeight - kBlockReach;
     const RowSource spread = [&](int y, float* scratch) -> const float* {
@@ -501,11 +503,14 @@ std::optional<double> diffmapMax(CWorkers& workers, const Kernels& kernels, cons
             scratch[x] = v[x / kStep];
         return scratch;
     };
-    constexpr double kMul = 24.8235314874;
-    constexpr double kScale = 1.0 / (1.0 + kMul);
     const CBlurKernel& kernel = kernels.diffmap;
     const int s = kernel.Step();
     const int nOutHeight = kernel.OutLength(nH);
+    const int nOutWidth = kernel.OutLength(nW);
+    if (pMap) {
+        // The map keeps the block values; the blur is copied in band by band.
+        *pMap = CButteraugliMap(geo.nWidth, geo.nHeight, nW, nH, kStep, geo.nBlocksX, value, s, nOutWidth, nOutHeight);
+    }
     const int nBand = std::max(1, nBandRows / s);
     float maximum = 0;
     std::vector<float> rowMax;
@@ -520,15 +525,17 @@ std::optional<double> diffmapMax(CWorkers& workers, const Kernels& kernels, cons
                 const float* v = &value[size_t(y / kStep) * size_t(geo.nBlocksX)];
                 const float* b = blurred.Row(y / s);
                 float m = 0;
-                for (int x = 0; x < nW; ++x) {
-                    const float d = float(v[x / kStep] + kMul * b[x / s]);
-                    m = std::max(m, float(d * kScale));
-                }
+                for (int x = 0; x < nW; ++x)
+                    m = std::max(m, CButteraugliMap::Combine(v[x / kStep], b[x / s]));
                 rowMax[size_t(y - rows.nBegin)] = m;
             }
         });
         if (!bDone)
             return std::nullopt;
+        if (pMap) {
+            for (int r = outRows.nBegin; r < outRows.nEnd; ++r)
+                std::copy_n(blurred.Row(r), nOutWidth, pMap->BlurRow(r));
+        }
         maximum = std::max(maximum, *std::max_element(rowMax.begin(), rowMax.end()));
     }
     return maximum;
@@ -591,7 +598,8 @@ bool computeBand(CWorkers& workers, const Kernels& kernels, const Geometry& geo,
            blockValues(workers, geo, maps, value);
 }
 
-std::optional<double> compute(const CDib& source, const CDib& result, CWorkers& workers, int nBandRows)
+std::optional<double> compute(const CDib& source, const CDib& result, CWorkers& workers, int nBandRows,
+                              CButteraugliMap* pMap)
 {
     Geometry geo;
     geo.nWidth = source.GetWidth();
@@ -617,7 +625,7 @@ std::optional<double> compute(const CDib& source, const CDib& result, CWorkers& 
             return std::nullopt;
     }
     // The band's planes are large enough and their pages already mapped.
-    return diffmapMax(workers, kernels, geo, nBandRows, value, planes.tmp, planes.tmp2);
+    return diffmapMax(workers, kernels, geo, nBandRows, value, planes.tmp, planes.tmp2, pMap);
 }
 
 }  // namespace
@@ -630,7 +638,7 @@ std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& 
 
 std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& result,
                                                 const std::atomic<bool>* pCancel, int nThreads, int nBandRows,
-                                                SimdPath path)
+                                                SimdPath path, CButteraugliMap* pMap)
 {
     const int nWidth = source.GetWidth(), nHeight = source.GetHeight();
     if (source.GetBitCount() != 24 || result.GetBitCount() != 24 || result.GetWidth() != nWidth ||
@@ -641,14 +649,14 @@ std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& 
         path = SimdPath::Portable;  // the processor lacks the instructions
     CWorkers workers(nThreads, pCancel, path);
     try {
-        return compute(source, result, workers, nBandRows);
+        return compute(source, result, workers, nBandRows, pMap);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }
 }
 
 std::optional<double> ComputeButteraugli(const CDib& source, const CDib& result, const std::atomic<bool>* pCancel,
-                                         int nThreads)
+                                         int nThreads, CButteraugliMap* pMap)
 {
-    return ComputeButteraugliInBands(source, result, pCancel, nThreads, 0);
+    return ComputeButteraugliInBands(source, result, pCancel, nThreads, 0, BestSimdPath(), pMap);
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <optional>
 
+class CButteraugliMap;
 class CDib;
 
 // Blocks are 8 pixels wide, and the edge detectors compare samples 6 apart
@@ -22,8 +23,10 @@ constexpr int kButteraugliMinLongSide = 11;
 // smaller than the sizes above, or *pCancel turned true (read between bands of a
 // few milliseconds' work). nThreads workers share each stage; the figure does
 // not depend on their number. Safe on any thread while neither picture is replaced.
+// pMap, when given, receives the difference map whose maximum the figure is.
 std::optional<double> ComputeButteraugli(const CDib& source, const CDib& result,
-                                         const std::atomic<bool>* pCancel = nullptr, int nThreads = 1);
+                                         const std::atomic<bool>* pCancel = nullptr, int nThreads = 1,
+                                         CButteraugliMap* pMap = nullptr);
 
 // The same worked in bands of about nBandRows picture rows (0: chosen from the
 // width). The figure does not depend on the band; tests use small ones.
@@ -34,4 +37,4 @@ std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& 
 // offers it): tests check each path.
 std::optional<double> ComputeButteraugliInBands(const CDib& source, const CDib& result,
                                                 const std::atomic<bool>* pCancel, int nThreads, int nBandRows,
-                                                SimdPath path);
+                                                SimdPath path, CButteraugliMap* pMap = nullptr);

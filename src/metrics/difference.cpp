@@ -2,6 +2,7 @@
 
 #include "image/dib.h"
 #include "image/dib_draw.h"
+#include "metrics/butteraugli_map.h"
 
 #include <QPainter>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -220,6 +222,12 @@ bool makeReduced(const CDib& source, const CDib& result, int nReduction, const Q
     return bUpper && bLower;
 }
 
+size_t heatIndex(float fDistance)
+{
+    const float m = fDistance * kHeatColourPerUnit + 0.5f;
+    return m >= 255 ? 255 : m > 0 ? size_t(m) : 0;
+}
+
 }  // namespace
 
 DiffView NextDiffScale(DiffView view)
@@ -228,6 +236,7 @@ DiffView NextDiffScale(DiffView view)
     case DiffView::Times1: return DiffView::Times4;
     case DiffView::Times4: return DiffView::Times16;
     case DiffView::Times16: return DiffView::FalseColour;
+    case DiffView::FalseColour: return DiffView::HeatMap;
     default: return DiffView::Times1;
     }
 }
@@ -247,11 +256,93 @@ QRgb FalseColour(int nMagnitude)
     return falseColours()[size_t(std::clamp(nMagnitude, 0, 255))];
 }
 
+QRgb HeatColour(float fDistance)
+{
+    return falseColours()[heatIndex(fDistance)];
+}
+
+bool MakeHeatTile(const CButteraugliMap& map, int nReduction, const QRect& rcTile, QImage& image)
+{
+    const int nWidth = map.GetWidth(), nHeight = map.GetHeight();
+    if (nReduction < 1 || rcTile.isEmpty() || nWidth / nReduction <= 0 || nHeight / nReduction <= 0)
+        return false;
+    image = QImage(rcTile.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return false;
+    // The map repeats rows, and values along a row for a few pixels: each
+    // row and colour is worked out once.
+    try {
+        const int nShownW = nWidth / nReduction, nShownH = nHeight / nReduction;
+        const auto [x0, x1] = footprint(rcTile.left(), rcTile.right(), nWidth, nShownW);
+        const size_t nColumns = size_t(x1 - x0);
+        const std::vector<CButteraugliMap::Run> runs = map.Runs(x0, int(nColumns));
+        if (nReduction == 1) {
+            const auto& colours = falseColours();
+            for (int y = 0; y < rcTile.height(); ++y) {
+                auto* pOut = reinterpret_cast<QRgb*>(image.scanLine(y));
+                const int my = rcTile.top() + y;
+                if (y > 0 && map.SameRow(my - 1, my)) {
+                    std::memcpy(pOut, image.constScanLine(y - 1), size_t(rcTile.width()) * sizeof(QRgb));
+                    continue;
+                }
+                if (!map.CoversRow(my)) {
+                    std::fill_n(pOut, rcTile.width(), HeatColour(0));
+                    continue;
+                }
+                const CButteraugliMap::Rows rows = map.RowsAt(my);
+                for (const CButteraugliMap::Run& run : runs) {
+                    const QRgb rgb = colours[heatIndex(CButteraugliMap::RunValue(rows, run))];
+                    for (int k = 0; k < run.nCount; ++k)
+                        pOut[k] = rgb;
+                    pOut += run.nCount;
+                }
+            }
+            return true;
+        }
+        // Column sums of the full-size rows one shown row covers, a row that
+        // repeats added once with its count; then the mean of each footprint.
+        std::vector<float> sums(nColumns);
+        for (int y = 0; y < rcTile.height(); ++y) {
+            const int sy = rcTile.top() + y;
+            const auto [y0, y1] = footprint(sy, sy, nHeight, nShownH);
+            std::fill(sums.begin(), sums.end(), 0.0f);
+            for (int fy = y0; fy < y1;) {
+                int nRepeat = 1;
+                while (fy + nRepeat < y1 && map.SameRow(fy, fy + nRepeat))
+                    ++nRepeat;
+                if (map.CoversRow(fy)) {
+                    const CButteraugliMap::Rows rows = map.RowsAt(fy);
+                    float* pSum = sums.data();
+                    for (const CButteraugliMap::Run& run : runs) {
+                        const float fAdd = CButteraugliMap::RunValue(rows, run) * float(nRepeat);
+                        for (int k = 0; k < run.nCount; ++k)
+                            pSum[k] += fAdd;
+                        pSum += run.nCount;
+                    }
+                }
+                fy += nRepeat;
+            }
+            auto* pOut = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < rcTile.width(); ++x) {
+                const int sx = rcTile.left() + x;
+                const auto [fx0, fx1] = footprint(sx, sx, nWidth, nShownW);
+                float fSum = 0;
+                for (int fx = fx0; fx < fx1; ++fx)
+                    fSum += sums[size_t(fx - x0)];
+                pOut[x] = HeatColour(fSum / float((fx1 - fx0) * (y1 - y0)));
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
 bool MakeDifferenceTile(const CDib& source, const CDib& result, int nReduction, const QRect& rcTile, DiffView view,
                         QImage& image)
 {
-    if (view == DiffView::Off || nReduction < 1 || source.GetBitCount() != 24 || result.GetBitCount() != 24 ||
-        source.GetWidth() != result.GetWidth() || source.GetHeight() != result.GetHeight())
+    if (view == DiffView::Off || view == DiffView::HeatMap || nReduction < 1 || source.GetBitCount() != 24 ||
+        result.GetBitCount() != 24 || source.GetWidth() != result.GetWidth() || source.GetHeight() != result.GetHeight())
         return false;
     const QRect rcShown(0, 0, source.GetWidth() / nReduction, source.GetHeight() / nReduction);
     if (rcTile.isEmpty() || !rcShown.contains(rcTile))

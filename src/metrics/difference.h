@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QRgb>
 
+class CButteraugliMap;
 class CDib;
 
 enum class DiffView : int {
@@ -15,9 +16,10 @@ enum class DiffView : int {
     Times4,
     Times16,
     FalseColour,
+    HeatMap,  // butteraugli's distance map of the result, in the false colours
 };
 
-// x1 -> x4 -> x16 -> false colour -> x1.
+// x1 -> x4 -> x16 -> false colour -> heat map -> x1.
 DiffView NextDiffScale(DiffView view);
 // 1, 4 or 16; 0 for the false colour and for Off.
 int DiffFactor(DiffView view);
@@ -31,6 +33,15 @@ inline int AmplifyDifference(int d, int nFactor)
 // 0 to 255): black for none, through blue, green and yellow to red at 32
 // and white from 64 on, so that the small errors of a high quality still differ.
 QRgb FalseColour(int nMagnitude);
+// A butteraugli distance in the same colours: 1.0 (about the limit of what
+// shows) where the magnitude 16 is, 2.0 at the red of 32, white from 4.0.
+constexpr int kHeatColourPerUnit = 16;
+QRgb HeatColour(float fDistance);
+
+// Fills image with the map for rcTile of the picture shown at 1/nReduction,
+// a reduced pixel showing the mean distance of the full-size ones it covers.
+// False when memory runs out.
+bool MakeHeatTile(const CButteraugliMap& map, int nReduction, const QRect& rcTile, QImage& image);
 
 // Fills image (RGB32, the tile's size) with the difference of result against
 // source for rcTile, a rectangle of the picture shown at 1/nReduction (its

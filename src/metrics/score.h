@@ -3,12 +3,17 @@
 // SSIM of the luma and the butteraugli distance.
 #include <QString>
 
+#include <memory>
 #include <optional>
+
+class CButteraugliMap;
 
 struct ImageScore {
     std::optional<double> ssim;
     std::optional<double> butteraugli;
     bool bComplete = false;  // nothing more is coming for this result
+    // The map butteraugli's figure is the maximum of; with the figure.
+    std::shared_ptr<const CButteraugliMap> pHeatMap{};
 
     bool IsEmpty() const { return !ssim && !butteraugli; }
 };

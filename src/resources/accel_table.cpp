@@ -36,6 +36,10 @@ const AccelEntry kMainAccel[] = {
     {kNone, Qt::Key_D, ID_VIEW_DIFFERENCE},
     {kShift, Qt::Key_D, ID_DIFF_NEXT_SCALE},
     {kNone, Qt::Key_F1, ID_HELP},  // ours: the help window
+    {kNone, Qt::Key_F, ID_VIEW_REDUCE_FIT},
+    {kNone, Qt::Key_BracketRight, ID_VIEW_REDUCE_LESS},
+    {kNone, Qt::Key_BracketLeft, ID_VIEW_REDUCE_MORE},
+    {kNone, Qt::Key_S, ID_VIEW_SPLIT_COMPARE},
 };
 
 }  // namespace

@@ -84,4 +84,15 @@ enum : UINT {
 
     // Huffman tables made for each picture (View menu)
     ID_OPTION_OPTIMIZE_CODING = 33070,
+    // The whole picture and comparing in place (View menu, the views' menu, keys)
+    ID_VIEW_REDUCE_FIT = 33080,   // the largest reduction at which the picture fits its pane
+    ID_VIEW_REDUCE_3 = 33081,
+    ID_VIEW_REDUCE_6 = 33082,
+    ID_VIEW_REDUCE_16 = 33083,
+    ID_VIEW_REDUCE_LESS = 33084,  // one step towards x1
+    ID_VIEW_REDUCE_MORE = 33085,  // one step away from x1
+    ID_VIEW_ZOOM_OUTLINE = 33086, // the outline of what the zoom views show, on or off
+    ID_VIEW_OPEN_FITTED = 33087,  // pictures larger than the pane open fitted
+    ID_VIEW_SPLIT_COMPARE = 33088,
+    ID_DIFF_HEAT_MAP = 33089,
 };

@@ -241,6 +241,18 @@ void drawDifference(QPainter& p)
     drawFrameAround(p, rc);
 }
 
+// One picture, its left half sharp and its right half in blocks, with the divider between.
+void drawSplitCompare(QPainter& p)
+{
+    const QRectF rc(1, 3, 14, 10);
+    p.fillRect(QRectF(1, 3, 7, 10), QColor(0x5a, 0x9a, 0xd8));
+    p.fillRect(QRectF(2, 9, 6, 4), QColor(0x3c, 0x8c, 0x3c));
+    for (int i = 0; i < 4; ++i)
+        p.fillRect(QRectF(8 + (i % 2) * 3.5, 3 + (i / 2) * 5, 3.5, 5), QColor(0x4a + 12 * i, 0x8a, 0x70 + 20 * i));
+    p.fillRect(QRectF(7.5, 1, 1, 14), QColor(0xff, 0xff, 0xff));
+    drawFrameAround(p, rc);
+}
+
 // Axes, and the size rising ever faster towards the top quality.
 void drawSizeCurve(QPainter& p)
 {
@@ -441,7 +453,7 @@ QImage LoadBitmapResource(UINT nId, qreal rScale)
     case IDB_TOOLBAR_256:
         return toolbarBitmap(rScale);
     case IDB_TOOLBAR_EXTRA:
-        return drawStrip({drawDifference, drawSizeCurve, drawOptimizeCoding}, rScale);
+        return drawStrip({drawDifference, drawSplitCompare, drawSizeCurve, drawOptimizeCoding}, rScale);
     case IDB_TAB_ICONS:
         return drawStrip({drawFileTab, drawClipboardTab, drawScannerTab}, rScale);
     default:

@@ -68,6 +68,14 @@ enum : unsigned {
     IDS_SCORE_SCALE_TIP = 34140,      // %1, %3: the butteraugli limits; %2, %4, %5: the words below, between, above
     IDS_SOURCE_RATIO_SMALLER = 34160,  // %1: how much smaller than the source file, "35.2"
     IDS_SOURCE_RATIO_LARGER = 34161,   // %1: how much larger
+    IDS_SPLIT_LABEL = 34170,          // inside the compressed view while it is split
+    IDS_FLIP_LABEL = 34171,           // inside the compressed views while they show the source
+    IDS_HEAT_PENDING = 34172,         // the heat map before the score has finished
+    IDS_DIFF_LABEL = 34173,           // %1: the amplification's name
+    IDS_DIFF_FALSE_COLOUR_NAME = 34174,
+    IDS_DIFF_HEAT_NAME = 34175,
+    IDS_LEGEND_MAGNITUDE = 34176,     // the false colour legend's heading
+    IDS_LEGEND_BUTTERAUGLI = 34177,   // the heat map legend's heading
 };
 
 // The text of string nId; empty when there is none.

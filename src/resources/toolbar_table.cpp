@@ -21,6 +21,7 @@ const UINT kMainToolBar[] = {
 const UINT kExtraToolBar[] = {
     ID_SEPARATOR,
     ID_VIEW_DIFFERENCE,
+    ID_VIEW_SPLIT_COMPARE,
     ID_TOOL_SIZE_CURVE,
     ID_OPTION_OPTIMIZE_CODING,
 };

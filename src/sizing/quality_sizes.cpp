@@ -10,8 +10,11 @@ void CQualitySizes::Set(int nQuality, uint64_t nSize)
 
 void CQualitySizes::SetScore(int nQuality, const ImageScore& score)
 {
-    if (IsQuality(nQuality))
-        m_scores[size_t(nQuality)] = score;
+    if (!IsQuality(nQuality))
+        return;
+    // The figures only: a heat map belongs to the result shown, not to every quality ever scored.
+    m_scores[size_t(nQuality)] = score;
+    m_scores[size_t(nQuality)].pHeatMap.reset();
 }
 
 int CQualitySizes::GetKnownCount() const

@@ -2,6 +2,7 @@
 
 #include "image/dib.h"
 #include "image/dib_draw.h"
+#include "metrics/butteraugli_map.h"
 #include "views/zoom_rects.h"
 
 #include <QPainter>
@@ -133,17 +134,20 @@ void CDisplayCache::Clear()
     m_lastWhole = ViewKey();
 }
 
-void CDisplayCache::SetDifference(const CDib* pSource, DiffView view)
+void CDisplayCache::SetDifference(const CDib* pSource, DiffView view, const CButteraugliMap* pHeatMap)
 {
     if (view == DiffView::Off)
         pSource = nullptr;
     if (!pSource)
         view = DiffView::Off;
-    if (pSource == m_pDiffSource && view == m_diffView)
+    if (view != DiffView::HeatMap)
+        pHeatMap = nullptr;
+    if (pSource == m_pDiffSource && view == m_diffView && pHeatMap == m_pHeatMap)
         return;
     Clear();
     m_pDiffSource = pSource;
     m_diffView = view;
+    m_pHeatMap = pHeatMap;
 }
 
 void CDisplayCache::SetColour(const CColourTransform& colour)
@@ -181,8 +185,13 @@ QRect CDisplayCache::TileRect(int tx, int ty) const
 
 bool CDisplayCache::MakeTile(const CDib& dib, const QRect& rcTile, QImage& image) const
 {
-    if (m_pDiffSource && MakeDifferenceTile(*m_pDiffSource, dib, m_nReduction, rcTile, m_diffView, image))
+    if (m_diffView == DiffView::HeatMap) {
+        if (m_pHeatMap && m_pHeatMap->GetWidth() == m_nWidth && m_pHeatMap->GetHeight() == m_nHeight &&
+            MakeHeatTile(*m_pHeatMap, m_nReduction, rcTile, image))
+            return true;
+    } else if (m_pDiffSource && MakeDifferenceTile(*m_pDiffSource, dib, m_nReduction, rcTile, m_diffView, image)) {
         return true;
+    }
     image = QImage(rcTile.size(), QImage::Format_RGB32);
     if (!image.isNull() && m_pDiffSource) {
         image.fill(Qt::black);  // pictures that cannot be compared differ nowhere visible

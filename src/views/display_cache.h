@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <vector>
 
+class CButteraugliMap;
 class CDib;
 class QPainter;
 
@@ -47,8 +48,9 @@ public:
     void Clear();
     // From now on the tiles show the difference of the painted picture
     // against pSource (see MakeDifferenceTile); none or DiffView::Off shows
-    // the picture itself. Starts again when either changes.
-    void SetDifference(const CDib* pSource, DiffView view);
+    // the picture itself. DiffView::HeatMap shows pHeatMap instead, black
+    // while there is none. Starts again when any of them changes.
+    void SetDifference(const CDib* pSource, DiffView view, const CButteraugliMap* pHeatMap = nullptr);
     // Pictures (not differences) are drawn through this transform from now
     // on; starts again when it changes.
     void SetColour(const CColourTransform& colour);
@@ -107,6 +109,7 @@ private:
     const CDib* m_pDiffSource = nullptr;
     DiffView m_diffView = DiffView::Off;
     const uint8_t* m_pDiffBits = nullptr;
+    const CButteraugliMap* m_pHeatMap = nullptr;
     CColourTransform m_colour;
 
     QSize m_sizeShown;  // the picture's size at the reduction

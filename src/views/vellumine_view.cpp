@@ -1,6 +1,7 @@
 #include "views/vellumine_view.h"
 
 #include "document/image_entry.h"
+#include "document/reduction_steps.h"
 #include "document/vellumine_doc.h"
 #include "image/dib.h"
 #include "resources/accessible_table.h"
@@ -9,6 +10,7 @@
 
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -84,7 +86,16 @@ void CVellumineView::OnUpdate(int nHint, ImageEntry* pEntry)
         if (pEntry == m_pShown)
             pEntry->m_ptScroll = GetScrollPosition() * m_nReduction;
         m_pShown = pEntry;
-        m_nReduction = std::clamp<int32_t>(pEntry->m_nReduction, 1, 8);
+        if (const CDib* pSrc = pEntry->m_pSrcImage.get()) {
+            const QSize sizePicture(pSrc->GetWidth(), pSrc->GetHeight());
+            if (!pEntry->m_bPlaced) {
+                pEntry->m_bPlaced = true;
+                pEntry->m_bFit = m_pFrame && m_pFrame->OpensFitted() && FitFor(sizePicture) > 1;
+            }
+            if (pEntry->m_bFit)
+                pEntry->m_nReduction = FitFor(sizePicture);
+        }
+        m_nReduction = std::clamp<int32_t>(pEntry->m_nReduction, 1, kMaxReduction);
         if (const CDib* pSrc = pEntry->m_pSrcImage.get())
             m_sizeScroll = QSize(pSrc->GetWidth() / m_nReduction, pSrc->GetHeight() / m_nReduction);
         else
@@ -101,6 +112,10 @@ void CVellumineView::OnUpdate(int nHint, ImageEntry* pEntry)
         if (pEntry == m_pShown)
             m_pShown = nullptr;
         return;
+    case HINT_SCORED:
+        if (ShowsDifference())
+            Invalidate(true);
+        return;
     default:
         Invalidate(true);
         return;
@@ -109,8 +124,29 @@ void CVellumineView::OnUpdate(int nHint, ImageEntry* pEntry)
 
 void CVellumineView::Invalidate(bool /*bErase*/)
 {
-    m_cache.Clear();
+    ClearCaches();
     viewport()->update();
+}
+
+void CVellumineView::Repaint()
+{
+    viewport()->update();
+}
+
+QSize CVellumineView::PaneSize() const
+{
+    const qreal rDpr = viewport()->devicePixelRatioF();
+    const QSize sizeArea = contentsRect().size();
+    return QSize(qFloor(sizeArea.width() * rDpr), qFloor(sizeArea.height() * rDpr));
+}
+
+int CVellumineView::FitFor(const QSize& sizePicture) const
+{
+    int nFit = FitReduction(sizePicture, PaneSize());
+    const CVellumineView* pOther = m_pFrame ? m_pFrame->GetCounterpartView(this) : nullptr;
+    if (pOther && pOther != this && pOther->isVisible() && isVisible())
+        nFit = std::max(nFit, FitReduction(sizePicture, pOther->PaneSize()));
+    return nFit;
 }
 
 QSize CVellumineView::GetClientSize() const
@@ -206,6 +242,12 @@ void CVellumineView::resizeEvent(QResizeEvent* pEvent)
 {
     QAbstractScrollArea::resizeEvent(pEvent);
     UpdateScrollRanges();
+    // A fitted picture is fitted again; both views take the new divisor.
+    if (m_pShown && m_pShown->m_bFit && m_pDoc && m_pShown->m_pSrcImage) {
+        const CDib& src = *m_pShown->m_pSrcImage;
+        if (FitFor(QSize(src.GetWidth(), src.GetHeight())) != m_nReduction)
+            m_pDoc->UpdateAllViews(HINT_SHOW_ENTRY, m_pShown);
+    }
 }
 
 void CVellumineView::scrollContentsBy(int dx, int dy)
@@ -224,14 +266,65 @@ QRect CVellumineView::OnDraw(QPainter& dc, const QRect& rcExposed)
 
 QRect CVellumineView::DrawImage(QPainter& dc, const QRect& rcExposed, const CDib* pImage)
 {
+    return DrawImageWith(m_cache, dc, rcExposed, pImage);
+}
+
+QRect CVellumineView::DrawImageWith(CDisplayCache& cache, QPainter& dc, const QRect& rcExposed, const CDib* pImage)
+{
     if (!pImage || pImage->IsEmpty()) {
-        m_cache.Clear();
+        cache.Clear();
         return {};
     }
     const ImageEntry* pEntry = m_pDoc ? m_pDoc->GetCurrentEntry() : nullptr;
-    m_cache.SetColour(pEntry ? pEntry->ColourOf(pImage) : CColourTransform());
-    return m_cache.Paint(dc, *pImage, m_nReduction, -GetScrollPosition(), rcExposed,
-                         DeviceClientRect(dc, viewport()->size()));
+    cache.SetColour(pEntry ? pEntry->ColourOf(pImage) : CColourTransform());
+    return cache.Paint(dc, *pImage, m_nReduction, -GetScrollPosition(), rcExposed,
+                       DeviceClientRect(dc, viewport()->size()));
+}
+
+QRect CVellumineView::OutlineFor(const QRect& rcZoom) const
+{
+    if (rcZoom.isEmpty() || !m_pShown)
+        return {};
+    // Every shown pixel that a zoomed pixel falls in, so the outline never cuts into what the zoom views show.
+    const int n = m_nReduction;
+    const QPoint ptScroll = GetScrollPosition();
+    const int nLeft = rcZoom.left() / n, nTop = rcZoom.top() / n;
+    const int nRight = (rcZoom.right() + n) / n, nBottom = (rcZoom.bottom() + n) / n;
+    return QRect(QPoint(nLeft, nTop) - ptScroll, QPoint(nRight - 1, nBottom - 1) - ptScroll);
+}
+
+void CVellumineView::UpdateOutline()
+{
+    const QRect rcNew = OutlineFor(m_pFrame ? m_pFrame->GetZoomOutline() : QRect());
+    if (rcNew == m_rcOutline)
+        return;
+    // Only the two frames: the picture inside comes from the view's copy.
+    const qreal rDpr = viewport()->devicePixelRatioF();
+    QRegion rgn;
+    for (const QRect& rc : {m_rcOutline, rcNew}) {
+        if (rc.isEmpty())
+            continue;
+        const QRect rcView = QRectF(QPointF(rc.topLeft()) / rDpr, QSizeF(rc.size()) / rDpr).toAlignedRect();
+        const int nEdge = qCeil(2 / rDpr) + 1;
+        rgn += QRegion(rcView.adjusted(-1, -1, 1, 1)) - QRegion(rcView.adjusted(nEdge, nEdge, -nEdge, -nEdge));
+    }
+    viewport()->update(rgn);
+}
+
+void CVellumineView::DrawOverlay(QPainter& dc, const QRect& rcExposed)
+{
+    m_rcOutline = OutlineFor(m_pFrame ? m_pFrame->GetZoomOutline() : QRect());
+    if (m_rcOutline.isEmpty() || !rcExposed.intersects(m_rcOutline))
+        return;
+    // Black outside, white inside: one of the two shows on any picture.
+    auto frame = [&](const QRect& rc, const QColor& colour) {
+        dc.fillRect(QRect(rc.left(), rc.top(), rc.width(), 1), colour);
+        dc.fillRect(QRect(rc.left(), rc.bottom(), rc.width(), 1), colour);
+        dc.fillRect(QRect(rc.left(), rc.top(), 1, rc.height()), colour);
+        dc.fillRect(QRect(rc.right(), rc.top(), 1, rc.height()), colour);
+    };
+    frame(m_rcOutline.adjusted(-1, -1, 1, 1), Qt::black);
+    frame(m_rcOutline, Qt::white);
 }
 
 void CVellumineView::paintEvent(QPaintEvent* pEvent)
@@ -246,6 +339,7 @@ void CVellumineView::paintEvent(QPaintEvent* pEvent)
     const QBrush brush = palette().brush(QPalette::Base);
     for (const QRect& rc : rgnBack)
         dc.fillRect(rc, brush);
+    DrawOverlay(dc, rcExposed);
 }
 
 QPoint CVellumineView::ImagePixelAt(const QPoint& pt) const
@@ -373,6 +467,25 @@ void CVellumineView::wheelEvent(QWheelEvent* pEvent)
         m_pFrame->StepZoomFactor(bForward);
 }
 
+void CVellumineView::keyReleaseEvent(QKeyEvent* pEvent)
+{
+    if (pEvent->key() == Qt::Key_Space && m_pFrame) {
+        if (!pEvent->isAutoRepeat())
+            m_pFrame->SetFlipped(false);
+        pEvent->accept();
+        return;
+    }
+    QAbstractScrollArea::keyReleaseEvent(pEvent);
+}
+
+void CVellumineView::focusOutEvent(QFocusEvent* pEvent)
+{
+    // The release goes to whoever has the focus then: never leave the source showing.
+    if (m_pFrame && m_pFrame->IsFlipped())
+        m_pFrame->SetFlipped(false);
+    QAbstractScrollArea::focusOutEvent(pEvent);
+}
+
 void CVellumineView::keyPressEvent(QKeyEvent* pEvent)
 {
     const bool bShift = pEvent->modifiers() & Qt::ShiftModifier;
@@ -391,6 +504,11 @@ void CVellumineView::keyPressEvent(QKeyEvent* pEvent)
     case Qt::Key_Down:
         ptMove = QPoint(0, nStep);
         break;
+    case Qt::Key_Space:
+        if (m_pFrame && !pEvent->isAutoRepeat())
+            m_pFrame->SetFlipped(true);
+        pEvent->accept();
+        return;
     case Qt::Key_Plus:
     case Qt::Key_Minus:
         if (!(pEvent->modifiers() & Qt::KeypadModifier) || !m_pFrame) {

@@ -1,8 +1,11 @@
 #pragma once
-// The scrolling view of the current record's source image, full size or
-// reduced to 1/2, 1/4 or 1/8. It is also the pointing surface of the
-// magnifier, scrolls together with the compressed view, drags by hand, and
-// turns the wheel and keypad into magnification steps.
+// The scrolling view of the current record's source image, full size,
+// reduced by a whole divisor, or fitted to the pane (the smallest divisor at
+// which the whole picture shows, taken anew when the pane's size changes).
+// It is also the pointing surface of the magnifier, outlines what the zoom
+// views show, scrolls together with the compressed view, drags by hand, and
+// turns the wheel and keypad into magnification steps. Space held shows the
+// source in the compressed views.
 //
 // The picture is laid out on device pixels: at x1 one picture pixel is one
 // pixel of the screen at any scale factor, and scroll positions, ranges and
@@ -43,6 +46,14 @@ public:
     void ScrollToPosition(const QPoint& pt);
     void SyncPartnerScroll();
 
+    // The outline of the zoom views' pixels as drawn last, in device pixels of
+    // the viewport; empty when none is drawn.
+    QRect GetOutlineRect() const { return m_rcOutline; }
+    // Repaints where the outline was and where it goes now.
+    void UpdateOutline();
+    // Repaints from what is converted already, as for a new overlay.
+    void Repaint();
+
     QSize GetScrollSize() const { return m_sizeScroll; }
     int GetReduction() const { return m_nReduction; }
     bool IsDragging() const { return m_bDragging != 0; }
@@ -52,6 +63,13 @@ protected:
     // Paints the picture into rcExposed; returns the rectangle it covers.
     virtual QRect OnDraw(QPainter& dc, const QRect& rcExposed);
     QRect DrawImage(QPainter& dc, const QRect& rcExposed, const CDib* pImage);
+    QRect DrawImageWith(CDisplayCache& cache, QPainter& dc, const QRect& rcExposed, const CDib* pImage);
+    // Drawn over the picture, in device pixels: the zoom views' outline here.
+    virtual void DrawOverlay(QPainter& dc, const QRect& rcExposed);
+    // Drops what was converted from the pictures.
+    virtual void ClearCaches() { m_cache.Clear(); }
+    // Views of the difference repaint when the score's heat map arrives.
+    virtual bool ShowsDifference() const { return false; }
     CVellumineDoc* GetDocument() const { return m_pDoc; }
     CViewFrame* GetFrame() const { return m_pFrame; }
     CDisplayCache& DisplayCache() { return m_cache; }
@@ -67,9 +85,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void wheelEvent(QWheelEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void focusOutEvent(QFocusEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
 private:
+    // The divisor that fits the picture in this pane and in the other image
+    // view's, so that both show it whole at the one reduction they share.
+    int FitFor(const QSize& sizePicture) const;
+    // The viewport in device pixels without scroll bars.
+    QSize PaneSize() const;
+    QRect OutlineFor(const QRect& rcZoom) const;
     void SetScrollSizes();
     void UpdateScrollRanges();
     // The viewport in device pixels once the scroll bars that sizeScroll
@@ -97,5 +123,6 @@ private:
     QSize m_sizeLine{0, 0};
     CWheelNotches m_wheel;
     int m_nCursorId = 0;
+    QRect m_rcOutline;
     CDisplayCache m_cache;
 };

@@ -6,6 +6,7 @@
 #include "platform/win_types.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 class CVellumineView;
@@ -31,6 +32,18 @@ public:
     virtual bool IsZoomFixed() const = 0;
     // What the compressed views show instead of the result, Off for the result itself.
     virtual DiffView GetDiffView() const { return DiffView::Off; }
+    // The compressed views show the source instead while a key is held.
+    virtual bool IsFlipped() const { return false; }
+    virtual void SetFlipped(bool /*bFlipped*/) {}
+    // The compressed view shows the source left of its divider.
+    virtual bool IsSplitCompare() const { return false; }
+    // The picture column where the compressed view's result starts; -1 unless split.
+    virtual int GetSplitColumn() const { return -1; }
+    // The pixels of the full-size image the source zoom view shows; empty
+    // while it is hidden or the outline is turned off.
+    virtual QRect GetZoomOutline() const { return {}; }
+    // A record shown for the first time opens fitted when it is larger than its pane.
+    virtual bool OpensFitted() const { return false; }
 
     // One step of StepZoomValue; then the read-out and both zoom views.
     virtual void StepZoomFactor(bool bUp) = 0;

@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QWheelEvent>
+#include <QtMath>
 
 namespace {
 
@@ -46,7 +47,7 @@ void CZoomView::OnUpdate(int /*nHint*/, ImageEntry* /*pEntry*/)
 
 void CZoomView::Invalidate(bool /*bErase*/)
 {
-    m_cache.Clear();
+    ClearCaches();
     InvalidateMagnifier();
 }
 
@@ -56,22 +57,43 @@ void CZoomView::InvalidateMagnifier()
     update();
 }
 
-QRect CZoomView::DrawZoomed(QPainter& dc, const QRect& rcExposed, const CDib* pImage)
+bool CZoomView::Geometry(const CDib* pImage, const QRect& rcClient, QRect& rcDest, QRect& rcSrc) const
 {
-    if (!pImage || pImage->IsEmpty() || !m_pFrame || rect().isEmpty()) {
-        m_cache.Clear();
-        return {};
-    }
+    if (!pImage || pImage->IsEmpty() || !m_pFrame || rcClient.isEmpty())
+        return false;
     // Blocks of factor x factor device pixels, centred on the device pixels.
-    const QRect rcClient = DeviceClientRect(dc, size());
-    QRect rcDest = rcClient;
-    QRect rcSrc;
+    rcDest = rcClient;
     ComputeZoomRects(rcDest, rcSrc, pImage->GetWidth(), pImage->GetHeight(), m_pFrame->GetZoomFactor(),
                      m_pFrame->GetZoomCenter());
+    return true;
+}
+
+QRect CZoomView::GetSourceRect() const
+{
+    const qreal rDpr = devicePixelRatioF();
+    const QRect rcClient(0, 0, qCeil(width() * rDpr), qCeil(height() * rDpr));
+    QRect rcDest, rcSrc;
+    if (!Geometry(m_pDoc ? m_pDoc->GetSourceImage() : nullptr, rcClient, rcDest, rcSrc))
+        return {};
+    return rcSrc;
+}
+
+QRect CZoomView::DrawZoomed(QPainter& dc, const QRect& rcExposed, const CDib* pImage)
+{
+    return DrawZoomedWith(m_cache, dc, rcExposed, pImage);
+}
+
+QRect CZoomView::DrawZoomedWith(CDisplayCache& cache, QPainter& dc, const QRect& rcExposed, const CDib* pImage)
+{
+    const QRect rcClient = DeviceClientRect(dc, size());
+    QRect rcDest, rcSrc;
+    if (!Geometry(pImage, rcClient, rcDest, rcSrc)) {
+        cache.Clear();
+        return {};
+    }
     const ImageEntry* pEntry = m_pDoc ? m_pDoc->GetCurrentEntry() : nullptr;
-    m_cache.SetColour(pEntry ? pEntry->ColourOf(pImage) : CColourTransform());
-    return m_cache.PaintZoomed(dc, *pImage, rcSrc, rcDest.topLeft(), m_pFrame->GetZoomFactor(), rcExposed,
-                               rcClient);
+    cache.SetColour(pEntry ? pEntry->ColourOf(pImage) : CColourTransform());
+    return cache.PaintZoomed(dc, *pImage, rcSrc, rcDest.topLeft(), m_pFrame->GetZoomFactor(), rcExposed, rcClient);
 }
 
 QRect CZoomView::OnDraw(QPainter& dc, const QRect& rcExposed)
@@ -95,6 +117,7 @@ void CZoomView::paintEvent(QPaintEvent* pEvent)
     const QBrush brush = palette().brush(QPalette::Base);
     for (const QRect& rc : rgnBack)
         dc.fillRect(rc, brush);
+    DrawOverlay(dc, DeviceClientRect(dc, size()));
 }
 
 void CZoomView::wheelEvent(QWheelEvent* pEvent)

@@ -27,11 +27,19 @@ public:
     void InvalidateMagnifier();
     // A repaint asked for by either that has not been painted yet.
     bool IsUpdatePending() const { return m_bPending; }
+    // The full-size image pixels the view shows now; empty without a picture.
+    QRect GetSourceRect() const;
 
 protected:
     // Paints into rcExposed; returns the rectangle the magnified pixels cover.
     virtual QRect OnDraw(QPainter& dc, const QRect& rcExposed);
     QRect DrawZoomed(QPainter& dc, const QRect& rcExposed, const CDib* pImage);
+    QRect DrawZoomedWith(CDisplayCache& cache, QPainter& dc, const QRect& rcExposed, const CDib* pImage);
+    // Where the image pixels land in rcClient (device pixels); false without a picture.
+    bool Geometry(const CDib* pImage, const QRect& rcClient, QRect& rcDest, QRect& rcSrc) const;
+    // Drawn over the pixels in device pixels; nothing here.
+    virtual void DrawOverlay(QPainter& /*dc*/, const QRect& /*rcClient*/) {}
+    virtual void ClearCaches() { m_cache.Clear(); }
     CVellumineDoc* GetDocument() const { return m_pDoc; }
     CViewFrame* GetFrame() const { return m_pFrame; }
     CDisplayCache& DisplayCache() { return m_cache; }

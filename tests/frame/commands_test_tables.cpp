@@ -96,6 +96,9 @@ std::vector<UINT> listedIds()
     ids.push_back(33050);  // the size curve
     ids.push_back(33051);  // the photo settings
     ids.push_back(33070);  // optimised Huffman tables
+    // Our own: fit, the finer reductions, the outline, the split, the heat map.
+    for (UINT n = 33080; n <= 33089; ++n)
+        ids.push_back(n);
     return ids;
 }
 
@@ -226,7 +229,8 @@ TEST_F(CommandsTest, MenuBarInOrderWithSeparators)
         str("ファイル(&F): 57601 57602 32812 | 57604 | 32805 32806 | 57616 | 57665"),
         str("編集(&E): 57634 32804 57637 | 32819 32783"),
         str("表示(&V): 59392 59393 59396 | 32801 32802 | 32773 32782 | [分割方向(S): 32780 32781] 32772 32774 | 32800 "
-            "| 33040 [差分の強調(&E): 33041 33042 33043 33044 | 33045] | 33070"),
+            "| [縮小表示(&R): 33080 32813 32814 33081 32815 33082 32816 33083 | 33084 33085 | 33087] 33086 33088 "
+            "| 33040 [差分の強調(&E): 33041 33042 33043 33044 33089 | 33045] | 33070"),
         str("ツール(&T): 32807 | 32810 | 32811 | 33050 33051"),
         str("ヘルプ(&H): 57670 57664"),
     };
@@ -247,7 +251,7 @@ TEST_F(CommandsTest, ContextMenusByNumberAndPopupName)
         const char* pszItems;  // empty: no such popup
     };
     const Case cases[] = {
-        {134, "SrcView", "32774 | [縮小表示(Z): 32813 32814 32815 32816] | 32780 32781 | 32800"},
+        {134, "SrcView", "32774 | [縮小表示(Z): 32813 32814 32815 32816 | 33080 33081 33082 33083] | 32780 32781 | 32800"},
         {134, "ZoomView", "32774 | 32775 32776 32777 32778"},
         {134, "dummy", "32808 32809"},
         {168, "FolderList", "32784"},
@@ -296,7 +300,7 @@ TEST_F(CommandsTest, ToolBarButtonsPicturesAndDropDown)
         EXPECT_FALSE(pictures.contains(picture)) << "two buttons share a picture";
         pictures << picture;
     }
-    EXPECT_EQ(buttons.join(QLatin1Char(' ')), QStringLiteral("57601 57604 | 57634 57637 | 32773 32782 | 32819 32783 | 33040 33050 33070"));
+    EXPECT_EQ(buttons.join(QLatin1Char(' ')), QStringLiteral("57601 57604 | 57634 57637 | 32773 32782 | 32819 32783 | 33040 33088 33050 33070"));
 
     QToolButton* pOpen = m_pUI->GetDropDownButton(pBar);
     ASSERT_NE(pOpen, nullptr);

@@ -4,6 +4,7 @@
 #include "app/format_size.h"
 #include "app/ini_files.h"
 #include "app/private_profile.h"
+#include "app/profile_section.h"
 #include "codec/jpeg_codec.h"
 #include "curve/curve_plot.h"
 #include "document/doc_fakes.h"
@@ -721,17 +722,23 @@ TEST_F(MainFrameTest, DAndShiftDShowTheDifferenceAndStepItsScale)
     const struct {
         DiffView view;
         UINT nRadio;
-    } steps[] = {{DiffView::Times16, ID_DIFF_TIMES_16}, {DiffView::FalseColour, ID_DIFF_FALSE_COLOUR},
-                 {DiffView::Times1, ID_DIFF_TIMES_1}};
+        const char* pszPane;
+    } steps[] = {{DiffView::Times16, ID_DIFF_TIMES_16, "差分 x16"},
+                 {DiffView::FalseColour, ID_DIFF_FALSE_COLOUR, "差分 擬似カラー"},
+                 {DiffView::HeatMap, ID_DIFF_HEAT_MAP, "差分 知覚差マップ"},
+                 {DiffView::Times1, ID_DIFF_TIMES_1, "差分 x1"}};
     for (const auto& step : steps) {
         Press(Qt::Key_D, Qt::ShiftModifier);
         EXPECT_EQ(m_pFrame->GetDiffView(), step.view);
         EXPECT_EQ(checked(step.nRadio), 1);
+        // The status bar names the amplification shown.
+        EXPECT_EQ(m_pFrame->GetDiffPaneText(), QString::fromUtf8(step.pszPane));
     }
     // Off keeps the scale; choosing one from the menu shows it again.
     Press(Qt::Key_D, Qt::NoModifier);
     EXPECT_EQ(m_pFrame->GetDiffView(), DiffView::Off);
     EXPECT_EQ(checked(ID_DIFF_TIMES_1), 1);
+    EXPECT_EQ(m_pFrame->GetDiffPaneText(), QString());
     EXPECT_EQ(mismatches(pCompressed, *pEntry->m_pOutImage), 0);
     ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_DIFF_TIMES_16));
     EXPECT_EQ(m_pFrame->GetDiffView(), DiffView::Times16);
@@ -1715,3 +1722,48 @@ TEST_F(MainFrameTest, OptimisedCodingCommandAndTheCopiedStream)
     EXPECT_EQ(checked(), 0);
     EXPECT_FALSE(m_pDoc->GetOptimizeCoding());
 }
+
+namespace {
+
+// Our view options: large pictures open fitted and the outline shows, until
+// the user turns them off; the settings file keeps both. S splits and
+// unsplits; Space held over the views shows the source.
+TEST_F(MainFrameTest, FitOutlineSplitAndFlipThroughTheFrame)
+{
+    ImageEntry* pLarge = Open("large.bmp", 3000, 2000);
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(pLarge->m_bFit);
+    EXPECT_GT(m_pFrame->GetSourceView()->GetReduction(), 1);
+    ASSERT_TRUE(m_pFrame->GetSplitter()->IsZoomShown());
+    EXPECT_FALSE(m_pFrame->GetZoomOutline().isEmpty());
+
+    m_pFrame->GetSourceView()->setFocus();
+    Press(Qt::Key_S);
+    EXPECT_TRUE(m_pFrame->IsSplitCompare());
+    EXPECT_GE(m_pFrame->GetSplitColumn(), 0);
+    Press(Qt::Key_S);
+    EXPECT_FALSE(m_pFrame->IsSplitCompare());
+    EXPECT_EQ(m_pFrame->GetSplitColumn(), -1);
+    QTest::keyPress(m_pFrame->GetSourceView(), Qt::Key_Space);
+    EXPECT_TRUE(m_pFrame->IsFlipped());
+    QTest::keyRelease(m_pFrame->GetSourceView(), Qt::Key_Space);
+    EXPECT_FALSE(m_pFrame->IsFlipped());
+
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_ZOOM_OUTLINE));
+    ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_OPEN_FITTED));
+    EXPECT_TRUE(m_pFrame->GetZoomOutline().isEmpty());
+    Stop();
+    {
+        const CProfileSection profile(QStringLiteral("Views"));
+        EXPECT_EQ(profile.GetInt(QStringLiteral("ZoomOutline"), 1), 0);
+        EXPECT_EQ(profile.GetInt(QStringLiteral("OpenFitted"), 1), 0);
+    }
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_TRUE(m_pFrame->GetZoomOutline().isEmpty());
+    ImageEntry* pAtX1 = Open("again.bmp", 3000, 2000);
+    ASSERT_TRUE(Settle());
+    EXPECT_FALSE(pAtX1->m_bFit);
+    EXPECT_EQ(m_pFrame->GetSourceView()->GetReduction(), 1);
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "metrics/butteraugli.h"
+#include "metrics/butteraugli_map.h"
 
 #include "codec/jpeg_codec.h"
 #include "platform/mem_file.h"
@@ -272,6 +273,49 @@ TEST(Butteraugli, DISABLED_DumpPairs)
                     image.setPixel(x, y, 0xFF000000u | pixels[size_t(y) * size_t(nWidth) + size_t(x)]);
             ASSERT_TRUE(image.save(strDir + QString("/%1.%2.png").arg(c.szName, szSuffix[i])));
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The map the figure is the maximum of: the same for any split of the work,
+// and its runs give the same values as one pixel at a time.
+TEST(ButteraugliMap, MaximumIsTheFigureForAnySplitAndRunsMatchPixels)
+{
+    const Pair pair = withJpeg(101, 67, landscape, 30);
+    CButteraugliMap whole, banded;
+    const std::optional<double> distance =
+        ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 1, 0, BestSimdPath(), &whole);
+    ASSERT_TRUE(distance.has_value());
+    ASSERT_EQ(ComputeButteraugliInBands(*pair.source, *pair.result, nullptr, 3, 10, BestSimdPath(), &banded),
+              distance);
+    ASSERT_EQ(whole.GetWidth(), 101);
+    ASSERT_EQ(whole.GetHeight(), 67);
+    float fMax = 0;
+    int nDiffer = 0;
+    for (int y = 0; y < 67; ++y) {
+        for (int x = 0; x < 101; ++x) {
+            fMax = std::max(fMax, whole.At(x, y));
+            nDiffer += whole.At(x, y) != banded.At(x, y);
+        }
+    }
+    EXPECT_EQ(double(fMax), *distance);
+    EXPECT_EQ(nDiffer, 0);
+    // The columns the blocks never reach are 0, and so is everything outside.
+    EXPECT_EQ(whole.At(100, 10), 0.0f);
+    EXPECT_EQ(whole.At(-1, 10), 0.0f);
+    EXPECT_GT(whole.At(50, 30), 0.0f);
+    // Runs of a row, read as tiles read them, give each pixel its own value.
+    const CButteraugliMap::Rows rows = whole.RowsAt(31);
+    for (int x0 : {0, 1, 2, 5, 7, 95, 100}) {
+        const int n = 101 - x0 + 3;
+        int x = x0;
+        for (const CButteraugliMap::Run& run : whole.Runs(x0, n))
+            for (int k = 0; k < run.nCount; ++k, ++x)
+                ASSERT_EQ(CButteraugliMap::RunValue(rows, run), whole.At(x, 31)) << x0 << " at " << x;
+        EXPECT_EQ(x, x0 + n);
     }
 }
 

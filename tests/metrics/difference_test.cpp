@@ -143,5 +143,6 @@ TEST(DifferenceTile, FalseColourRunsFromBlackThroughRedToWhite)
     for (int m = 1; m <= 64; ++m)
         EXPECT_NE(FalseColour(m), FalseColour(m - 1)) << m;
     EXPECT_EQ(NextDiffScale(DiffView::Times1), DiffView::Times4);
-    EXPECT_EQ(NextDiffScale(DiffView::FalseColour), DiffView::Times1);
+    EXPECT_EQ(NextDiffScale(DiffView::FalseColour), DiffView::HeatMap);
+    EXPECT_EQ(NextDiffScale(DiffView::HeatMap), DiffView::Times1);
 }

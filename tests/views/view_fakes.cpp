@@ -19,6 +19,28 @@ void CFakeViewFrame::InvalidateZoomViews()
         if (pView)
             pView->InvalidateMagnifier();
     }
+    if (m_pViews[0])
+        m_pViews[0]->UpdateOutline();
+}
+
+void CFakeViewFrame::SetFlipped(bool bFlipped)
+{
+    m_bFlipped = bFlipped;
+    if (m_pViews[1])
+        m_pViews[1]->Repaint();
+    if (m_pZoomViews[1])
+        m_pZoomViews[1]->InvalidateMagnifier();
+}
+
+int CFakeViewFrame::GetSplitColumn() const
+{
+    const auto* pView = qobject_cast<const CCompressedView*>(m_pViews[1]);
+    return pView ? pView->GetSplitColumn() : -1;
+}
+
+QRect CFakeViewFrame::GetZoomOutline() const
+{
+    return m_bOutline && m_pZoomViews[0] ? m_pZoomViews[0]->GetSourceRect() : QRect();
 }
 
 CVellumineView* CFakeViewFrame::GetCounterpartView(const CVellumineView* pView) const

@@ -44,9 +44,21 @@ public:
     void FocusSourceView() override;
     QWidget* GetFocusView() const override { return m_pViews[0]; }
     DiffView GetDiffView() const override { return m_diffView; }
+    bool IsFlipped() const override { return m_bFlipped; }
+    // Repaints the compressed views, as the frame does.
+    void SetFlipped(bool bFlipped) override;
+    bool IsSplitCompare() const override { return m_bSplit; }
+    int GetSplitColumn() const override;
+    // The source zoom view's pixels while m_bOutline is set.
+    QRect GetZoomOutline() const override;
+    bool OpensFitted() const override { return m_bOpenFitted; }
 
     int m_nZoomFactor = 2;
     DiffView m_diffView = DiffView::Off;
+    bool m_bFlipped = false;
+    bool m_bSplit = false;
+    bool m_bOutline = false;
+    bool m_bOpenFitted = false;
     CVellumineView* m_pViews[2] = {};
     CZoomView* m_pZoomViews[2] = {};
 

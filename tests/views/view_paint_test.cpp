@@ -4,6 +4,8 @@
 #include "image/dib_draw.h"
 #include "support/test_support.h"
 #include "views/zoom_rects.h"
+#include "metrics/butteraugli_map.h"
+#include "document/image_entry.h"
 #include "resources/command_ids.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +30,15 @@ protected:
         dib.StretchDraw(dc, QRect(QPoint(0, 0), size), QRect(0, 0, dib.GetWidth(), dib.GetHeight()));
         return image;
     }
-    // Counts the pixels of a grabbed view that differ from what they should show.
+    // Counts the pixels of a grabbed view that differ from what they should
+    // show, outside what the view drew over the picture (rgnOverlay).
     template <class Expected>
-    static int Mismatches(const QImage& shown, Expected expected)
+    static int Mismatches(const QImage& shown, Expected expected, const QRegion& rgnOverlay = QRegion())
     {
         int nBad = 0;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
-                nBad += shown.pixel(x, y) != expected(x, y);
+                nBad += !rgnOverlay.contains(QPoint(x, y)) && shown.pixel(x, y) != expected(x, y);
         return nBad;
     }
 
@@ -262,7 +265,7 @@ TEST_F(ViewPaintTest, DifferenceViewsShowTheDifferenceAtEveryReductionAndZoom)
             EXPECT_EQ(Mismatches(shown, [&](int x, int y) {
                 const QPoint pt(x + ptScroll.x(), y + ptScroll.y());
                 return reduced.rect().contains(pt) ? reduced.pixel(pt) : Window();
-            }), 0);
+            }, m_w.m_pCompressed->GetOverlayRegion()), 0);
         }
         for (int nFactor : {1, 3, 8}) {
             SCOPED_TRACE(nFactor);
@@ -323,10 +326,11 @@ TEST_F(ViewPaintTest, APictureWithAProfileIsDrawnConvertedButItsDifferenceIsNot)
     // The difference: |source - result| itself.
     m_w.m_frame.m_diffView = DiffView::Times1;
     ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1));
-    EXPECT_EQ(Mismatches(CViewWindow::Grab(m_w.m_pCompressed), [&](int x, int y) {
+    const QImage difference = CViewWindow::Grab(m_w.m_pCompressed);
+    EXPECT_EQ(Mismatches(difference, [&](int x, int y) {
         const QRgb s = PixelOf(src, x, y), r = PixelOf(out, x, y);
         return qRgb(std::abs(qRed(s) - qRed(r)), std::abs(qGreen(s) - qGreen(r)), std::abs(qBlue(s) - qBlue(r)));
-    }), 0);
+    }, m_w.m_pCompressed->GetOverlayRegion()), 0);
 }
 
 TEST_F(ViewPaintTest, ZoomOfASmallPictureFillsTheStripsBesideIt)
@@ -339,6 +343,66 @@ TEST_F(ViewPaintTest, ZoomOfASmallPictureFillsTheStripsBesideIt)
     const QImage shown = CViewWindow::Grab(m_w.m_pZoom);
     EXPECT_EQ(Mismatches(shown, [&](int x, int y) { return x < 160 && y < 80 ? PixelOf(src, x / 8, y / 8) : Window(); }),
               0);
+}
+
+}  // namespace
+
+namespace {
+
+// The heat map is the score's own map: each shown pixel the colour of the
+// map's value, or of the mean of the full-size values it covers. Until the
+// score has finished it is black and says so; the finished score brings it.
+TEST_F(ViewPaintTest, HeatMapTilesAreTheScoresMap)
+{
+    ImageEntry* pEntry = m_w.Open(MakePattern(300, 200));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pEntry->m_score.bComplete; }, 120000));
+    ASSERT_NE(pEntry->m_score.pHeatMap, nullptr);
+    const std::shared_ptr<const CButteraugliMap> pMap = pEntry->m_score.pHeatMap;
+    m_w.m_frame.m_diffView = DiffView::HeatMap;
+
+    pEntry->m_score.pHeatMap.reset();
+    m_w.m_pCompressed->Invalidate();
+    const QImage pending = CViewWindow::Grab(m_w.m_pCompressed);
+    const QRegion rgnPending = m_w.m_pCompressed->GetOverlayRegion();
+    EXPECT_EQ(Mismatches(pending, [](int, int) { return qRgb(0, 0, 0); }, rgnPending), 0);
+    pEntry->m_score.pHeatMap = pMap;
+    m_w.m_doc.UpdateAllViews(HINT_SCORED, pEntry);
+
+    for (int nReduction : {1, 3}) {
+        SCOPED_TRACE(nReduction);
+        ASSERT_TRUE(m_w.m_doc.OnCommand(nReduction == 1 ? ID_VIEW_REDUCE_1 : ID_VIEW_REDUCE_3));
+        m_w.m_pCompressed->ScrollToPosition({0, 0});
+        const QImage shown = CViewWindow::Grab(m_w.m_pCompressed);
+        const QRegion rgnOverlay = m_w.m_pCompressed->GetOverlayRegion();
+        // The pending label is gone.
+        EXPECT_NE(rgnOverlay, rgnPending);
+        const int nShownW = 300 / nReduction, nShownH = 200 / nReduction;
+        EXPECT_EQ(Mismatches(shown, [&](int x, int y) {
+            if (x >= nShownW || y >= nShownH)
+                return Window();
+            if (nReduction == 1)
+                return HeatColour(pMap->At(x, y));
+            const int x0 = x * 300 / nShownW, x1 = ((x + 1) * 300 + nShownW - 1) / nShownW;
+            const int y0 = y * 200 / nShownH, y1 = ((y + 1) * 200 + nShownH - 1) / nShownH;
+            std::vector<float> sums(size_t(x1 - x0), 0.0f);
+            for (int fy = y0; fy < y1; ++fy)
+                for (int fx = x0; fx < x1; ++fx)
+                    sums[size_t(fx - x0)] += pMap->At(fx, fy);
+            float fSum = 0;
+            for (float f : sums)
+                fSum += f;
+            return HeatColour(fSum / float((x1 - x0) * (y1 - y0)));
+        }, rgnOverlay), 0);
+    }
+    // The magnified view shows the same map.
+    m_w.m_frame.m_nZoomFactor = 2;
+    m_w.m_frame.m_ptZoomCenter = {150, 100};
+    QRect rcDest = m_w.m_pCompressedZoom->rect();
+    QRect rcSrc;
+    ComputeZoomRects(rcDest, rcSrc, 300, 200, 2, m_w.m_frame.m_ptZoomCenter);
+    EXPECT_EQ(Mismatches(CViewWindow::Grab(m_w.m_pCompressedZoom), [&](int x, int y) {
+        return HeatColour(pMap->At(rcSrc.left() + x / 2, rcSrc.top() + y / 2));
+    }), 0);
 }
 
 }  // namespace
