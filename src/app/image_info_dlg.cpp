@@ -14,7 +14,10 @@
 CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTemplateDialog(IDD_IMAGE_INFO, pParent)
 {
     m_strFileName = entry.m_strName;
-    if (const CDib* pImage = entry.m_pSrcImage.get(); pImage && !pImage->IsEmpty()) {
+    // The template's lines are of the picture as it was opened.
+    if (const CDib* pResized = entry.m_pOriginal ? entry.m_pSrcImage.get() : nullptr)
+        m_strOutputSize = LoadStringId(IDS_OUTPUT_SIZE_INFO).arg(pResized->GetWidth()).arg(pResized->GetHeight());
+    if (const CDib* pImage = entry.Opened().get(); pImage && !pImage->IsEmpty()) {
         m_strPixels = QStringLiteral("%1x%2 (%3bpp)")
                           .arg(pImage->GetWidth())
                           .arg(pImage->GetHeight())
@@ -47,7 +50,14 @@ CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTempl
     m_pScore->setWordWrap(true);
     m_pScore->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pScore->setGeometry(units.Rect(80, kScoreRowY, 108, kScoreRowCy));
-    const int nGrow = units.Y(kScoreRowCy + 4);
+    int nGrow = units.Y(kScoreRowCy + 4);
+    if (!m_strOutputSize.isEmpty()) {
+        m_pOutputSize = new QLabel(this);
+        m_pOutputSize->setObjectName(QStringLiteral("outputSize"));
+        m_pOutputSize->setTextFormat(Qt::PlainText);
+        m_pOutputSize->setGeometry(units.Rect(8, kScoreRowY + kScoreRowCy + 4, 180, 8));
+        nGrow += units.Y(12);
+    }
     setFixedSize(width(), height() + nGrow);
     if (QWidget* pOk = GetDlgItem(IDC_OK))
         pOk->move(pOk->x(), pOk->y() + nGrow);
@@ -65,4 +75,6 @@ void CImageInfoDlg::ShowFields()
     SetDlgItemText(IDC_SAMPLING, m_strSampling);
     SetDlgItemText(IDC_PROGRESSIVE, m_strProgressive);
     m_pScore->setText(m_strScore);
+    if (m_pOutputSize)
+        m_pOutputSize->setText(m_strOutputSize);
 }

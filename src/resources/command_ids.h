@@ -81,4 +81,7 @@ enum : UINT {
     ID_TOOL_SIZE_CURVE = 33050,
     // Turning photographs upright and the metadata saving keeps (Tools menu)
     ID_TOOL_PHOTO_SETTINGS = 33051,
+
+    // The size a picture is judged and saved at (View menu: to the size bar)
+    ID_VIEW_OUTPUT_SIZE = 33100,
 };

@@ -64,6 +64,7 @@ const MenuRow kMainMenu[] = {
         item(1, ID_VIEW_ZOOM_FIXED),
         separator(1),
         item(1, ID_IMAGE_INFO),
+        item(1, ID_VIEW_OUTPUT_SIZE),
         separator(1),
         item(1, ID_VIEW_DIFFERENCE),
         popup(1, "差分の強調(&E)"),

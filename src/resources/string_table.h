@@ -65,6 +65,14 @@ enum : unsigned {
     IDS_FILE_TYPE_UNKNOWN = 34123,
     IDS_SCORE_TIP = 34130,            // the score pane's tooltip for colour output
     IDS_SCORE_GRAY_TIP = 34131,       // the same for grayscale output
+    IDS_OUTPUT_SIZE_LABEL = 34190,    // the size bar
+    IDS_OUTPUT_ORIGINAL = 34191,
+    IDS_OUTPUT_LONG_EDGE = 34192,     // %1: pixels
+    IDS_OUTPUT_ASPECT_LINK = 34193,
+    IDS_OUTPUT_SIZE_SYNTAX = 34194,   // a typed size that does not read
+    IDS_OUTPUT_SIZE_INFO = 34195,     // the image information dialog; %1 x %2: pixels
+    IDC_OUTPUT_SIZE_COMBO = 34196,    // prompts of the size bar's controls
+    IDC_OUTPUT_ASPECT_LINK = 34197,
 };
 
 // The text of string nId; empty when there is none.
