@@ -249,7 +249,7 @@ int main(int argc, char** argv)
 
     // Resizing for the web, against one job on the full picture: the user
     // waits for both in turn when choosing a size. Then the job on the result.
-    if (groupWanted("resize")) {
+    if (groupWanted("resize") || groupWanted("job")) {
         const Picture& picture = pictures.back();
         const CDib& dib = *picture.pDib;
         const QSize size = OutputSize::LongEdge(2048).TargetFor({dib.GetWidth(), dib.GetHeight()});

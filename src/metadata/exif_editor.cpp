@@ -182,14 +182,19 @@ bool removeGpsEntries(const CTiffReader& reader, const TiffIfd& ifd, std::vector
     return nCount > 0;
 }
 
+bool readExifIfd(const CTiffReader& reader, const TiffIfd& ifd0, TiffIfd& exifIfd)
+{
+    const TiffEntry* pExif = ifd0.Find(kTagExifIfd);
+    uint32_t nExif = 0;
+    return pExif && reader.GetUInt(*pExif, nExif) && reader.ReadIfd(nExif, exifIfd);
+}
+
 // The picture is a quarter turn from the stored one: the Exif IFD's pixel
 // dimensions trade places, each entry's type and value going with it.
 void swapPixelDimensions(const CTiffReader& reader, const TiffIfd& ifd0, std::vector<uint8_t>& out)
 {
-    const TiffEntry* pExif = ifd0.Find(kTagExifIfd);
-    uint32_t nExif = 0;
     TiffIfd exifIfd;
-    if (!pExif || !reader.GetUInt(*pExif, nExif) || !reader.ReadIfd(nExif, exifIfd))
+    if (!readExifIfd(reader, ifd0, exifIfd))
         return;
     const TiffEntry* pX = exifIfd.Find(kTagPixelXDimension);
     const TiffEntry* pY = exifIfd.Find(kTagPixelYDimension);
@@ -207,10 +212,8 @@ void swapPixelDimensions(const CTiffReader& reader, const TiffIfd& ifd0, std::ve
 void setPixelDimensions(const CTiffReader& reader, const TiffIfd& ifd0, int32_t nWidth, int32_t nHeight,
                         std::vector<uint8_t>& out)
 {
-    const TiffEntry* pExif = ifd0.Find(kTagExifIfd);
-    uint32_t nExif = 0;
     TiffIfd exifIfd;
-    if (!pExif || !reader.GetUInt(*pExif, nExif) || !reader.ReadIfd(nExif, exifIfd))
+    if (!readExifIfd(reader, ifd0, exifIfd))
         return;
     auto put = [&](uint16_t nTag, int32_t nValue) {
         const TiffEntry* p = exifIfd.Find(nTag);

@@ -3,8 +3,11 @@
 // back without a new resize.
 #include "codec/jpeg_codec.h"
 #include "document/doc_fakes.h"
+#include "document/photo_metadata.h"
 #include "document/vellumine_doc.h"
 #include "image/dib.h"
+#include "metadata/tiff_builder.h"
+#include "metadata/tiff_reader.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +99,45 @@ TEST_F(OutputSizeTest, TheResizedPictureIsJudgedAndSavedAndTheOriginalComesBack)
     EXPECT_EQ(pEntry->m_pSrcImage.get(), pResized);
 }
 
+// The Exif IFD's pixel dimensions in the EXIF marker every compression
+// writes; (0, 0) when there are none.
+QSize exifPixelSize(const ImageEntry& entry)
+{
+    for (const JpegMarker& marker : *entry.m_pMarkers) {
+        if (marker.nCode != 0xE1 || marker.data.size() < 6 || std::memcmp(marker.data.data(), "Exif\0\0", 6) != 0)
+            continue;
+        const CTiffReader reader(marker.data.data() + 6, marker.data.size() - 6);
+        TiffIfd ifd0, exifIfd;
+        uint32_t nExif = 0, nWidth = 0, nHeight = 0;
+        const TiffEntry* pExif = reader.ReadIfd(reader.GetFirstIfdOffset(), ifd0) ? ifd0.Find(kTagExifIfd) : nullptr;
+        if (pExif && reader.GetUInt(*pExif, nExif) && reader.ReadIfd(nExif, exifIfd) &&
+            exifIfd.Find(kTagPixelXDimension) && exifIfd.Find(kTagPixelYDimension) &&
+            reader.GetUInt(*exifIfd.Find(kTagPixelXDimension), nWidth) &&
+            reader.GetUInt(*exifIfd.Find(kTagPixelYDimension), nHeight))
+            return QSize(int(nWidth), int(nHeight));
+    }
+    return {};
+}
+
+TEST_F(OutputSizeTest, ExifPixelDimensionsFollowTheSize)
+{
+    auto pPhoto = MakeEntry(QStringLiteral("camera"), 320, 240);
+    const Bytes exif = BuildTiff(MakeCameraExif(1, false));
+    pPhoto->m_metadata.exif.assign(exif.begin(), exif.end());
+    UpdatePhotoMarkers(*pPhoto, MetadataPolicy::KeepAll);
+    ASSERT_EQ(m_doc.AddEntry(std::move(pPhoto)), 1);
+    ImageEntry* pEntry = m_doc.GetCurrentEntry();
+    const QSize asStored = exifPixelSize(*pEntry);
+    ASSERT_EQ(asStored, QSize(64, 48)) << "the fixture's own";
+
+    m_doc.SetOutputSize(OutputSize::Percent(25));
+    ASSERT_TRUE(WaitForJobs(m_doc));
+    EXPECT_EQ(exifPixelSize(*pEntry), QSize(80, 60));
+    EXPECT_EQ(pEntry->m_pOutMarkers, pEntry->m_pMarkers) << "the shown result was written with them";
+    m_doc.SetOutputSize(OutputSize::Original());
+    EXPECT_EQ(exifPixelSize(*pEntry), asStored);
+}
+
 // A long edge never enlarges: the picture stays the one opened.
 TEST_F(OutputSizeTest, ALongEdgeAboveThePictureChangesNothing)
 {
@@ -143,6 +185,18 @@ TEST_F(OutputSizeTest, AnotherChoiceCancelsTheRunningResize)
     EXPECT_EQ(sizeOf(pEntry->m_pSrcImage.get()), QSize(400, 300));
     EXPECT_EQ(sizeOf(pEntry->m_pOutImage.get()), QSize(400, 300));
     EXPECT_EQ(pEntry->m_resized.size(), 1u);
+}
+
+// The first job of a large picture is still compressing it when a small
+// resize of it is done: that job's result is of the wrong picture and goes.
+TEST_F(OutputSizeTest, AResultOfThePictureBeforeTheResizeIsDropped)
+{
+    ASSERT_EQ(m_doc.AddEntry(MakeEntry(QStringLiteral("large"), 3000, 2000)), 1);
+    ImageEntry* pEntry = m_doc.GetCurrentEntry();
+    m_doc.SetOutputSize(OutputSize::Exact(30, 20));
+    ASSERT_TRUE(WaitForJobs(m_doc));
+    EXPECT_EQ(sizeOf(pEntry->m_pSrcImage.get()), QSize(30, 20));
+    EXPECT_EQ(sizeOf(pEntry->m_pOutImage.get()), QSize(30, 20));
 }
 
 }  // namespace
