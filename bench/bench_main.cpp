@@ -281,8 +281,14 @@ int main(int argc, char** argv)
 
     // The real main window takes a first job to set up.
     const Picture& largest = pictures.back();
-    if (groupWanted("latency"))
+    if (groupWanted("latency")) {
         RunLatencyBench(*largest.pDib, largest.strLabel, runCase);
+        // The same on the picture as a web author would judge it.
+        const QSize size = OutputSize::LongEdge(2048).TargetFor({largest.pDib->GetWidth(), largest.pDib->GetHeight()});
+        CDib resized;
+        if (ResizeDib(*largest.pDib, size.width(), size.height(), resized) == EResizeResult::Done)
+            RunLatencyBench(resized, largest.strLabel + " to 2048", runCase);
+    }
 
     // What a Display P3 photograph's drawing adds: copy and convert a 50mp
     // RGB32 picture against the copy alone.
