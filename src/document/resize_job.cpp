@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 
+#include <new>
 #include <system_error>
 
 QEvent::Type CResizeJob::CDoneEvent::EventType()
@@ -53,7 +54,11 @@ void CResizeJob::Run()
         if (!m_pNotify || nPercent == nLast || nPercent == 100)
             return;
         nLast = nPercent;
-        PostNotify(m_pNotify, WM_COMPRESSNOTIFY, WPARAM(nPercent | (100 << 16)), reinterpret_cast<LPARAM>(m_pEntry));
+        try {
+            PostNotify(m_pNotify, WM_COMPRESSNOTIFY, WPARAM(nPercent | (100 << 16)), reinterpret_cast<LPARAM>(m_pEntry));
+        } catch (const std::bad_alloc&) {
+            // A step of the bar less; the resize goes on.
+        }
     };
     m_pDone->m_nResult = ResizeDib(*m_pSource, m_size.width(), m_size.height(), *m_pImage, &m_bCancel, progress);
     if (m_pDone->m_nResult == EResizeResult::Done)

@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -89,6 +90,7 @@ struct ResizeWork {
     std::atomic<int> nNextBand{0};
     std::atomic<int> nRowsDone{0};
     std::atomic<bool> bStop{false};
+    std::atomic<bool> bNoMemory{false};
 };
 
 bool stopped(const ResizeWork& work)
@@ -152,6 +154,17 @@ void resizeBands(ResizeWork& work)
     }
 }
 
+// No exception may leave a worker: a band without memory stops them all.
+void resizeBandsGuarded(ResizeWork& work)
+{
+    try {
+        resizeBands(work);
+    } catch (const std::bad_alloc&) {
+        work.bNoMemory = true;
+        work.bStop = true;
+    }
+}
+
 }  // namespace
 
 EResizeResult ResizeDib(const CDib& src, int nWidth, int nHeight, CDib& out,
@@ -170,9 +183,15 @@ EResizeResult ResizeDib(const CDib& src, int nWidth, int nHeight, CDib& out,
         for (int y = 0; y < nHeight; ++y)
             std::memset(pixels.get() + uint64_t(y) * nDstStride + uint64_t(nWidth) * 3, 0, nPad);
 
+    ResampleTaps across, down;
+    try {
+        across = BuildResampleTaps(src.GetWidth(), nWidth);
+        down = BuildResampleTaps(src.GetHeight(), nHeight);
+    } catch (const std::bad_alloc&) {
+        return EResizeResult::NoMemory;
+    }
     ResizeWork work{src.GetBits(), src.GetStride(), src.GetWidth(), pixels.get(), nDstStride, nWidth, nHeight,
-                    BuildResampleTaps(src.GetWidth(), nWidth), BuildResampleTaps(src.GetHeight(), nHeight),
-                    pCancel};
+                    std::move(across), std::move(down), pCancel};
 
     const int nBands = (nHeight + kBandRows - 1) / kBandRows;
     const int nThreads = std::clamp(int(std::thread::hardware_concurrency()), 1, nBands);
@@ -184,7 +203,7 @@ EResizeResult ResizeDib(const CDib& src, int nWidth, int nHeight, CDib& out,
         threads.reserve(size_t(nThreads));
         for (int i = 0; i < nThreads; ++i)
             threads.emplace_back([&] {
-                resizeBands(work);
+                resizeBandsGuarded(work);
                 std::lock_guard lock(mutex);
                 if (--nRunning == 0)
                     cvDone.notify_all();
@@ -195,7 +214,7 @@ EResizeResult ResizeDib(const CDib& src, int nWidth, int nHeight, CDib& out,
         nRunning -= nThreads - int(threads.size());
         if (threads.empty()) {
             nRunning = 0;
-            resizeBands(work);
+            resizeBandsGuarded(work);
         }
     }
     {
@@ -213,6 +232,8 @@ EResizeResult ResizeDib(const CDib& src, int nWidth, int nHeight, CDib& out,
     for (auto& thread : threads)
         thread.join();
 
+    if (work.bNoMemory.load())
+        return EResizeResult::NoMemory;
     if (work.nRowsDone.load() != nHeight)
         return EResizeResult::Cancelled;
     if (progress)

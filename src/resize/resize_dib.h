@@ -13,9 +13,9 @@ enum class EResizeResult {
     BadInput,  // not a 24-bit picture, or a size outside 1 to kMaxJpegSide
 };
 
-// Makes pOut a 24-bit picture of nWidth x nHeight from src. The calling
-// thread waits; progress (0 to 100, on that thread) may be empty. When
-// *pCancel (may be null) turns true the work stops within a row and pOut is
+// Makes out a 24-bit picture of nWidth x nHeight from src. The calling
+// thread waits; progress (0 to 100, on that thread; it must not throw) may be empty. When
+// *pCancel (may be null) turns true the work stops within a row and out is
 // left as it was, as on every failure. src must not change meanwhile.
 EResizeResult ResizeDib(const CDib& src, int nWidth, int nHeight, CDib& out,
                         const std::atomic<bool>* pCancel = nullptr,

@@ -161,13 +161,17 @@ TEST(ResizeReference, DISABLED_DumpSources)
     }
 }
 
-TEST(ResizeDib, CancelLeavesTheOutputAlone)
+TEST(ResizeDib, CancelAndShortageLeaveTheOutputAlone)
 {
     auto src = MakeResizeSource(300, 200);
     CDib out;
     ASSERT_EQ(ResizeDib(*src, 10, 10, out), EResizeResult::Done);
     const std::atomic<bool> bCancel{true};
     EXPECT_EQ(ResizeDib(*src, 100, 66, out, &bCancel), EResizeResult::Cancelled);
+    EXPECT_EQ(out.GetWidth(), 10);
+    SetPixelBlockLimitForTesting(1000);
+    EXPECT_EQ(ResizeDib(*src, 100, 66, out), EResizeResult::NoMemory);
+    SetPixelBlockLimitForTesting(kMaxPixelBytes);
     EXPECT_EQ(out.GetWidth(), 10);
 }
 
