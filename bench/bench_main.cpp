@@ -12,6 +12,8 @@
 #include "image/dib.h"
 #include "metrics/butteraugli.h"
 #include "metrics/ssim.h"
+#include "resize/output_size.h"
+#include "resize/resize_dib.h"
 #include "platform/mem_file.h"
 #include "sizing/size_counter.h"
 
@@ -249,11 +251,48 @@ int main(int argc, char** argv)
         runCase(search);
     }
 
+    // Resizing for the web, against one job on the full picture: the user
+    // waits for both in turn when choosing a size. Then the job on the result.
+    if (groupWanted("resize") || groupWanted("job")) {
+        const Picture& picture = pictures.back();
+        const CDib& dib = *picture.pDib;
+        const QSize size = OutputSize::LongEdge(2048).TargetFor({dib.GetWidth(), dib.GetHeight()});
+        CDib resized;
+        if (ResizeDib(dib, size.width(), size.height(), resized) != EResizeResult::Done) {
+            std::fprintf(stderr, "resize failed\n");
+            return 1;
+        }
+        CJobBench job(dib, paramSets[0]);
+        BenchCase resize;
+        resize.strLabel = "resize " + picture.strLabel + " to 2048";
+        resize.strOursName = "resize";
+        resize.ours = [&] {
+            CDib out;
+            ResizeDib(dib, size.width(), size.height(), out);
+        };
+        resize.baseline = [&] { job.Run(); };
+        runCase(resize);
+        CJobBench resizedJob(resized, paramSets[0]);
+        BenchCase resizedCase;
+        resizedCase.strLabel = "job " + picture.strLabel + " to 2048 " + paramsLabel(paramSets[0]);
+        resizedCase.strOursName = "job";
+        resizedCase.ours = [&] { resizedJob.Run(); };
+        resizedCase.baseline = [&] {
+            RawRoundTrip(resized.GetBits(), resized.GetWidth(), resized.GetHeight(), paramSets[0]);
+        };
+        runCase(resizedCase);
+    }
+
     // The real main window takes a first job to set up.
     const Picture& largest = pictures.back();
-    for (const bool bOptimize : {false, true}) {
-        if (groupWanted("latency"))
+    if (groupWanted("latency")) {
+        for (const bool bOptimize : {false, true})
             RunLatencyBench(*largest.pDib, largest.strLabel, bOptimize, runCase);
+        // The same on the picture as a web author would judge it.
+        const QSize size = OutputSize::LongEdge(2048).TargetFor({largest.pDib->GetWidth(), largest.pDib->GetHeight()});
+        CDib resized;
+        if (ResizeDib(*largest.pDib, size.width(), size.height(), resized) == EResizeResult::Done)
+            RunLatencyBench(resized, largest.strLabel + " to 2048", true, runCase);
     }
 
     // What a Display P3 photograph's drawing adds: copy and convert a 50mp

@@ -1,6 +1,6 @@
 // The INI file with every key the program reads and writes: what start-up
 // reads (recent files and folders, the open and save folders, the settings,
-// the photo settings, the tool list, the window's placement), then a save of
+// the photo settings, the tool list, the window's placement, the output size), then a save of
 // all of it as the dialogs and the exit write it, then a reload, which must
 // give back what was saved.
 #include "app/app_settings.h"
@@ -9,6 +9,7 @@
 #include "app/recent_list.h"
 #include "app/tool_array.h"
 #include "fuzz_support.h"
+#include "resize/output_size.h"
 
 #include <array>
 #include <utility>
@@ -25,6 +26,7 @@ struct Stored {
     std::vector<int> toolFlags;
     std::vector<QString> recentFiles, recentFolders;
     QString strOpenPath, strSavePath;
+    OutputSize outputSize;
     Pair position{-1, -1}, size{-1, -1}, split{50, 50};
     int nShowCmd = 1;
     int bHorizontalSplit = 1;
@@ -40,7 +42,7 @@ struct Stored {
                photo.m_bStripMetadata == o.photo.m_bStripMetadata && photo.m_bStripGps == o.photo.m_bStripGps &&
                tools == o.tools && toolFlags == o.toolFlags && recentFiles == o.recentFiles &&
                recentFolders == o.recentFolders && strOpenPath == o.strOpenPath && strSavePath == o.strSavePath &&
-               position == o.position && size == o.size && split == o.split && nShowCmd == o.nShowCmd &&
+               outputSize == o.outputSize && position == o.position && size == o.size && split == o.split && nShowCmd == o.nShowCmd &&
                bHorizontalSplit == o.bHorizontalSplit;
     }
 };
@@ -79,6 +81,10 @@ Stored load(const QString& strPath)
     profile.GetString(QStringLiteral("SavePath"), s.strSavePath, s.strSavePath);
     s.settings.Load(profile);
     s.photo.Load(profile);
+    profile.SetSection(QStringLiteral("Output"));
+    QString strOutputSize;
+    profile.GetString(QStringLiteral("Size"), QString(), strOutputSize);
+    s.outputSize = ParseOutputSize(strOutputSize).value_or(OutputSize());
     CToolArray tools;
     tools.LoadTools(profile);
     for (int i = 0; i < tools.GetSize(); ++i) {
@@ -120,6 +126,8 @@ bool save(const Stored& s, const QString& strPath)
         files.Add(*it);
     bOk &= folders.WriteList(profile);
     bOk &= files.WriteList(profile);
+    profile.SetSection(QStringLiteral("Output"));
+    bOk &= profile.WriteString(QStringLiteral("Size"), FormatOutputSize(s.outputSize));
     return bOk;
 }
 

@@ -442,6 +442,14 @@ void targetSizeSeeds()
         writeSeed("fuzz_target_size", QStringLiteral("text%1.txt").arg(++n), Bytes(pszText, pszText + std::strlen(pszText)));
 }
 
+// Texts as users type them into the size bar, and as the settings hold them.
+void outputSizeSeeds()
+{
+    int n = 0;
+    for (const char* pszText : {"2048", "50%", "1920x1080", "x1365", "2048 \xC3\x97 1365", "", "101%"})
+        writeSeed("fuzz_output_size", QStringLiteral("text%1.txt").arg(++n), Bytes(pszText, pszText + std::strlen(pszText)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -461,5 +469,6 @@ int main(int argc, char** argv)
     chunkedMetadataSeeds();
     iccSeeds();
     targetSizeSeeds();
+    outputSizeSeeds();
     return 0;
 }

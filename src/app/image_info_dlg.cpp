@@ -14,7 +14,10 @@
 CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTemplateDialog(IDD_IMAGE_INFO, pParent)
 {
     m_strFileName = entry.m_strName;
-    if (const CDib* pImage = entry.m_pSrcImage.get(); pImage && !pImage->IsEmpty()) {
+    // The template's lines are of the picture as it was opened.
+    if (const CDib* pResized = entry.m_pOriginal ? entry.m_pSrcImage.get() : nullptr)
+        m_strOutputSize = LoadStringId(IDS_OUTPUT_SIZE_INFO).arg(pResized->GetWidth()).arg(pResized->GetHeight());
+    if (const CDib* pImage = entry.Opened().get(); pImage && !pImage->IsEmpty()) {
         m_strPixels = QStringLiteral("%1x%2 (%3bpp)")
                           .arg(pImage->GetWidth())
                           .arg(pImage->GetHeight())
@@ -52,7 +55,14 @@ CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTempl
     m_pSourceRatio->setObjectName(QStringLiteral("sourceratio"));
     m_pSourceRatio->setTextFormat(Qt::PlainText);
     m_pSourceRatio->setGeometry(units.Rect(8, kRatioRowY, 180, kRatioRowCy));
-    const int nGrow = units.Y(kRatioRowY + kRatioRowCy + 4 - kScoreRowY);
+    int nGrow = units.Y(kRatioRowY + kRatioRowCy + 4 - kScoreRowY);
+    if (!m_strOutputSize.isEmpty()) {
+        m_pOutputSize = new QLabel(this);
+        m_pOutputSize->setObjectName(QStringLiteral("outputSize"));
+        m_pOutputSize->setTextFormat(Qt::PlainText);
+        m_pOutputSize->setGeometry(units.Rect(8, kRatioRowY + kRatioRowCy + 4, 180, 8));
+        nGrow += units.Y(12);
+    }
     setFixedSize(width(), height() + nGrow);
     if (QWidget* pOk = GetDlgItem(IDC_OK))
         pOk->move(pOk->x(), pOk->y() + nGrow);
@@ -71,4 +81,6 @@ void CImageInfoDlg::ShowFields()
     SetDlgItemText(IDC_PROGRESSIVE, m_strProgressive);
     m_pScore->setText(m_strScore);
     m_pSourceRatio->setText(m_strSourceRatio);
+    if (m_pOutputSize)
+        m_pOutputSize->setText(m_strOutputSize);
 }

@@ -35,6 +35,9 @@ public:
     QString m_strProgressive;
     QString m_strScore;  // ours, on a line below the template's
     QString m_strSourceRatio;  // ours, below the score
+    // Ours too, below the score: "出力サイズ 2048 x 1365" when the picture is
+    // judged and saved resized; empty at its own size.
+    QString m_strOutputSize;
 
     static constexpr int kScoreRowY = 116;   // dialog units, below the last line
     static constexpr int kScoreRowCy = 16;   // room for a second line when the text wraps
@@ -46,4 +49,5 @@ private:
 
     QLabel* m_pScore = nullptr;
     QLabel* m_pSourceRatio = nullptr;
+    QLabel* m_pOutputSize = nullptr;
 };

@@ -32,6 +32,9 @@ namespace {
 
 const QString kRecentFileSection = QStringLiteral("RecentFile");
 const QString kRecentFolderSection = QStringLiteral("RecentFolder");
+// The output size new pictures start with: the last one chosen.
+const QString kOutputSizeSection = QStringLiteral("Output");
+const QString kOutputSizeKey = QStringLiteral("Size");
 constexpr int kRecentCount = 10;
 constexpr int kRecentDisplayLength = 30;
 
@@ -132,6 +135,10 @@ bool CVellumineApp::InitInstance(const QStringList& arguments)
     // The clipboard keys are read here too: nothing in between depends on them.
     m_settings.Load(profile);
     m_photoSettings.Load(profile);
+    profile.SetSection(kOutputSizeSection);
+    QString strOutputSize;
+    profile.GetString(kOutputSizeKey, QString(), strOutputSize);
+    m_defaultOutputSize = ParseOutputSize(strOutputSize).value_or(OutputSize());
     ReloadPlugins();
     m_tools.LoadTools(profile);
 
@@ -160,6 +167,8 @@ int CVellumineApp::ExitInstance(int nExitCode)
     m_pRecentFolderList.reset();
     m_pRecentFileList->WriteList(profile);
     m_pRecentFileList.reset();
+    profile.SetSection(kOutputSizeSection);
+    profile.WriteString(kOutputSizeKey, FormatOutputSize(m_defaultOutputSize));
     store(profile, m_bSessionEnded);
     return nExitCode;
 }

@@ -94,6 +94,9 @@ public:
     CAppSettings& GetSettings() { return m_settings; }
     const CAppSettings& GetSettings() const { return m_settings; }
     JpegParams GetDefaultParams() const override { return m_settings.m_defaultParams; }
+    // Kept in our own section, written at the end of the run.
+    OutputSize GetDefaultOutputSize() const override { return m_defaultOutputSize; }
+    void SetDefaultOutputSize(const OutputSize& size) override { m_defaultOutputSize = size; }
     // The photo settings dialog changes these, saves them and hands them to the document.
     const CPhotoSettings& GetPhotoSettings() const { return m_photoSettings; }
     const QString& GetOpenPath() const { return m_strOpenPath; }
@@ -139,6 +142,7 @@ private:
 
     CAppSettings m_settings;  // default parameters, down-sampling, plug-ins, clipboard rule
     CPhotoSettings m_photoSettings;  // upright turning and the metadata saving keeps
+    OutputSize m_defaultOutputSize;
     std::unique_ptr<CSusieHost> m_pSusieHost;
     QString m_strOpenPath;
     QString m_strSavePath;

@@ -76,6 +76,8 @@ public:
     bool HasEnded() const { return m_bEnded.load(std::memory_order_acquire); }
     const std::shared_ptr<const std::vector<JpegMarker>>& GetMarkers() const { return m_pMarkers; }
     const JpegParams& GetParams() const { return m_encoding.params; }
+    // The picture the job compresses; the record's may have changed since.
+    const CDib* GetSource() const { return m_pSource; }
 
 private:
     void Run();

@@ -3,6 +3,7 @@
 // and views implement these; tests use recording fakes. Everything here is
 // called on the user-interface thread.
 #include "codec/jpeg_params.h"
+#include "resize/output_size.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -78,6 +79,10 @@ public:
     virtual QString ChooseSavePath(const QString& strDefaultName, const QString& strInitialFolder) = 0;
     // The parameters a picture opened now starts with.
     virtual JpegParams GetDefaultParams() const = 0;
+    // The output size last chosen, which a picture opened now starts with; a
+    // choice made becomes it.
+    virtual OutputSize GetDefaultOutputSize() const { return {}; }
+    virtual void SetDefaultOutputSize(const OutputSize& /*size*/) {}
     // The registered tools, in menu order.
     virtual const CToolArray& GetTools() const = 0;
     // The image information dialog for the record, run modally over the main window.

@@ -1,5 +1,6 @@
 #include "document/image_entry.h"
 
+#include "document/resize_job.h"
 #include "image/dib.h"
 
 #include <cstdlib>
@@ -22,6 +23,14 @@ const std::shared_ptr<CDib>& ImageEntry::SourceFor(const JpegParams& params)
         m_pSrgbImage = std::move(pSrgb);
     }
     return m_pSrgbImage;
+}
+
+std::shared_ptr<CDib> ImageEntry::FindResized(QSize size) const
+{
+    for (const auto& [resizedSize, pImage] : m_resized)
+        if (resizedSize == size)
+            return pImage;
+    return nullptr;
 }
 
 uint64_t BmpFileSize(const BITMAPINFOHEADER& bih)

@@ -6,6 +6,7 @@
 #include "metadata/metadata_markers.h"
 #include "metrics/score.h"
 #include "platform/win_types.h"
+#include "resize/output_size.h"
 #include "sizing/quality_sizes.h"
 
 #include <QPoint>
@@ -14,9 +15,12 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class CDib;
 class CCompressJob;
+class CResizeJob;
 
 enum : int32_t {
     SOURCE_FILE = 0,
@@ -39,7 +43,8 @@ public:
 
     // Busy from the moment a worker is created until the document has taken
     // its result: m_pThread is set before the thread starts.
-    bool IsBusy() const { return m_pThread || m_nState.load() != JOB_IDLE; }
+    // A resize counts too: the picture a job would read is about to change.
+    bool IsBusy() const { return m_pThread || m_pResizer || m_nState.load() != JOB_IDLE; }
 
     // What a compression reads and writes: grayscale output is the picture
     // in sRGB, without a profile; colour output the picture as it is, with
@@ -109,6 +114,20 @@ public:
     std::shared_ptr<CDib> m_pSrgbImage;
     // The last job, of m_params, failed. User-interface thread only.
     bool m_bJobFailed = false;
+
+    // The output size chosen for this picture, and the picture as it was
+    // opened while m_pSrcImage is one of m_resized (null while m_pSrcImage is
+    // the picture as opened). Every picture m_pSrcImage has been stays here
+    // while the record lives, so a job or score still reading one never
+    // loses it. User-interface thread only.
+    OutputSize m_outputSize;
+    std::shared_ptr<CDib> m_pOriginal;
+    const std::shared_ptr<CDib>& Opened() const { return m_pOriginal ? m_pOriginal : m_pSrcImage; }
+    std::vector<std::pair<QSize, std::shared_ptr<CDib>>> m_resized;
+    // The resize running for m_outputSize; its serial names its result.
+    std::unique_ptr<CResizeJob> m_pResizer;
+    // The resized picture of that size, or null.
+    std::shared_ptr<CDib> FindResized(QSize size) const;
 };
 
 // Size of the picture written as a bitmap file: rows, colour table and the

@@ -91,13 +91,18 @@ void UpdatePhotoMarkers(ImageEntry& entry, MetadataPolicy nPolicy)
         entry.m_pGrayMarkers.reset();
         return;
     }
-    entry.m_pMarkers = std::make_shared<const std::vector<JpegMarker>>(
-        BuildMetadataMarkers(entry.m_metadata, {nPolicy, entry.m_bTurned}));
+    MetadataSaveOptions options{nPolicy, entry.m_bTurned};
+    // A resized picture's EXIF says the size saving writes.
+    if (entry.m_pOriginal && entry.m_pSrcImage) {
+        options.nPixelWidth = entry.m_pSrcImage->GetWidth();
+        options.nPixelHeight = entry.m_pSrcImage->GetHeight();
+    }
+    entry.m_pMarkers = std::make_shared<const std::vector<JpegMarker>>(BuildMetadataMarkers(entry.m_metadata, options));
     entry.m_pGrayMarkers = entry.m_pMarkers;
     if (!entry.m_metadata.icc.empty()) {
         JpegMetadata withoutProfile = entry.m_metadata;
         withoutProfile.icc.clear();
         entry.m_pGrayMarkers = std::make_shared<const std::vector<JpegMarker>>(
-            BuildMetadataMarkers(withoutProfile, {nPolicy, entry.m_bTurned}));
+            BuildMetadataMarkers(withoutProfile, options));
     }
 }

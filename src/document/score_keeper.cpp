@@ -76,13 +76,21 @@ bool CScoreKeeper::IsReading(const CDib* pDib) const
 bool CScoreKeeper::ReadsAny(const ImageEntry& entry) const
 {
     return IsReading(entry.m_pSrcImage.get()) || IsReading(entry.m_pSrgbImage.get()) ||
-           IsReading(entry.m_pOutImage.get());
+           IsReading(entry.m_pOutImage.get()) || IsReading(entry.m_pOriginal.get()) ||
+           std::any_of(entry.m_resized.begin(), entry.m_resized.end(),
+                       [this](const auto& resized) { return IsReading(resized.second.get()); });
 }
 
 void CScoreKeeper::Release(std::unique_ptr<CDib> pDib)
 {
     if (pDib && IsReading(pDib.get()))
         m_releasedDibs.push_back(std::move(pDib));
+}
+
+void CScoreKeeper::Release(std::shared_ptr<CDib> pDib)
+{
+    if (pDib && IsReading(pDib.get()))
+        m_releasedShared.push_back(std::move(pDib));
 }
 
 void CScoreKeeper::Release(std::unique_ptr<ImageEntry> pEntry)
@@ -97,6 +105,7 @@ void CScoreKeeper::Release(std::unique_ptr<ImageEntry> pEntry)
 void CScoreKeeper::FreeReleased()
 {
     std::erase_if(m_releasedDibs, [this](const auto& pDib) { return !IsReading(pDib.get()); });
+    std::erase_if(m_releasedShared, [this](const auto& pDib) { return !IsReading(pDib.get()); });
     std::erase_if(m_releasedEntries, [this](const auto& pEntry) { return !ReadsAny(*pEntry); });
 }
 

@@ -33,7 +33,10 @@ public:
     void CancelAndWait();
     bool IsScoring(const ImageEntry* pEntry) const;
     // No job runs, cancelled or not, and nothing released waits for one.
-    bool IsIdle() const { return m_jobs.empty() && m_releasedDibs.empty() && m_releasedEntries.empty(); }
+    bool IsIdle() const
+    {
+        return m_jobs.empty() && m_releasedDibs.empty() && m_releasedShared.empty() && m_releasedEntries.empty();
+    }
     // True while a job that has not ended reads the picture.
     bool IsReading(const CDib* pDib) const;
     // Whether a job reads any of the record's pictures.
@@ -41,6 +44,7 @@ public:
     // Takes pictures and records the document lets go: destroyed at once,
     // or once the last job that reads them has ended.
     void Release(std::unique_ptr<CDib> pDib);
+    void Release(std::shared_ptr<CDib> pDib);
     void Release(std::unique_ptr<ImageEntry> pEntry);
 
 protected:
@@ -57,5 +61,6 @@ private:
     uint64_t m_nNextSerial = 1;
     bool m_bEnabled = true;
     std::vector<std::unique_ptr<CDib>> m_releasedDibs;
+    std::vector<std::shared_ptr<CDib>> m_releasedShared;
     std::vector<std::unique_ptr<ImageEntry>> m_releasedEntries;
 };

@@ -5,6 +5,7 @@
 #include "document/doc_interfaces.h"
 #include "document/photo_metadata.h"
 #include "document/reduction_steps.h"
+#include "document/resize_job.h"
 #include "document/shell_open.h"
 #include "image/dib.h"
 #include "platform/file.h"
@@ -52,6 +53,7 @@ CVellumineDoc::~CVellumineDoc()
     m_bTearingDown = true;
     m_pFrame = nullptr;
     DrainJobs();
+    StopResizing();
     // Every other thread that reads the pictures ends before they go.
     m_sizing.Stop();
     m_scores.CancelAndWait();
@@ -66,6 +68,7 @@ void CVellumineDoc::SetFrame(CDocFrame* pFrame)
         // The results taken in start no job: it would notify the frame that goes.
         m_bTearingDown = true;
         DrainJobs();
+        StopResizing();
         m_bTearingDown = false;
     }
     m_pFrame = pFrame;
@@ -91,6 +94,14 @@ void CVellumineDoc::DrainJobs()
     QCoreApplication::sendPostedEvents(this, CCompressJob::CDoneEvent::EventType());
     for (auto& pJob : jobs)
         delete pJob.data();  // ended: its deleteLater may never be reached again
+}
+
+void CVellumineDoc::StopResizing()
+{
+    // Their progress goes to the frame's receiver, which may be about to go.
+    for (const auto& pEntry : m_entries)
+        pEntry->m_pResizer.reset();
+    QCoreApplication::removePostedEvents(this, CResizeJob::CDoneEvent::EventType());
 }
 
 void CVellumineDoc::AddView(CDocView* pView)
@@ -164,7 +175,10 @@ int CVellumineDoc::AddEntry(std::unique_ptr<ImageEntry> pEntry)
     ImageEntry* pAdded = pEntry.get();
     pAdded->m_params = m_pApp ? m_pApp->GetDefaultParams() : m_defaultParams;
     pAdded->m_nOptimizeCoding = m_nOptimizeCoding;
+    pAdded->m_outputSize = m_pApp ? m_pApp->GetDefaultOutputSize() : m_defaultOutputSize;
     m_entries.push_back(std::move(pEntry));
+    // Before the picture is shown: its first job compresses the resized one.
+    ApplyOutputSize(pAdded);
 
     int nIndex = m_pFrame->AddFileTab(pAdded);
     if (nIndex < 0)
@@ -235,10 +249,13 @@ void CVellumineDoc::RefreshStaleOutput()
     // markers is made again with the same parameters. A busy record is
     // looked at again when its job is done. A picture shown only for the close
     // question is not: a job would refuse the close the answer may allow.
+    // A picture whose source was replaced (resized) has no result yet.
     ImageEntry* pEntry = GetCurrentEntry();
-    if (!m_bAskingToClose && pEntry && !pEntry->IsBusy() && pEntry->m_pOutImage &&
-        (pEntry->m_pOutMarkers != pEntry->MarkersFor(pEntry->m_params) ||
-         pEntry->m_nOptimizeCoding != m_nOptimizeCoding))
+    if (m_bAskingToClose || !pEntry || pEntry->IsBusy())
+        return;
+    if (pEntry->m_pOutImage ? pEntry->m_pOutMarkers != pEntry->MarkersFor(pEntry->m_params) ||
+                                  pEntry->m_nOptimizeCoding != m_nOptimizeCoding
+                            : !pEntry->m_bJobFailed)
         StartCompression(pEntry->m_params, false);
 }
 
@@ -361,6 +378,10 @@ bool CVellumineDoc::event(QEvent* pEvent)
         OnJobDone(pEvent);
         return true;
     }
+    if (pEvent->type() == CResizeJob::CDoneEvent::EventType()) {
+        OnResizeDone(pEvent);
+        return true;
+    }
     return QObject::event(pEvent);
 }
 
@@ -393,9 +414,15 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
     if (IndexOf(pEntry) < 0)
         return;  // cannot happen: busy records are never closed
 
+    // A result of the picture before a resize is no result of this one; the
+    // record is compressed again below.
+    const bool bStale = done.m_nOutcome == CCompressJob::Done &&
+                        done.m_pJob->GetSource() != pEntry->SourceFor(done.m_pJob->GetParams()).get();
+    if (bStale)
+        m_scores.Release(std::move(done.m_pImage));
     // Idle before anything else: a message box runs an event loop, in which
     // the job's deleteLater runs and the retry timer may start the next job.
-    if (done.m_nOutcome == CCompressJob::Done) {
+    if (done.m_nOutcome == CCompressJob::Done && !bStale) {
         // Here, on the user-interface thread, no paint can see the old image go.
         m_scores.Release(std::exchange(m_pSpareOutput, std::exchange(pEntry->m_pOutImage, std::move(done.m_pImage))));
         pEntry->m_nCompressedSize = done.m_nCompressedSize;
@@ -418,7 +445,7 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
         PostNotify(pNotify, WM_COMPRESSNOTIFY, 0, reinterpret_cast<LPARAM>(pEntry));
     // After the notice that shows the result; the score's thread runs only
     // when nothing else wants the processor.
-    if (done.m_nOutcome == CCompressJob::Done && pEntry == GetCurrentEntry() && !m_bTearingDown)
+    if (done.m_nOutcome == CCompressJob::Done && !bStale && pEntry == GetCurrentEntry() && !m_bTearingDown)
         m_scores.Start(pEntry);
     // A failed job is not tried again here: its message comes next.
     if (done.m_nOutcome == CCompressJob::Done)
@@ -427,6 +454,119 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
         VlmMessageBox(IDS_WORK_FILE_ERROR, MB_OK | MB_ICONEXCLAMATION);
     else if (done.m_nOutcome == CCompressJob::NoMemory)
         ReportOutOfMemory();
+}
+
+void CVellumineDoc::SetOutputSize(const OutputSize& size)
+{
+    ImageEntry* pEntry = GetCurrentEntry();
+    if (!pEntry || m_bTearingDown)
+        return;
+    pEntry->m_outputSize = size;
+    if (m_pApp)
+        m_pApp->SetDefaultOutputSize(size);
+    m_defaultOutputSize = size;
+    ApplyOutputSize(pEntry);
+    emit EntryChanged();
+}
+
+int CVellumineDoc::ApplyOutputSize(ImageEntry* pEntry)
+{
+    const std::shared_ptr<CDib>& pOpened = pEntry->Opened();
+    if (!pOpened)
+        return 0;
+    const QSize own(pOpened->GetWidth(), pOpened->GetHeight());
+    const QSize target = pEntry->m_outputSize.TargetFor(own);
+    if (pEntry->m_pResizer && pEntry->m_pResizer->GetSize() == target)
+        return 1;
+    pEntry->m_pResizer.reset();  // another size was asked for meanwhile
+    if (std::shared_ptr<CDib> pMade = target == own ? pOpened : pEntry->FindResized(target)) {
+        if (pMade != pEntry->m_pSrcImage)
+            ReplaceSource(pEntry, std::move(pMade));
+        return 0;
+    }
+    if (m_bTearingDown)
+        return 0;
+    try {
+        pEntry->m_pResizer = std::make_unique<CResizeJob>(m_nNextResizeSerial++, pEntry, pOpened, target,
+                                                          NotifyReceiver(), this);
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory();
+        return 0;
+    }
+    if (!pEntry->m_pResizer->Start()) {
+        pEntry->m_pResizer.reset();
+        return 0;
+    }
+    if (m_pFrame && pEntry == GetCurrentEntry())
+        m_pFrame->ShowEntryStatus(pEntry, false);
+    return 1;
+}
+
+void CVellumineDoc::OnResizeDone(QEvent* pEvent)
+{
+    auto& done = *static_cast<CResizeJob::CDoneEvent*>(pEvent);
+    ImageEntry* pEntry = done.m_pEntry;
+    // A cancelled job's result, or one of a record that has gone.
+    if (IndexOf(pEntry) < 0 || !pEntry->m_pResizer || pEntry->m_pResizer->GetSerial() != done.m_nSerial)
+        return;
+    const QSize size = pEntry->m_pResizer->GetSize();
+    pEntry->m_pResizer.reset();  // posting was its last act
+    std::shared_ptr<CDib> pImage;
+    if (done.m_nResult == EResizeResult::Done) {
+        try {
+            pImage = std::move(done.m_pImage);
+            pEntry->m_resized.emplace_back(size, pImage);
+        } catch (const std::bad_alloc&) {
+            pImage.reset();
+        }
+    }
+    if (!pImage) {
+        // The picture stays as it was shown; the bar goes.
+        if (m_pFrame && pEntry == GetCurrentEntry())
+            m_pFrame->ShowEntryStatus(pEntry, false);
+        if (done.m_nResult != EResizeResult::Cancelled)
+            ReportOutOfMemory();
+        return;
+    }
+    ReplaceSource(pEntry, std::move(pImage));
+}
+
+void CVellumineDoc::ReplaceSource(ImageEntry* pEntry, std::shared_ptr<CDib> pImage)
+{
+    const QSize oldSize(pEntry->m_pSrcImage->GetWidth(), pEntry->m_pSrcImage->GetHeight());
+    const QSize newSize(pImage->GetWidth(), pImage->GetHeight());
+    auto scaled = [&](QPoint pt) {
+        return QPoint(int(int64_t(pt.x()) * newSize.width() / std::max(1, oldSize.width())),
+                      int(int64_t(pt.y()) * newSize.height() / std::max(1, oldSize.height())));
+    };
+    const bool bCurrent = pEntry == GetCurrentEntry();
+
+    // Sizes, score and result belong to the old picture. Its pictures stay
+    // in the record; what a score may still read goes to the keeper.
+    m_scores.Cancel(pEntry);
+    m_sizing.Forget(pEntry);
+    pEntry->m_sizes.clear();
+    m_scores.Release(std::move(pEntry->m_pSrgbImage));
+    m_scores.Release(std::move(pEntry->m_pOutImage));
+    pEntry->m_pOutMarkers.reset();
+    pEntry->m_nCompressedSize = 0;
+    pEntry->m_score = ImageScore();
+    pEntry->m_bJobFailed = false;
+    std::shared_ptr<CDib> pOpened = pEntry->Opened();
+    pEntry->m_pSrcImage = std::move(pImage);
+    pEntry->m_pOriginal = pEntry->m_pSrcImage == pOpened ? nullptr : std::move(pOpened);
+    UpdatePhotoMarkers(*pEntry, m_photoOptions.nPolicy);
+    pEntry->m_ptScroll = scaled(pEntry->m_ptScroll);
+    pEntry->m_ptZoomCenter = scaled(pEntry->m_ptZoomCenter);
+
+    if (bCurrent && m_pFrame) {
+        m_pFrame->SetZoomCenter(scaled(m_pFrame->GetZoomCenter()));
+        UpdateAllViews(HINT_SHOW_ENTRY, pEntry);
+        m_pFrame->ShowEntryStatus(pEntry, false);
+        emit SizesForgotten();
+    }
+    RefreshStaleOutput();
+    emit EntryChanged();
 }
 
 bool CVellumineDoc::SaveModified()

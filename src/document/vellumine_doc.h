@@ -80,6 +80,11 @@ public:
     void SyncDocumentState(const ImageEntry* pEntry);
     // 1: a job was started; 0: nothing to do or no thread; -1: busy, retry later.
     int StartCompression(const JpegParams& params, bool bMarkModified);
+    // The current record's output size: a size made before is shown at once,
+    // another is resized in the background first. Everything that judges or
+    // saves the picture then works on the resized one. New records start with
+    // the last size set (or the application's default).
+    void SetOutputSize(const OutputSize& size);
 
     int CanCloseAll();
     void CloseCurrent();
@@ -155,6 +160,13 @@ private:
     // coding and markers. Empty when it cannot be made.
     QByteArray OutputStream(ImageEntry& entry);
     // nReduction 0: fitted to the pane.
+    // Resizes the record's original to its output size, or shows the size
+    // made before; 1 when a resize was started.
+    int ApplyOutputSize(ImageEntry* pEntry);
+    void OnResizeDone(QEvent* pEvent);
+    // Makes pImage the picture everything judges; the old results go.
+    void ReplaceSource(ImageEntry* pEntry, std::shared_ptr<CDib> pImage);
+    void StopResizing();
     void SetReduction(int nReduction);
     void OnTool(int nIndex);
     void OnTwainAcquire();
@@ -187,6 +199,8 @@ private:
     std::vector<CDocView*> m_views;
     JpegParams m_defaultParams;
     int32_t m_nOptimizeCoding = 1;
+    OutputSize m_defaultOutputSize;
+    uint64_t m_nNextResizeSerial = 1;
     PhotoOptions m_photoOptions;
     // Destroyed before the records: it waits for the jobs that read them.
     CScoreKeeper m_scores{[this](ImageEntry* pEntry) { OnScored(pEntry); }};

@@ -285,6 +285,15 @@ bool CMainFrame::Create()
     m_pCtrlBar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
     m_pCtrlBar->Initialize(m_app.GetDefaultParams());
     addToolBar(Qt::TopToolBarArea, m_pCtrlBar);
+    // The output size, on a row of its own: beside the quality bar it would
+    // widen the smallest window.
+    addToolBarBreak(Qt::TopToolBarArea);
+    m_pSizeBar = new CSizeBar([this](const OutputSize& size) {
+        if (m_pDoc)
+            m_pDoc->SetOutputSize(size);
+    }, this);
+    m_pSizeBar->ShowSize(m_app.GetDefaultOutputSize());
+    addToolBar(Qt::TopToolBarArea, m_pSizeBar);
 
     // The file tabs, on a row of their own, hidden until a second tab comes.
     m_pTabBar = new CTabBar(this, this);
@@ -468,10 +477,12 @@ void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
             m_currentParams.grayscale = pEntry->m_params.grayscale;
             if (m_pCtrlBar)
                 m_pCtrlBar->LoadParameters(pEntry->m_params);
+            if (m_pSizeBar)
+                m_pSizeBar->ShowSize(pEntry->m_outputSize);
         } else if (m_pCtrlBar) {
             m_pCtrlBar->EnableSampling(pEntry->m_params.grayscale == 0, false);
         }
-        if (pEntry->m_nState != JOB_IDLE)
+        if (pEntry->m_nState != JOB_IDLE || pEntry->m_pResizer)
             CreateProgressBar();
         else
             DestroyProgressBar();
@@ -538,7 +549,9 @@ int CMainFrame::OnCompressNotify(WPARAM wParam, LPARAM lParam)
         const int nDone = int(wParam & 0xFFFF);
         const int nTotal = int((wParam >> 16) & 0xFFFF);
         int nPos = MulDiv(nDone, 50, nTotal);
-        if (pEntry->m_nState == JOB_DECODING)
+        if (pEntry->m_pResizer && pEntry->m_nState == JOB_IDLE)
+            nPos = MulDiv(nDone, 100, nTotal);  // a resize has the whole bar
+        else if (pEntry->m_nState == JOB_DECODING)
             nPos += 50;
         m_pProgressBar->setValue(nPos);
     }
@@ -902,6 +915,9 @@ bool CMainFrame::OnCommand(UINT nID)
             pSource->UpdateOutline();
         return true;
     }
+    case ID_VIEW_OUTPUT_SIZE:
+        m_pSizeBar->FocusSize();
+        return true;
     default:
         return m_diffMode.OnCommand(nID);
     }
@@ -967,6 +983,9 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& cmdUI)
         break;
     case ID_VIEW_OPEN_FITTED:
         cmdUI.SetCheck(m_bOpenFitted ? 1 : 0);
+        break;
+    case ID_VIEW_OUTPUT_SIZE:
+        cmdUI.Enable(m_pDoc && m_pDoc->GetCurrentEntry());
         break;
     default:
         return m_diffMode.OnUpdateCommand(cmdUI);

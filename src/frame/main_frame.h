@@ -10,6 +10,7 @@
 #include "document/vellumine_doc.h"
 #include "frame/command_router.h"
 #include "frame/ctrl_bar.h"
+#include "frame/size_bar.h"
 #include "frame/difference_mode.h"
 #include "frame/file_tab_ctrl.h"
 #include "platform/cmd_target.h"
@@ -130,6 +131,7 @@ public:
     CCommandUI* GetCommandUI() const { return m_pCommandUI.get(); }
     CQuadSplitter* GetSplitter() const { return m_pSplitter; }
     CCtrlBar* GetCtrlBar() const { return m_pCtrlBar; }
+    CSizeBar* GetSizeBar() const { return m_pSizeBar; }
     CTabBar* GetTabBar() const { return m_pTabBar; }
     QToolBar* GetToolBar() const { return m_pToolBar; }
     CVellumineView* GetSourceView() const;
@@ -223,6 +225,7 @@ private:
     CQuadSplitter* m_pSplitter = nullptr;
     QToolBar* m_pToolBar = nullptr;
     CCtrlBar* m_pCtrlBar = nullptr;
+    CSizeBar* m_pSizeBar = nullptr;
     CTabBar* m_pTabBar = nullptr;
     CStatusBar* m_pStatus = nullptr;
     QLabel* m_apPanes[5] = {};

@@ -182,14 +182,19 @@ bool removeGpsEntries(const CTiffReader& reader, const TiffIfd& ifd, std::vector
     return nCount > 0;
 }
 
+bool readExifIfd(const CTiffReader& reader, const TiffIfd& ifd0, TiffIfd& exifIfd)
+{
+    const TiffEntry* pExif = ifd0.Find(kTagExifIfd);
+    uint32_t nExif = 0;
+    return pExif && reader.GetUInt(*pExif, nExif) && reader.ReadIfd(nExif, exifIfd);
+}
+
 // The picture is a quarter turn from the stored one: the Exif IFD's pixel
 // dimensions trade places, each entry's type and value going with it.
 void swapPixelDimensions(const CTiffReader& reader, const TiffIfd& ifd0, std::vector<uint8_t>& out)
 {
-    const TiffEntry* pExif = ifd0.Find(kTagExifIfd);
-    uint32_t nExif = 0;
     TiffIfd exifIfd;
-    if (!pExif || !reader.GetUInt(*pExif, nExif) || !reader.ReadIfd(nExif, exifIfd))
+    if (!readExifIfd(reader, ifd0, exifIfd))
         return;
     const TiffEntry* pX = exifIfd.Find(kTagPixelXDimension);
     const TiffEntry* pY = exifIfd.Find(kTagPixelYDimension);
@@ -200,6 +205,27 @@ void swapPixelDimensions(const CTiffReader& reader, const TiffIfd& ifd0, std::ve
         // The two tags are neighbours: retagging the one keeps the IFD sorted.
         reader.Put16(out.data(), (pX ? pX : pY)->nEntryPos, pX ? kTagPixelYDimension : kTagPixelXDimension);
     }
+}
+
+// The picture was resized: the Exif IFD's pixel dimensions say its new size,
+// written into the entries where they are (a SHORT or a LONG each).
+void setPixelDimensions(const CTiffReader& reader, const TiffIfd& ifd0, int32_t nWidth, int32_t nHeight,
+                        std::vector<uint8_t>& out)
+{
+    TiffIfd exifIfd;
+    if (!readExifIfd(reader, ifd0, exifIfd))
+        return;
+    auto put = [&](uint16_t nTag, int32_t nValue) {
+        const TiffEntry* p = exifIfd.Find(nTag);
+        if (!p || p->nCount != 1)
+            return;
+        if (p->nType == kTiffShort && nValue <= 0xFFFF)
+            reader.Put16(out.data(), p->nValuePos, uint16_t(nValue));
+        else if (p->nType == kTiffLong)
+            reader.Put32(out.data(), p->nValuePos, uint32_t(nValue));
+    };
+    put(kTagPixelXDimension, nWidth);
+    put(kTagPixelYDimension, nHeight);
 }
 
 // Whether any IFD a reader can reach from IFD0 still names a GPS IFD, or the
@@ -273,11 +299,15 @@ std::vector<uint8_t> EditExifForSaving(const std::vector<uint8_t>& exif, const E
         reader.Put32(out.data(), chainNextPos[i], i + 1 < chain.size() ? uint32_t(chain[i + 1]) : 0);
 
     const TiffEntry* pOrientation = ifd0.Find(kTagOrientation);
+    const bool bResized = options.nPixelWidth > 0 && options.nPixelHeight > 0;
     if (options.bResetOrientation && pOrientation && pOrientation->nType == kTiffShort && pOrientation->nCount == 1) {
-        if (OrientationTransposes(OrientationOf(reader, ifd0)))
+        // A resized picture's dimensions are written below, upright already.
+        if (!bResized && OrientationTransposes(OrientationOf(reader, ifd0)))
             swapPixelDimensions(reader, ifd0, out);
         reader.Put16(out.data(), pOrientation->nValuePos, 1);
     }
+    if (bResized)
+        setPixelDimensions(reader, ifd0, options.nPixelWidth, options.nPixelHeight, out);
 
     // Entries move last: the edits above wrote into them where they were.
     if (options.bStripGps) {

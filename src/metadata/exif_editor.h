@@ -8,6 +8,10 @@
 struct ExifEditOptions {
     bool bResetOrientation = false;  // the picture was turned upright: orientation becomes 1
     bool bStripGps = false;          // every GPS IFD goes, with every pointer to one
+    // The saved picture's size when it is not the source's (it was resized):
+    // the Exif IFD's pixel dimensions become it. 0 leaves them.
+    int32_t nPixelWidth = 0;
+    int32_t nPixelHeight = 0;
 };
 
 // The thumbnail (IFD1 and its pixels) always goes: the saved picture differs

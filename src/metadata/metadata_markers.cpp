@@ -54,7 +54,7 @@ std::vector<JpegMarker> BuildMetadataMarkers(const JpegMetadata& meta, const Met
     const bool bStripGps = options.nPolicy == MetadataPolicy::StripGps;
     if (!meta.exif.empty())
         addBlock(markers, kMarkerApp1, kExifSignature, kExifSignatureSize,
-                 EditExifForSaving(meta.exif, {options.bTurned, bStripGps}));
+                 EditExifForSaving(meta.exif, {options.bTurned, bStripGps, options.nPixelWidth, options.nPixelHeight}));
     addBlock(markers, kMarkerApp1, kXmpSignature, kXmpSignatureSize,
              EditXmpForSaving(meta.xmp, {options.bTurned, bStripGps}));
     // Resources of one block only: not every reader joins them.

@@ -17,6 +17,9 @@ enum class MetadataPolicy {
 struct MetadataSaveOptions {
     MetadataPolicy nPolicy = MetadataPolicy::KeepAll;
     bool bTurned = false;  // the picture was turned upright by its orientation
+    // The saved picture's size when it was resized, else 0: EXIF says it.
+    int32_t nPixelWidth = 0;
+    int32_t nPixelHeight = 0;
 };
 
 struct JpegMarker {

@@ -22,6 +22,9 @@ const AccessibleText kTexts[] = {
     {ACC_SIZE_PLOT, "サイズと品質の曲線",
      "品質 1 から 100 までの圧縮後のサイズと、表示した結果の SSIM を示します。"
      "左右の矢印キーで計測した品質を選び、Enter キーでその品質にします。"},
+    {ACC_OUTPUT_SIZE_COMBO, "出力サイズ",
+     "画質を確かめ、保存する画像の大きさです。元のサイズか長辺のピクセル数を選ぶか、百分率 (50%) や幅x高さ (1920x1080) を入力して Enter キーを押します。"},
+    {ACC_OUTPUT_ASPECT_LINK, "縦横比を保持", "幅x高さを入力したとき、高さを幅と画像の縦横比から決めます。"},
 };
 
 const AccessibleText* entryOf(EAccessibleItem eItem)

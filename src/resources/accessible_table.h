@@ -13,6 +13,8 @@ enum EAccessibleItem : int {
     ACC_SAMPLING_COMBO,
     ACC_SCORE_PANE,
     ACC_SIZE_PLOT,
+    ACC_OUTPUT_SIZE_COMBO,
+    ACC_OUTPUT_ASPECT_LINK,
     ACC_ITEM_COUNT
 };
 

@@ -95,4 +95,6 @@ enum : UINT {
     ID_VIEW_OPEN_FITTED = 33087,  // pictures larger than the pane open fitted
     ID_VIEW_SPLIT_COMPARE = 33088,
     ID_DIFF_HEAT_MAP = 33089,
+    // The size a picture is judged and saved at (View menu: to the size bar)
+    ID_VIEW_OUTPUT_SIZE = 33100,
 };

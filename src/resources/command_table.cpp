@@ -50,6 +50,7 @@ const CommandDef kCommands[] = {
     cmd(ID_VIEW_SPLIT_EQUAL, "等分割(&M)"),
     cmd(ID_VIEW_ZOOM_FIXED, "拡大位置固定(&L)", MARK_CHECK),
     cmd(ID_IMAGE_INFO, "画像情報(&I)..."),
+    cmd(ID_VIEW_OUTPUT_SIZE, "出力サイズ(&G)..."),
     cmd(ID_TOOL_SETTINGS, "設定(&U)..."),
     cmd(ID_TOOL_REGISTER, "ツール登録(&A)..."),
     cmd(ID_TOOL_CLEAR_HISTORY, "ファイル履歴の消去(&C)..."),

@@ -64,6 +64,7 @@ const MenuRow kMainMenu[] = {
         item(1, ID_VIEW_ZOOM_FIXED),
         separator(1),
         item(1, ID_IMAGE_INFO),
+        item(1, ID_VIEW_OUTPUT_SIZE),
         separator(1),
         popup(1, "縮小表示(&R)"),
             item(2, ID_VIEW_REDUCE_FIT),

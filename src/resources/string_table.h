@@ -76,6 +76,14 @@ enum : unsigned {
     IDS_DIFF_HEAT_NAME = 34175,
     IDS_LEGEND_MAGNITUDE = 34176,     // the false colour legend's heading
     IDS_LEGEND_BUTTERAUGLI = 34177,   // the heat map legend's heading
+    IDS_OUTPUT_SIZE_LABEL = 34190,    // the size bar
+    IDS_OUTPUT_ORIGINAL = 34191,
+    IDS_OUTPUT_LONG_EDGE = 34192,     // %1: pixels
+    IDS_OUTPUT_ASPECT_LINK = 34193,
+    IDS_OUTPUT_SIZE_SYNTAX = 34194,   // a typed size that does not read
+    IDS_OUTPUT_SIZE_INFO = 34195,     // the image information dialog; %1 x %2: pixels
+    IDC_OUTPUT_SIZE_COMBO = 34196,    // prompts of the size bar's controls
+    IDC_OUTPUT_ASPECT_LINK = 34197,
 };
 
 // The text of string nId; empty when there is none.

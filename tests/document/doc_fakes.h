@@ -98,6 +98,8 @@ public:
         return m_strSaveAnswer;
     }
     JpegParams GetDefaultParams() const override { return m_defaultParams; }
+    OutputSize GetDefaultOutputSize() const override { return m_defaultOutputSize; }
+    void SetDefaultOutputSize(const OutputSize& size) override { m_defaultOutputSize = size; }
     const CToolArray& GetTools() const override { return m_tools; }
     void ShowImageInfo(const ImageEntry& entry) override { m_infoShown.push_back(&entry); }
 
@@ -109,6 +111,7 @@ public:
     std::vector<QString> m_openDialogs;
     std::vector<SaveDialog> m_saveDialogs;
     JpegParams m_defaultParams;
+    OutputSize m_defaultOutputSize;
     CToolArray m_tools;
     std::vector<const ImageEntry*> m_infoShown;
 };

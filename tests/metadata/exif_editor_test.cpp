@@ -171,6 +171,21 @@ TEST(EditExifForSaving, SwapsPixelDimensionsAfterQuarterTurnsEachAsStored)
     EXPECT_EQ(pixelDimension(pData.get(), EXIF_TAG_PIXEL_Y_DIMENSION), std::pair(int(EXIF_FORMAT_SHORT), 64u));
 }
 
+// A resized picture's size goes into each entry as it is stored (the width a
+// SHORT, the height a LONG), and a turned one's is not swapped again.
+TEST(EditExifForSaving, WritesAResizedPicturesDimensions)
+{
+    for (const bool bBigEndian : {false, true}) {
+        for (const int nOrientation : {1, 6}) {
+            SCOPED_TRACE(testing::Message() << (bBigEndian ? "MM" : "II") << " orientation " << nOrientation);
+            const Bytes source = BuildTiff(MakeCameraExif(nOrientation, bBigEndian));
+            ExifDataPtr pData = loadWithLibexif(EditExifForSaving(source, {true, false, 2048, 1365}));
+            EXPECT_EQ(pixelDimension(pData.get(), EXIF_TAG_PIXEL_X_DIMENSION), std::pair(int(EXIF_FORMAT_SHORT), 2048u));
+            EXPECT_EQ(pixelDimension(pData.get(), EXIF_TAG_PIXEL_Y_DIMENSION), std::pair(int(EXIF_FORMAT_LONG), 1365u));
+        }
+    }
+}
+
 TEST(EditExifForSaving, ReturnsNothingWithoutASaneFirstIfdOrWhenGpsMightRemain)
 {
     TiffLayout gpsOnly;
