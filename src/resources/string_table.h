@@ -65,6 +65,36 @@ enum : unsigned {
     IDS_FILE_TYPE_UNKNOWN = 34123,
     IDS_SCORE_TIP = 34130,            // the score pane's tooltip for colour output
     IDS_SCORE_GRAY_TIP = 34131,       // the same for grayscale output
+    // The batch: its messages, the window's labels (several in one text, one a line) and the report.
+    IDS_BATCH_TITLE = 34210,
+    IDS_BATCH_NOT_READABLE = 34211,
+    IDS_BATCH_NOT_COMPRESSED = 34212,
+    IDS_BATCH_NO_MEMORY = 34213,
+    IDS_BATCH_ORIGINAL = 34214,
+    IDS_BATCH_SAME_OUTPUT = 34215,
+    IDS_BATCH_EXISTS = 34216,
+    IDS_BATCH_NO_FOLDER = 34217,
+    IDS_BATCH_WRITE_ERROR = 34218,   // %1: what the system said, or the file
+    IDS_BATCH_SIZE_MISSED = 34219,
+    IDS_BATCH_SCORE_MISSED = 34220,
+    IDS_BATCH_REFUSED = 34221,       // %1: the sources, one a line
+    IDS_BATCH_ASK_REPLACE = 34222,   // %1: the output file
+    IDS_BATCH_COLUMNS = 34223,       // the report's columns
+    IDS_BATCH_TOTAL = 34224,         // %1 files, %2 done, %3 skipped, %4 failed, %5 -> %6 bytes, %7 the change
+    IDS_BATCH_ADD_OPEN = 34225,
+    IDS_BATCH_SAVE_CSV = 34226,
+    IDS_BATCH_INPUT_LABELS = 34227,
+    IDS_BATCH_RULES = 34228,
+    IDS_BATCH_OUTPUT_LABELS = 34229,
+    IDS_BATCH_RUN = 34230,
+    IDS_BATCH_CANCEL = 34231,
+    IDS_BATCH_PROGRESS = 34232,      // %1 of %2 files, %3: the time left
+    IDS_BATCH_LIST_COLUMNS = 34233,
+    IDS_BATCH_STATUS = 34234,        // done, skipped, failed
+    IDS_BATCH_NO_OUTPUT = 34235,
+    IDS_BATCH_BAD_PATTERN = 34236,
+    IDS_BATCH_NOTHING = 34237,
+    IDS_BATCH_CSV_FILTER = 34238,
 };
 
 // The text of string nId; empty when there is none.
