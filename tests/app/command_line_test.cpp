@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <csignal>
 
@@ -112,7 +114,7 @@ TEST_F(CommandLineTest, ABatchKilledMidWayLeavesNoPartialFiles)
     const QString strIn = m_strDir + QStringLiteral("/in");
     const QString strOut = m_strDir + QStringLiteral("/out");
     ASSERT_TRUE(QDir().mkpath(strIn));
-    QImage picture(640, 480, QImage::Format_RGB32);
+    QImage picture(1600, 1200, QImage::Format_RGB32);
     QRandomGenerator random(7);
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x)
@@ -127,10 +129,15 @@ TEST_F(CommandLineTest, ABatchKilledMidWayLeavesNoPartialFiles)
     QProcess process;
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(VLM_PROGRAM), {QStringLiteral("--batch"), strIn, QStringLiteral("--output"), strOut,
-                                                QStringLiteral("--jobs"), QStringLiteral("3"),
-                                                QStringLiteral("--max-butteraugli"), QStringLiteral("1.5")});
-    // Killed as soon as the first picture is out, while the others are being worked on.
-    ASSERT_TRUE(process.waitForReadyRead(60000));
+                                                QStringLiteral("--jobs"), QStringLiteral("3")});
+    ASSERT_TRUE(process.waitForStarted(10000));
+    // Killed the moment a fourth file shows in the output folder: a writer
+    // that is not atomic is in the middle of that one then.
+    QElapsedTimer timer;
+    timer.start();
+    while (QDir(strOut).entryList(QDir::Files | QDir::Hidden | QDir::System).size() < 4 && timer.elapsed() < 60000 &&
+           process.state() == QProcess::Running)
+        QThread::msleep(1);
     ::kill(pid_t(process.processId()), SIGKILL);
     ASSERT_TRUE(process.waitForFinished(10000));
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
@@ -147,7 +154,7 @@ TEST_F(CommandLineTest, ABatchKilledMidWayLeavesNoPartialFiles)
         CFile file;
         ASSERT_TRUE(file.Open(strOut + u'/' + strName, CFile::modeRead));
         ASSERT_TRUE(codec.Decode(file, true)) << strName.toStdString();
-        EXPECT_EQ(codec.GetLibraryRows(), 480u) << strName.toStdString();
+        EXPECT_EQ(codec.GetLibraryRows(), 1200u) << strName.toStdString();
     }
 }
 

@@ -17,7 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
 #include <map>
+#include <thread>
 
 namespace {
 
@@ -314,9 +316,12 @@ TEST_F(BatchEngineTest, TheMemoryBudgetHoldsOnePictureAtATimeWhenOnlyOneFits)
     std::atomic<int> nMost{0};
     CBatchEngine::Callbacks callbacks;
     callbacks.onProgress = [&](size_t, int nPercent) {
-        // Between reading (20) and writing (90) a picture is held.
-        if (nPercent == 20)
+        // Between reading (20) and writing (90) a picture is held; the pause
+        // gives the other workers time to read theirs, were they let.
+        if (nPercent == 20) {
             nMost = std::max(nMost.load(), ++nInside);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         if (nPercent == 90)
             --nInside;
     };
