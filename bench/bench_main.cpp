@@ -35,12 +35,13 @@ struct Picture {
     std::unique_ptr<CDib> pDib;
 };
 
-std::string paramsLabel(const JpegParams& p)
+std::string paramsLabel(const JpegEncoding& e)
 {
     // Formatted at once: g++ 12 at -O3 takes the string concatenations for overlapping copies.
+    const JpegParams& p = e.params;
     char szLabel[64];
-    std::snprintf(szLabel, sizeof szLabel, "q%d %dx%d%s%s", int(p.quality), int(p.horizontal), int(p.vertical),
-                  p.progressive ? " prog" : "", p.grayscale ? " gray" : "");
+    std::snprintf(szLabel, sizeof szLabel, "q%d %dx%d%s%s%s", int(p.quality), int(p.horizontal), int(p.vertical),
+                  p.progressive ? " prog" : "", p.grayscale ? " gray" : "", e.optimizeCoding ? " opt" : "");
     return szLabel;
 }
 
@@ -177,9 +178,9 @@ int main(int argc, char** argv)
     // round trip (compress, then decode) of the same picture.
     const struct {
         size_t nPicture;  // from the end: 0 the largest
-        JpegParams params;
+        JpegEncoding params;
     } jobCases[] = {
-        {0, paramSets[0]}, {0, paramSets[1]}, {1, paramSets[4]}, {0, paramSets[2]},
+        {0, paramSets[0]}, {0, paramSets[1]}, {1, paramSets[4]}, {0, paramSets[2]}, {0, {paramSets[0], 1}},
     };
     for (const auto& jc : jobCases) {
         if (jc.nPicture >= pictures.size())
@@ -227,18 +228,21 @@ int main(int argc, char** argv)
 
     // A target size found by real compressions, against one job. The target
     // is what quality 75 gives, as a web author's limit might fall.
-    if (groupWanted("target")) {
+    for (const int32_t nOptimize : {0, 1}) {
+        if (!groupWanted("target"))
+            break;
         const Picture& picture = pictures.back();
-        CJobBench job(*picture.pDib, paramSets[0]);
-        JpegParams target = paramSets[0];
-        target.quality = 75;
+        const JpegEncoding encoding(paramSets[0], nOptimize);
+        CJobBench job(*picture.pDib, encoding);
+        JpegEncoding target = encoding;
+        target.params.quality = 75;
         const uint64_t nTarget = CompressedSize(*picture.pDib, target);
         if (job.Search(nTarget) != 75) {
             std::fprintf(stderr, "target search missed quality 75\n");
             return 1;
         }
         BenchCase search;
-        search.strLabel = "target " + picture.strLabel;
+        search.strLabel = "target " + picture.strLabel + (nOptimize ? " opt" : "");
         search.strOursName = "search";
         search.ours = [&] { job.Search(nTarget); };
         search.baseline = [&] { job.Run(); };
@@ -247,8 +251,10 @@ int main(int argc, char** argv)
 
     // The real main window takes a first job to set up.
     const Picture& largest = pictures.back();
-    if (groupWanted("latency"))
-        RunLatencyBench(*largest.pDib, largest.strLabel, runCase);
+    for (const bool bOptimize : {false, true}) {
+        if (groupWanted("latency"))
+            RunLatencyBench(*largest.pDib, largest.strLabel, bOptimize, runCase);
+    }
 
     // What a Display P3 photograph's drawing adds: copy and convert a 50mp
     // RGB32 picture against the copy alone.

@@ -45,15 +45,16 @@ public:
 struct CJobBench::Impl {
     CBenchFrame frame;
     CVellumineDoc doc;
-    JpegParams params;
+    JpegEncoding encoding;
 };
 
-CJobBench::CJobBench(const CDib& dib, const JpegParams& params) : m_pImpl(new Impl)
+CJobBench::CJobBench(const CDib& dib, const JpegEncoding& encoding) : m_pImpl(new Impl)
 {
-    m_pImpl->params = params;
+    m_pImpl->encoding = encoding;
     m_pImpl->doc.SetFrame(&m_pImpl->frame);
     m_pImpl->doc.GetScores().Enable(false);  // the job alone is timed
-    m_pImpl->doc.SetDefaultParams(params);
+    m_pImpl->doc.SetDefaultParams(encoding.params);
+    m_pImpl->doc.SetOptimizeCoding(encoding.optimizeCoding != 0);
     auto pEntry = std::make_unique<ImageEntry>();
     pEntry->m_strName = QStringLiteral("bench");
     pEntry->m_pSrcImage = std::make_unique<CDib>();
@@ -76,7 +77,7 @@ void CJobBench::Run()
     // replaces it (and so lends its memory to the job after). Other recorded
     // parameters let the same ones start a job again.
     m_pImpl->doc.GetCurrentEntry()->m_params.quality = 0;
-    if (m_pImpl->doc.StartCompression(m_pImpl->params, false) != 1) {
+    if (m_pImpl->doc.StartCompression(m_pImpl->encoding.params, false) != 1) {
         std::fprintf(stderr, "job bench: no job started\n");
         std::exit(1);
     }
@@ -95,7 +96,7 @@ int CJobBench::Search(uint64_t nTarget)
             nAnswer = n;
             loop.quit();
         });
-    prober.StartSearch(pEntry, SizeKey::Of(m_pImpl->params), nTarget);
+    prober.StartSearch(pEntry, SizeKey::Of(m_pImpl->encoding), nTarget);
     if (prober.IsSearching())
         loop.exec();
     QObject::disconnect(connection);

@@ -9,7 +9,7 @@ class CDib;
 // StartCompression to the completion notice handled on this (the UI) thread.
 class CJobBench {
 public:
-    CJobBench(const CDib& dib, const JpegParams& params);
+    CJobBench(const CDib& dib, const JpegEncoding& encoding);
     ~CJobBench();
     void Run();
     // A target search through the document's size workers, from no sizes

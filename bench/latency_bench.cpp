@@ -141,14 +141,16 @@ private:
 
 }  // namespace
 
-void RunLatencyBench(const CDib& dib, const std::string& strPictureLabel,
+void RunLatencyBench(const CDib& dib, const std::string& strPictureLabel, bool bOptimizeCoding,
                      const std::function<void(const BenchCase&)>& runCase)
 {
     // The program's own settings file stays untouched.
     QTemporaryDir dir;
     const QString strIni = dir.filePath(QStringLiteral("vellmn.ini"));
     QFile ini(strIni);
-    if (!dir.isValid() || !ini.open(QIODevice::WriteOnly) || ini.write(kIni) != qint64(sizeof kIni - 1)) {
+    QByteArray settings(kIni);
+    settings.replace("[Window]", bOptimizeCoding ? "OptimizeCoding=1\n[Window]" : "OptimizeCoding=0\n[Window]");
+    if (!dir.isValid() || !ini.open(QIODevice::WriteOnly) || ini.write(settings) != settings.size()) {
         std::fprintf(stderr, "latency bench: cannot write the settings\n");
         std::exit(1);
     }
@@ -191,7 +193,7 @@ void RunLatencyBench(const CDib& dib, const std::string& strPictureLabel,
     bool bUp = true;  // 85, 86, 85, ...: every step changes the parameters
 
     BenchCase benchCase;
-    benchCase.strLabel = "latency " + strPictureLabel + " q85 2x2";
+    benchCase.strLabel = "latency " + strPictureLabel + " q85 2x2" + (bOptimizeCoding ? " opt" : "");
     benchCase.strOursName = "ours";
     benchCase.ours = [&] {
         const CDib* pOld = pDoc->GetOutputImage();
@@ -204,7 +206,8 @@ void RunLatencyBench(const CDib& dib, const std::string& strPictureLabel,
         }
     };
     benchCase.dOursFixedMs = CMainFrame::kApplyDelay;
-    benchCase.baseline = [&] { RawRoundTrip(source.GetBits(), source.GetWidth(), source.GetHeight(), kParams); };
+    const JpegEncoding baseline(kParams, bOptimizeCoding ? 1 : 0);
+    benchCase.baseline = [&] { RawRoundTrip(source.GetBits(), source.GetWidth(), source.GetHeight(), baseline); };
     runCase(benchCase);
     watch.PrintStages();
 

@@ -10,6 +10,7 @@ class CDib;
 // showing dib, from a step of the quality bar to the compressed view's next
 // paint after the job finished, less the fixed apply delay; against the raw
 // library round trip of the same picture at the bar's parameters (q85 2x2).
-// Prints "latency <label> q85 2x2 ...". Needs a QApplication.
-void RunLatencyBench(const CDib& dib, const std::string& strPictureLabel,
+// Prints "latency <label> q85 2x2 ..." (with " opt" for optimised tables, in
+// the window and the baseline). Needs a QApplication.
+void RunLatencyBench(const CDib& dib, const std::string& strPictureLabel, bool bOptimizeCoding,
                      const std::function<void(const BenchCase&)>& runCase);

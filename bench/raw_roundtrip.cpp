@@ -52,8 +52,9 @@ void termDest(j_compress_ptr cinfo)
 
 }  // namespace
 
-size_t RawRoundTrip(const uint8_t* pBits, int nWidth, int nHeight, const JpegParams& params)
+size_t RawRoundTrip(const uint8_t* pBits, int nWidth, int nHeight, const JpegEncoding& encoding)
 {
+    const JpegParams& params = encoding.params;
     const size_t nStride = (size_t(nWidth) * 3 + 3) & ~size_t(3);
     MemDest dest;
     dest.pub.init_destination = initDest;
@@ -77,6 +78,7 @@ size_t RawRoundTrip(const uint8_t* pBits, int nWidth, int nHeight, const JpegPar
     cinfo.comp_info[0].h_samp_factor = params.horizontal;
     cinfo.comp_info[0].v_samp_factor = params.vertical;
     jpeg_set_quality(&cinfo, params.quality, TRUE);
+    cinfo.optimize_coding = encoding.optimizeCoding ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pBits + nStride * (size_t(nHeight) - 1 - cinfo.next_scanline));

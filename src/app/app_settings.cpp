@@ -25,6 +25,7 @@ void forEachSetting(Settings& s, Visit&& visit)
     visit("SPIPath", s.m_strSPIPath);
     visit("ClearClipboard", kFlag, s.m_bClearClipboard);
     visit("ClearClipboardSize", kInt, s.m_nClearClipboardSize);
+    visit(CAppSettings::kOptimizeCodingKey, kFlag, s.m_bOptimizeCoding);
 }
 
 struct Reader {

@@ -15,6 +15,9 @@ struct CAppSettings {
     QString m_strSPIPath;
     int m_bClearClipboard = 1;
     int m_nClearClipboardSize = 4096;  // kilobytes
+    int m_bOptimizeCoding = 1;  // a stored 0 wins
+
+    static constexpr const char* kOptimizeCodingKey = "OptimizeCoding";
 
     // Reads every key with the field's current value as its default: flags
     // become 0 or 1, numbers are taken unchecked, an empty text keeps the field.

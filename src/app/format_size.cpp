@@ -1,6 +1,7 @@
 #include "app/format_size.h"
 
 #include "platform/mul_div.h"
+#include "resources/string_table.h"
 
 #include <climits>
 
@@ -51,4 +52,14 @@ QString GroupDigits(uint64_t nCount)
         strText += strDigits[i];
     }
     return strText;
+}
+
+QString FormatSourceRatio(uint64_t nCompressed, uint64_t nSource)
+{
+    if (nCompressed == 0 || nSource == 0)
+        return QString();
+    const bool bLarger = nCompressed > nSource;
+    const double dPercent = 100.0 * double(bLarger ? nCompressed - nSource : nSource - nCompressed) / double(nSource);
+    return LoadStringId(bLarger ? IDS_SOURCE_RATIO_LARGER : IDS_SOURCE_RATIO_SMALLER)
+        .arg(QString::number(dPercent, 'f', 1));
 }

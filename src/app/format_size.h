@@ -9,6 +9,11 @@
 void FormatSize(QString& strText, uint64_t nBytes);
 QString FormatSize(uint64_t nBytes);
 
+// The compressed size against the source file's, to a tenth of a percent:
+// "元ファイル比 −35.2 %", or "元ファイルより 12.3 % 大きい" for a larger
+// result; empty unless both sizes are known.
+QString FormatSourceRatio(uint64_t nCompressed, uint64_t nSource);
+
 // The count in decimal with "," between groups of three digits, whatever the
 // user's regional settings.
 QString GroupDigits(uint64_t nCount);

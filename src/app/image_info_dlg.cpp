@@ -35,6 +35,7 @@ CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTempl
     if (entry.m_params.progressive)
         m_strProgressive = LoadStringId(IDS_PROGRESSIVE);
     m_strScore = FormatScore(entry.m_score);
+    m_strSourceRatio = FormatSourceRatio(entry.m_nCompressedSize, entry.m_nFileSize);
 
     // The template's lines stay as they are; the score goes below them and
     // the OK button moves down to make room.
@@ -47,7 +48,11 @@ CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTempl
     m_pScore->setWordWrap(true);
     m_pScore->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pScore->setGeometry(units.Rect(80, kScoreRowY, 108, kScoreRowCy));
-    const int nGrow = units.Y(kScoreRowCy + 4);
+    m_pSourceRatio = new QLabel(this);
+    m_pSourceRatio->setObjectName(QStringLiteral("sourceratio"));
+    m_pSourceRatio->setTextFormat(Qt::PlainText);
+    m_pSourceRatio->setGeometry(units.Rect(8, kRatioRowY, 180, kRatioRowCy));
+    const int nGrow = units.Y(kRatioRowY + kRatioRowCy + 4 - kScoreRowY);
     setFixedSize(width(), height() + nGrow);
     if (QWidget* pOk = GetDlgItem(IDC_OK))
         pOk->move(pOk->x(), pOk->y() + nGrow);
@@ -65,4 +70,5 @@ void CImageInfoDlg::ShowFields()
     SetDlgItemText(IDC_SAMPLING, m_strSampling);
     SetDlgItemText(IDC_PROGRESSIVE, m_strProgressive);
     m_pScore->setText(m_strScore);
+    m_pSourceRatio->setText(m_strSourceRatio);
 }

@@ -34,12 +34,16 @@ public:
     QString m_strSampling;
     QString m_strProgressive;
     QString m_strScore;  // ours, on a line below the template's
+    QString m_strSourceRatio;  // ours, below the score
 
     static constexpr int kScoreRowY = 116;   // dialog units, below the last line
     static constexpr int kScoreRowCy = 16;   // room for a second line when the text wraps
+    static constexpr int kRatioRowY = kScoreRowY + kScoreRowCy + 2;
+    static constexpr int kRatioRowCy = 8;
 
 private:
     void ShowFields();
 
     QLabel* m_pScore = nullptr;
+    QLabel* m_pSourceRatio = nullptr;
 };

@@ -353,6 +353,9 @@ bool CVellumineApp::OnCommand(UINT nID)
     case ID_HELP:
         OnHelp();
         return true;
+    case ID_OPTION_OPTIMIZE_CODING:
+        OnOptimizeCoding();
+        return true;
     default:
         return false;
     }
@@ -382,6 +385,10 @@ bool CVellumineApp::OnUpdateCommand(CCmdUI& cmdUI)
     case ID_HELP:
         cmdUI.Enable(true);
         return true;
+    case ID_OPTION_OPTIMIZE_CODING:
+        cmdUI.Enable(true);
+        cmdUI.SetCheck(m_settings.m_bOptimizeCoding != 0 ? 1 : 0);
+        return true;
     default:
         return false;
     }
@@ -399,6 +406,7 @@ void CVellumineApp::OnFileNew()
     m_pDocument->SetApp(this);
     // Before the first picture opens, the command line's included.
     m_pDocument->SetPhotoOptions(m_photoSettings.ToPhotoOptions());
+    m_pDocument->SetOptimizeCoding(m_settings.m_bOptimizeCoding != 0);
     connect(m_pDocument.get(), &CVellumineDoc::TitleChanged, this, &CVellumineApp::UpdateFrameTitle);
     CreateMainWindow();
     m_pDocument->OnNewDocument();
@@ -566,6 +574,16 @@ void CVellumineApp::OnPhotoSettings()
     store(profile);
     if (m_pDocument)
         m_pDocument->SetPhotoOptions(m_photoSettings.ToPhotoOptions());
+}
+
+void CVellumineApp::OnOptimizeCoding()
+{
+    m_settings.m_bOptimizeCoding = m_settings.m_bOptimizeCoding ? 0 : 1;
+    CProfileSection profile(QStringLiteral("Settings"));
+    profile.WriteFlag(CAppSettings::kOptimizeCodingKey, m_settings.m_bOptimizeCoding);
+    store(profile);
+    if (m_pDocument)
+        m_pDocument->SetOptimizeCoding(m_settings.m_bOptimizeCoding != 0);
 }
 
 void CVellumineApp::OnToolRegister()

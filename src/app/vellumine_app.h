@@ -134,6 +134,7 @@ private:
     void OnClearHistory();
     void OnSettings();
     void OnPhotoSettings();
+    void OnOptimizeCoding();
     void OnToolRegister();
 
     CAppSettings m_settings;  // default parameters, down-sampling, plug-ins, clipboard rule

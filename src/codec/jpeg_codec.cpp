@@ -27,7 +27,7 @@ struct CompressJob {
     jpeg_compress_struct cinfo;
     CDib* pImage;
     CFile* pFile;
-    JpegParams params;
+    JpegEncoding encoding;
     bool bSwap;
     const std::atomic<bool>* pCancel;
     const std::vector<JpegMarker>* pMarkers;
@@ -84,13 +84,16 @@ bool runCompress(CompressJob& job)
     // with swap and nothing is copied; without swap the rows pass as stored.
     cinfo.in_color_space = job.bSwap ? JCS_EXT_BGR : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    if (job.params.grayscale)
+    const JpegParams& params = job.encoding.params;
+    if (params.grayscale)
         jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
-    if (job.params.progressive)
+    if (params.progressive)
         jpeg_simple_progression(&cinfo);
-    cinfo.comp_info[0].h_samp_factor = job.params.horizontal;
-    cinfo.comp_info[0].v_samp_factor = job.params.vertical;
-    jpeg_set_quality(&cinfo, job.params.quality, TRUE);
+    cinfo.comp_info[0].h_samp_factor = params.horizontal;
+    cinfo.comp_info[0].v_samp_factor = params.vertical;
+    jpeg_set_quality(&cinfo, params.quality, TRUE);
+    if (job.encoding.optimizeCoding)
+        cinfo.optimize_coding = TRUE;
     jpeg_start_compress(&cinfo, TRUE);
     if (job.pMarkers) {
         for (const JpegMarker& marker : *job.pMarkers)
@@ -322,7 +325,7 @@ bool CJpegCodec::LoadFile(const QString& strPath)
     return DecodeFile(strPath) || m_pImage->LoadBmp(strPath);
 }
 
-bool CJpegCodec::CompressToFile(const QString& strPath, const JpegParams& params)
+bool CJpegCodec::CompressToFile(const QString& strPath, const JpegEncoding& encoding)
 {
     // Nothing to write: leave any existing file alone.
     if (!m_pImage || m_pImage->GetBitCount() != 24)
@@ -330,19 +333,19 @@ bool CJpegCodec::CompressToFile(const QString& strPath, const JpegParams& params
     CFile file;
     if (!file.Open(strPath, CFile::modeCreate | CFile::modeWrite))
         return false;
-    const bool bOk = Compress(file, params, true);
+    const bool bOk = Compress(file, encoding, true);
     file.Close();
     return bOk;
 }
 
-bool CJpegCodec::Compress(CFile& file, const JpegParams& params, bool bSwap)
+bool CJpegCodec::Compress(CFile& file, const JpegEncoding& encoding, bool bSwap)
 {
     if (!m_pImage || m_pImage->GetBitCount() != 24)
         return false;
     CompressJob job{};
     job.pImage = m_pImage;
     job.pFile = &file;
-    job.params = params;
+    job.encoding = encoding;
     job.bSwap = bSwap;
     job.pCancel = m_pCancel;
     job.pMarkers = m_pMarkers;

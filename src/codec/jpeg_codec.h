@@ -49,10 +49,10 @@ public:
     bool LoadFile(const QString& strPath);
     // Replaces the file; false when it cannot be created. File errors while
     // writing are raised as from Compress.
-    bool CompressToFile(const QString& strPath, const JpegParams& params);
+    bool CompressToFile(const QString& strPath, const JpegEncoding& encoding);
     // A file error raised while writing reaches the caller (CFileException)
     // after the library's object is gone; library errors give false.
-    bool Compress(CFile& file, const JpegParams& params, bool bSwap);
+    bool Compress(CFile& file, const JpegEncoding& encoding, bool bSwap);
     // A file from outside: before a picture of more than 1 GiB is allocated
     // from a file under a thousandth of that, the user is asked (a question
     // nobody answers "はい" to refuses it). A CMYK picture with a CMYK profile

@@ -13,6 +13,21 @@ struct JpegParams {
 };
 static_assert(sizeof(JpegParams) == 20);
 
+// What one compression takes: the record, and beside it (the record's five
+// words are a fixed layout) whether the Huffman tables are made for the
+// picture. Optimised tables shrink the stream and never change its pixels;
+// off, the library's standard tables give the bytes they always gave.
+// Progressive streams are optimised by the library either way.
+struct JpegEncoding {
+    JpegEncoding() = default;
+    JpegEncoding(const JpegParams& p, int32_t nOptimizeCoding = 0) : params(p), optimizeCoding(nOptimizeCoding) {}
+
+    JpegParams params;
+    int32_t optimizeCoding = 0;
+
+    bool operator==(const JpegEncoding&) const = default;
+};
+
 // One row of the down-sampling table: 36 bytes.
 struct SamplingMode {
     char szName[32];

@@ -121,7 +121,7 @@ bool CQualityCurveWnd::Refresh()
 {
     ImageEntry* pEntry = m_doc.GetCurrentEntry();
     const JpegParams params = m_currentParams();
-    const SizeKey key = SizeKey::Of(params);
+    const SizeKey key = SizeKey::Of(m_doc.EncodingFor(params));
     const bool bOther = !IsShown(pEntry, key);
     if (bOther) {
         if (m_bSearching)

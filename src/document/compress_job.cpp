@@ -33,7 +33,7 @@ CCompressJob::CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, 
                            QObject* pResultTarget, std::unique_ptr<CDib> pRecycled)
     : m_pEntry(pEntry),
       m_pSource(pEntry->SourceFor(pEntry->m_params).get()),
-      m_params(pEntry->m_params),
+      m_encoding(pEntry->Encoding()),
       m_pMarkers(pEntry->MarkersFor(pEntry->m_params)),
       m_pFile(std::move(pFile)),
       m_pRecycled(std::move(pRecycled)),
@@ -68,35 +68,36 @@ void CCompressJob::SetIdle(bool bIdle)
 {
     std::lock_guard lock(m_handleMutex);
     m_bIdle = bIdle;
-    for (uint64_t nHandle : {m_nNativeHandle, m_nDecoderHandle}) {
+    for (uint64_t nHandle : {m_nNativeHandle, m_nDecoderHandle, m_nTwinHandle}) {
         if (nHandle)
             SetThreadIdlePolicy(nHandle, bIdle);
     }
 }
 
-void CCompressJob::EnterDecodingThread()
+void CCompressJob::EnterHelperThread(uint64_t* pSlot)
 {
     std::lock_guard lock(m_handleMutex);
-    m_nDecoderHandle = CurrentThreadHandle();
-    SetThreadIdlePolicy(m_nDecoderHandle, m_bIdle);
+    *pSlot = CurrentThreadHandle();
+    SetThreadIdlePolicy(*pSlot, m_bIdle);
 }
 
-void CCompressJob::LeaveDecodingThread()
+void CCompressJob::LeaveHelperThread(uint64_t* pSlot)
 {
     std::lock_guard lock(m_handleMutex);
-    m_nDecoderHandle = 0;
+    *pSlot = 0;
 }
 
 // Both passes swap, exactly as saving does: the stream is the file that saving
 // would write, and the picture is what that file decodes to.
-bool CCompressJob::Compress(CFile& file)
+bool CCompressJob::Compress(CFile& file, const JpegEncoding& encoding, bool bNotify)
 {
     try {
         CJpegCodec encoder;
         encoder.SetImage(m_pSource);
         encoder.SetMarkers(m_pMarkers.get());
-        encoder.SetNotify(m_pNotify, WM_COMPRESSNOTIFY, kJobProgressSteps, reinterpret_cast<LPARAM>(m_pEntry));
-        return encoder.Compress(file, m_params, true);
+        if (bNotify)
+            encoder.SetNotify(m_pNotify, WM_COMPRESSNOTIFY, kJobProgressSteps, reinterpret_cast<LPARAM>(m_pEntry));
+        return encoder.Compress(file, encoding, true);
     } catch (const CFileException&) {
         return false;  // the memory file could not grow
     } catch (const std::bad_alloc&) {
@@ -134,9 +135,9 @@ bool CCompressJob::CompressWhileDecoding(CDib* pResult, bool& bStarted)
     std::thread decoding;
     try {
         decoding = std::thread([&] {
-            EnterDecodingThread();
+            EnterHelperThread(&m_nDecoderHandle);
             bDecoded = Decode(pipe.Reader(), pResult, &gate);
-            LeaveDecodingThread();
+            LeaveHelperThread(&m_nDecoderHandle);
         });
     } catch (const std::system_error&) {
         bStarted = false;
@@ -154,10 +155,52 @@ bool CCompressJob::CompressWhileDecoding(CDib* pResult, bool& bStarted)
     return bCompressed && bDecoded;
 }
 
+bool CCompressJob::CompressBesideTwin(CDib* pResult, bool& bStarted)
+{
+    CMemFile twin(kJobFileGrowBytes);
+    CStreamPipe pipe(twin);
+    CNoticeGate gate(m_pNotify);
+    bool bDecoded = false;
+    bool bTwinWritten = false;
+    m_pEntry->m_nState = JOB_COMPRESSING;
+    std::thread decoding;
+    std::thread writing;
+    try {
+        decoding = std::thread([&] {
+            EnterHelperThread(&m_nDecoderHandle);
+            bDecoded = Decode(pipe.Reader(), pResult, &gate);
+            LeaveHelperThread(&m_nDecoderHandle);
+        });
+        writing = std::thread([&] {
+            EnterHelperThread(&m_nTwinHandle);
+            bTwinWritten = Compress(pipe.Writer(), JpegEncoding(m_encoding.params), false);
+            pipe.Finish();
+            LeaveHelperThread(&m_nTwinHandle);
+        });
+    } catch (const std::system_error&) {
+        if (decoding.joinable()) {
+            pipe.Finish();  // the decoder ends at once on an empty stream
+            decoding.join();
+        }
+        bStarted = false;
+        return false;
+    }
+    bStarted = true;
+    const bool bCompressed = Compress(*m_pFile);
+    writing.join();
+    if (bCompressed) {
+        m_pEntry->m_nState = JOB_DECODING;
+        gate.Open();
+    }
+    decoding.join();
+    return bCompressed && bTwinWritten && bDecoded;
+}
+
 bool CCompressJob::CompressAndDecode(CDib* pResult)
 {
     bool bStarted = false;
-    const bool bOk = CompressWhileDecoding(pResult, bStarted);
+    const bool bTwin = m_encoding.optimizeCoding && !m_encoding.params.progressive;
+    const bool bOk = bTwin ? CompressBesideTwin(pResult, bStarted) : CompressWhileDecoding(pResult, bStarted);
     if (bStarted)
         return bOk;
     // No second thread: one pass after the other.

@@ -5,6 +5,9 @@
 // to the result target, which installs it on its own thread.
 // The stream is decoded on a second thread while it is written. A progressive
 // stream's scans are taken in as they come; its rows follow the last scan.
+// Optimised sequential tables are written only after a pass over the whole
+// picture, so a third thread writes the same picture with the standard tables
+// for the decoder: the coefficients, and so the pixels, are the same.
 // The worker is a std::thread: once joined it is gone, where QThread::wait
 // returns before Qt's detached thread has freed its own data.
 #include "codec/jpeg_params.h"
@@ -72,7 +75,7 @@ public:
     // True once the worker has posted its result: it ends right after.
     bool HasEnded() const { return m_bEnded.load(std::memory_order_acquire); }
     const std::shared_ptr<const std::vector<JpegMarker>>& GetMarkers() const { return m_pMarkers; }
-    const JpegParams& GetParams() const { return m_params; }
+    const JpegParams& GetParams() const { return m_encoding.params; }
 
 private:
     void Run();
@@ -80,14 +83,18 @@ private:
     // Decoding follows the stream on a second thread. False with bStarted
     // false when no second thread could be made.
     bool CompressWhileDecoding(CDib* pResult, bool& bStarted);
-    bool Compress(CFile& file);
+    // The decoder reads the standard-table twin of the optimised stream.
+    bool CompressBesideTwin(CDib* pResult, bool& bStarted);
+    bool Compress(CFile& file, const JpegEncoding& encoding, bool bNotify);
+    bool Compress(CFile& file) { return Compress(file, m_encoding, true); }
     bool Decode(CFile& file, CDib* pResult, CNoticeGate* pGate);
-    void EnterDecodingThread();
-    void LeaveDecodingThread();
+    // A helper thread's handle in *pSlot while it runs, for SetIdle.
+    void EnterHelperThread(uint64_t* pSlot);
+    void LeaveHelperThread(uint64_t* pSlot);
 
     ImageEntry* m_pEntry;
     CDib* m_pSource;
-    JpegParams m_params;
+    JpegEncoding m_encoding;
     std::shared_ptr<const std::vector<JpegMarker>> m_pMarkers;
     std::unique_ptr<CMemFile> m_pFile;
     std::unique_ptr<CDib> m_pRecycled;
@@ -102,5 +109,6 @@ private:
     std::mutex m_handleMutex;
     uint64_t m_nNativeHandle = 0;
     uint64_t m_nDecoderHandle = 0;
+    uint64_t m_nTwinHandle = 0;
     bool m_bIdle = false;  // the last one set, for each thread as it starts
 };

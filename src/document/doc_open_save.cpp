@@ -89,7 +89,8 @@ private:
 
 // Writes beside the target and replaces it only when every byte is out, so a
 // failed save leaves the old file whole. File errors are raised.
-bool writeJpeg(CDib& image, const QString& strPath, const JpegParams& params, const std::vector<JpegMarker>* pMarkers)
+bool writeJpeg(CDib& image, const QString& strPath, const JpegEncoding& encoding,
+               const std::vector<JpegMarker>* pMarkers)
 {
     CSaveFile file;
     if (!file.Open(strPath))
@@ -98,7 +99,7 @@ bool writeJpeg(CDib& image, const QString& strPath, const JpegParams& params, co
     codec.SetImage(&image);
     codec.SetMarkers(pMarkers);
     // Swap on: the rows are stored blue, green, red; the file holds true colours.
-    return codec.Compress(file, params, true) && file.Commit();
+    return codec.Compress(file, encoding, true) && file.Commit();
 }
 
 }  // namespace
@@ -223,7 +224,8 @@ bool CVellumineDoc::OnSaveDocument(const QString& strPath)
         try {
             // What the window shows now, even while a preview job still runs.
             const JpegParams params = m_pFrame->GetCurrentParams();
-            bWritten = writeJpeg(*pEntry->SourceFor(params), strPath, params, pEntry->MarkersFor(params).get());
+            bWritten = writeJpeg(*pEntry->SourceFor(params), strPath, EncodingFor(params),
+                                 pEntry->MarkersFor(params).get());
         } catch (const CFileException&) {
             bWriteError = true;
         }

@@ -65,6 +65,9 @@ public:
     // thread may be reading it.
     std::unique_ptr<CDib> m_pOutImage;
     JpegParams m_params;
+    // Whether m_params' job optimised its Huffman tables (the document's choice then).
+    int32_t m_nOptimizeCoding = 0;
+    JpegEncoding Encoding() const { return {m_params, m_nOptimizeCoding}; }
     int32_t m_bModified = 0;
     std::atomic<int32_t> m_nState{JOB_IDLE};  // written by the worker while it runs
     CCompressJob* m_pThread = nullptr;        // user-interface thread only; not owned

@@ -162,6 +162,7 @@ int CVellumineDoc::AddEntry(std::unique_ptr<ImageEntry> pEntry)
 
     ImageEntry* pAdded = pEntry.get();
     pAdded->m_params = m_pApp ? m_pApp->GetDefaultParams() : m_defaultParams;
+    pAdded->m_nOptimizeCoding = m_nOptimizeCoding;
     m_entries.push_back(std::move(pEntry));
 
     int nIndex = m_pFrame->AddFileTab(pAdded);
@@ -217,6 +218,16 @@ void CVellumineDoc::SetPhotoOptions(const PhotoOptions& options)
     emit EntryChanged();
 }
 
+void CVellumineDoc::SetOptimizeCoding(bool bOptimize)
+{
+    if (m_nOptimizeCoding == (bOptimize ? 1 : 0))
+        return;
+    m_nOptimizeCoding = bOptimize ? 1 : 0;
+    // Sizes are kept under each coding; only the shown length goes stale.
+    RefreshStaleOutput();
+    emit EntryChanged();
+}
+
 void CVellumineDoc::RefreshStaleOutput()
 {
     // The shown size must be the saved length: a result made with other
@@ -225,7 +236,8 @@ void CVellumineDoc::RefreshStaleOutput()
     // question is not: a job would refuse the close the answer may allow.
     ImageEntry* pEntry = GetCurrentEntry();
     if (!m_bAskingToClose && pEntry && !pEntry->IsBusy() && pEntry->m_pOutImage &&
-        pEntry->m_pOutMarkers != pEntry->MarkersFor(pEntry->m_params))
+        (pEntry->m_pOutMarkers != pEntry->MarkersFor(pEntry->m_params) ||
+         pEntry->m_nOptimizeCoding != m_nOptimizeCoding))
         StartCompression(pEntry->m_params, false);
 }
 
@@ -303,7 +315,8 @@ int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified
         // do". An output written with other metadata markers is not the one
         // saving writes; the document makes it again (RefreshStaleOutput), the
         // user's request for the same parameters changes nothing.
-        if (pEntry->m_pOutImage && (bMarkModified || pEntry->m_pOutMarkers == pEntry->MarkersFor(params)))
+        if (pEntry->m_pOutImage && (bMarkModified || (pEntry->m_pOutMarkers == pEntry->MarkersFor(params) &&
+                                                      pEntry->m_nOptimizeCoding == m_nOptimizeCoding)))
             return 0;
     }
     if (pEntry->IsBusy())
@@ -313,6 +326,7 @@ int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified
         SetModifiedFlag(true);
     }
     pEntry->m_params = params;
+    pEntry->m_nOptimizeCoding = m_nOptimizeCoding;
     pEntry->m_bJobFailed = false;
     // The score of the old result means nothing for the new parameters.
     m_scores.Cancel(pEntry);
@@ -357,7 +371,7 @@ void CVellumineDoc::FinishJob(ImageEntry* pEntry)
 
 void CVellumineDoc::OnScored(ImageEntry* pEntry)
 {
-    pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].SetScore(pEntry->m_params.quality, pEntry->m_score);
+    pEntry->m_sizes[SizeKey::Of(pEntry->Encoding())].SetScore(pEntry->m_params.quality, pEntry->m_score);
     if (m_pFrame && pEntry == GetCurrentEntry())
         m_pFrame->ShowEntryStatus(pEntry, false);
     emit EntryChanged();
@@ -386,7 +400,7 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
         pEntry->m_outColour = done.m_pJob->GetParams().grayscale ? CColourTransform() : pEntry->m_colour;
         // The job's stream is the one a size probe would count.
         if (pEntry->m_pOutMarkers == pEntry->MarkersFor(pEntry->m_params))
-            pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].Set(pEntry->m_params.quality, done.m_nCompressedSize);
+            pEntry->m_sizes[SizeKey::Of(pEntry->Encoding())].Set(pEntry->m_params.quality, done.m_nCompressedSize);
     }
     // Only our own kind of work file comes back: a test's failing one stays its own.
     if (const CMemFile* pFile = done.m_pFile.get(); pFile && typeid(*pFile) == typeid(CMemFile))

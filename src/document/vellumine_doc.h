@@ -47,6 +47,13 @@ public:
     // The defaults copied into every record that is added while no
     // application is set; with one, its current defaults are taken.
     void SetDefaultParams(const JpegParams& params) { m_defaultParams = params; }
+    // Every compression from now on (jobs, size probes, saving) optimises its
+    // Huffman tables or not; the shown picture is compressed again at once.
+    void SetOptimizeCoding(bool bOptimize);
+    bool GetOptimizeCoding() const { return m_nOptimizeCoding != 0; }
+    // What compressing with params means now: the one place every compression
+    // takes the coding from.
+    JpegEncoding EncodingFor(const JpegParams& params) const { return {params, m_nOptimizeCoding}; }
     // Pictures opened from now on are turned (or not) accordingly; the
     // metadata rule applies at once to every open picture: its sizes are
     // measured anew and the shown one is compressed again.
@@ -175,6 +182,7 @@ private:
     CDocApp* m_pApp = nullptr;
     std::vector<CDocView*> m_views;
     JpegParams m_defaultParams;
+    int32_t m_nOptimizeCoding = 1;
     PhotoOptions m_photoOptions;
     // Destroyed before the records: it waits for the jobs that read them.
     CScoreKeeper m_scores{[this](ImageEntry* pEntry) { OnScored(pEntry); }};

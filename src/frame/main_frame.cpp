@@ -101,6 +101,13 @@ void showScore(QLabel* pPane, const QString& strScore)
     pPane->setAccessibleName(strScore.isEmpty() ? strName : strName + QLatin1Char(' ') + strScore);
 }
 
+// The tip ends with what the result saves against the source file.
+QString withSourceRatio(const QString& strTip, const ImageEntry& entry)
+{
+    const QString strRatio = FormatSourceRatio(entry.m_nCompressedSize, entry.m_nFileSize);
+    return strRatio.isEmpty() ? strTip : strTip + QLatin1Char('\n') + strRatio;
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(CVellumineApp& app, CVellumineDoc& doc, QWidget* pParent)
@@ -374,7 +381,8 @@ void CMainFrame::ShowEntryStatus(ImageEntry* pEntry, bool bSwitching)
     if (m_pScorePane) {
         showScore(m_pScorePane, strScore);
         const bool bGray = pEntry && pEntry->m_params.grayscale;
-        m_pScorePane->setToolTip(pEntry ? LoadStringId(bGray ? IDS_SCORE_GRAY_TIP : IDS_SCORE_TIP) : QString());
+        m_pScorePane->setToolTip(
+            pEntry ? withSourceRatio(LoadStringId(bGray ? IDS_SCORE_GRAY_TIP : IDS_SCORE_TIP), *pEntry) : QString());
     }
 }
 

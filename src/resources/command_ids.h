@@ -81,4 +81,7 @@ enum : UINT {
     ID_TOOL_SIZE_CURVE = 33050,
     // Turning photographs upright and the metadata saving keeps (Tools menu)
     ID_TOOL_PHOTO_SETTINGS = 33051,
+
+    // Huffman tables made for each picture (View menu)
+    ID_OPTION_OPTIMIZE_CODING = 33070,
 };

@@ -257,6 +257,26 @@ void drawSizeCurve(QPainter& p)
     p.drawEllipse(QPointF(10.5, 9.6), 1.6, 1.6);
 }
 
+// A code tree whose shortest branch ends soonest: tables made for the picture.
+void drawOptimizeCoding(QPainter& p)
+{
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    p.drawLine(QPointF(8, 2), QPointF(3.5, 7));
+    p.drawLine(QPointF(8, 2), QPointF(11.5, 6));
+    p.drawLine(QPointF(11.5, 6), QPointF(8.5, 10.5));
+    p.drawLine(QPointF(11.5, 6), QPointF(14, 10.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x1c, 0x5f, 0xc8));
+    p.drawEllipse(QPointF(8, 2.5), 1.6, 1.6);
+    p.drawEllipse(QPointF(11.5, 6), 1.4, 1.4);
+    // The leaves: the commonest symbol gets the shortest code.
+    p.setBrush(QColor(0x2a, 0x9d, 0x4a));
+    p.drawRect(QRectF(1.5, 7.5, 4, 2.5));
+    p.setBrush(QColor(0xd0, 0x30, 0x20));
+    p.drawRect(QRectF(6.5, 11, 4, 2.5));
+    p.drawRect(QRectF(12, 11, 3.5, 2.5));
+}
+
 // --- tab icons: index 0 file, 1 clipboard, 2 scanner ---
 
 void drawFileTab(QPainter& p)
@@ -421,7 +441,7 @@ QImage LoadBitmapResource(UINT nId, qreal rScale)
     case IDB_TOOLBAR_256:
         return toolbarBitmap(rScale);
     case IDB_TOOLBAR_EXTRA:
-        return drawStrip({drawDifference, drawSizeCurve}, rScale);
+        return drawStrip({drawDifference, drawSizeCurve, drawOptimizeCoding}, rScale);
     case IDB_TAB_ICONS:
         return drawStrip({drawFileTab, drawClipboardTab, drawScannerTab}, rScale);
     default:

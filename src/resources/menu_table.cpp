@@ -73,6 +73,8 @@ const MenuRow kMainMenu[] = {
             item(2, ID_DIFF_FALSE_COLOUR),
             separator(2),
             item(2, ID_DIFF_NEXT_SCALE),
+        separator(1),
+        item(1, ID_OPTION_OPTIMIZE_CODING),
     popup(0, "ツール(&T)"),
         item(1, ID_TOOL_SETTINGS),
         separator(1),

@@ -22,6 +22,7 @@ const UINT kExtraToolBar[] = {
     ID_SEPARATOR,
     ID_VIEW_DIFFERENCE,
     ID_TOOL_SIZE_CURVE,
+    ID_OPTION_OPTIMIZE_CODING,
 };
 
 }  // namespace

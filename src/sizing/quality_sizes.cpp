@@ -19,12 +19,14 @@ int CQualitySizes::GetKnownCount() const
     return int(std::count_if(m_nSizes.begin() + 1, m_nSizes.end(), [](uint64_t n) { return n != 0; }));
 }
 
-SizeKey SizeKey::Of(const JpegParams& params)
+SizeKey SizeKey::Of(const JpegEncoding& encoding)
 {
-    return {params.horizontal, params.vertical, params.progressive != 0 ? 1 : 0, params.grayscale != 0 ? 1 : 0};
+    const JpegParams& params = encoding.params;
+    return {params.horizontal, params.vertical, params.progressive != 0 ? 1 : 0, params.grayscale != 0 ? 1 : 0,
+            encoding.optimizeCoding != 0 ? 1 : 0};
 }
 
-JpegParams SizeKey::WithQuality(int nQuality) const
+JpegEncoding SizeKey::WithQuality(int nQuality) const
 {
-    return {nQuality, horizontal, vertical, progressive, grayscale};
+    return {{nQuality, horizontal, vertical, progressive, grayscale}, optimizeCoding};
 }

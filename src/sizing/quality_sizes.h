@@ -36,9 +36,10 @@ struct SizeKey {
     int32_t vertical;
     int32_t progressive;
     int32_t grayscale;
+    int32_t optimizeCoding = 0;
 
-    static SizeKey Of(const JpegParams& params);
-    JpegParams WithQuality(int nQuality) const;
+    static SizeKey Of(const JpegEncoding& encoding);
+    JpegEncoding WithQuality(int nQuality) const;
     auto operator<=>(const SizeKey&) const = default;
 };
 

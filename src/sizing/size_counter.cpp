@@ -3,7 +3,7 @@
 #include "codec/jpeg_codec.h"
 #include "image/dib.h"
 
-uint64_t CompressedSize(CDib& source, const JpegParams& params, const std::atomic<bool>* pCancel,
+uint64_t CompressedSize(CDib& source, const JpegEncoding& encoding, const std::atomic<bool>* pCancel,
                         const std::vector<JpegMarker>* pMarkers)
 {
     CSizeCounter counter;
@@ -11,5 +11,5 @@ uint64_t CompressedSize(CDib& source, const JpegParams& params, const std::atomi
     codec.SetImage(&source);
     codec.SetCancel(pCancel);
     codec.SetMarkers(pMarkers);
-    return codec.Compress(counter, params, true) ? counter.GetLength() : 0;
+    return codec.Compress(counter, encoding, true) ? counter.GetLength() : 0;
 }

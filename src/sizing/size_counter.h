@@ -26,8 +26,8 @@ private:
     uint64_t m_nLength = 0;
 };
 
-// The length of the stream that compressing the picture with params writes,
+// The length of the stream that compressing the picture with encoding writes,
 // through the same codec as the jobs and saving; 0 when it fails or when
 // *pCancel turns true first.
-uint64_t CompressedSize(CDib& source, const JpegParams& params, const std::atomic<bool>* pCancel = nullptr,
+uint64_t CompressedSize(CDib& source, const JpegEncoding& encoding, const std::atomic<bool>* pCancel = nullptr,
                         const std::vector<JpegMarker>* pMarkers = nullptr);

@@ -147,7 +147,7 @@ bool CSizeProber::IsPending(const ImageEntry* pEntry, const SizeKey& key, int nQ
 CSizeProber::Inputs CSizeProber::InputsFor(ImageEntry* pEntry, const SizeKey& key)
 {
     // The same for every quality of the key.
-    const JpegParams params = key.WithQuality(1);
+    const JpegParams params = key.WithQuality(1).params;
     return {pEntry->SourceFor(params), pEntry->MarkersFor(params)};
 }
 

@@ -17,6 +17,7 @@ TEST(AppSettings, NoFileLeavesEveryDefault)
     EXPECT_EQ(settings.m_strSPIPath, QString());
     EXPECT_EQ(settings.m_bClearClipboard, 1);
     EXPECT_EQ(settings.m_nClearClipboardSize, 4096);
+    EXPECT_EQ(settings.m_bOptimizeCoding, 1);
 }
 
 TEST(AppSettings, LoadsByTheReadingRules)
@@ -33,7 +34,8 @@ TEST(AppSettings, LoadsByTheReadingRules)
                                "UseSusiePath=1\n"
                                "SPIPath=\n"
                                "ClearClipboard=0\n"
-                               "ClearClipboardSize=0\n"));
+                               "ClearClipboardSize=0\n"
+                               "OptimizeCoding=0\n"));
     CProfileSection profile("Settings", strPath);
     CAppSettings settings;
     settings.m_defaultParams.grayscale = 1;
@@ -46,6 +48,7 @@ TEST(AppSettings, LoadsByTheReadingRules)
     EXPECT_EQ(settings.m_strSPIPath, "/kept");
     EXPECT_EQ(settings.m_bClearClipboard, 0);
     EXPECT_EQ(settings.m_nClearClipboardSize, 0);
+    EXPECT_EQ(settings.m_bOptimizeCoding, 0);
 
     ASSERT_TRUE(WriteFileBytes(strPath, "[Settings]\nQuality=0\nDownSampling=\n"));
     CProfileSection again("Settings", strPath);
@@ -104,7 +107,8 @@ TEST(AppSettings, SaveWritesEveryKeyAndLoadsBack)
               "UseSusiePath=0\n"
               "SPIPath=/プラグイン\n"
               "ClearClipboard=0\n"
-              "ClearClipboardSize=1024\n");
+              "ClearClipboardSize=1024\n"
+              "OptimizeCoding=1\n");
 
     CAppSettings loaded;
     loaded.Load(profile);

@@ -59,3 +59,22 @@ TEST(FormatSize, GroupDigits)
     for (const auto& c : cases)
         EXPECT_EQ(GroupDigits(c.nCount), QString(c.pszText)) << c.nCount;
 }
+
+TEST(FormatSize, SourceRatio)
+{
+    const struct {
+        uint64_t nCompressed;
+        uint64_t nSource;
+        const char* pszText;  // UTF-8
+    } cases[] = {
+        {648, 1000, "元ファイル比 −35.2 %"},
+        {6485, 10000, "元ファイル比 −35.1 %"},   // 35.15 is stored as a little less
+        {1000, 1000, "元ファイル比 −0.0 %"},
+        {1123, 1000, "元ファイルより 12.3 % 大きい"},
+        {3000, 1000, "元ファイルより 200.0 % 大きい"},
+        {0, 1000, ""},  // no result yet
+        {648, 0, ""},   // no source file size
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatSourceRatio(c.nCompressed, c.nSource), QString::fromUtf8(c.pszText)) << c.nCompressed;
+}

@@ -486,7 +486,7 @@ TEST(JpegCodec, SamplingIsPossibleExactlyWhenTheEncoderWritesIt)
             CJpegCodec codec;
             codec.SetImage(&source);
             CMemFile file;
-            EXPECT_EQ(codec.Compress(file, {85, h, v, 0, 0}, true), IsSamplingPossible(h, v)) << h << "," << v;
+            EXPECT_EQ(codec.Compress(file, JpegParams{85, h, v, 0, 0}, true), IsSamplingPossible(h, v)) << h << "," << v;
             nPossible += IsSamplingPossible(h, v);
         }
     }
@@ -942,4 +942,78 @@ TEST(JpegCodec, LoadFileTriesJpegThenBitmap)
 
     codec.SetImage(nullptr);
     EXPECT_FALSE(codec.LoadFile(strDir + "/a.jpg"));
+}
+
+namespace {
+
+// The stream the library writes for these steps alone, from the image's rows
+// top first: the yardstick for both codings.
+Bytes libraryStream(CDib& dib, const JpegParams& params, bool bOptimize)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* pData = nullptr;
+    unsigned long nSize = 0;
+    jpeg_mem_dest(&cinfo, &pData, &nSize);
+    cinfo.image_width = JDIMENSION(dib.GetWidth());
+    cinfo.image_height = JDIMENSION(dib.GetHeight());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    if (params.grayscale)
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    if (params.progressive)
+        jpeg_simple_progression(&cinfo);
+    cinfo.comp_info[0].h_samp_factor = params.horizontal;
+    cinfo.comp_info[0].v_samp_factor = params.vertical;
+    jpeg_set_quality(&cinfo, params.quality, TRUE);
+    cinfo.optimize_coding = bOptimize ? TRUE : FALSE;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW pRow = dib.GetPixelAddress(0, int(cinfo.next_scanline));
+        jpeg_write_scanlines(&cinfo, &pRow, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes stream(pData, pData + nSize);
+    std::free(pData);
+    return stream;
+}
+
+}  // namespace
+
+// Off, the standard tables give exactly the bytes they always gave; on, the
+// tables the library makes for the picture, the same pixels in fewer bytes.
+// Progressive streams are optimised either way.
+TEST(JpegCodec, OptimisedCodingIsTheLibrarysAndChangesOnlyTheSize)
+{
+    std::vector<JpegParams> cases;
+    for (const SamplingMode& mode : kSamplingModes)
+        cases.push_back({85, mode.wHorizontal, mode.wVertical, 0, 0});
+    cases.push_back({20, 2, 2, 0, 1});
+    cases.push_back({85, 2, 2, 1, 0});
+    cases.push_back({50, 1, 1, 1, 1});
+    CDib source;
+    makeImage(source, 67, 45, noise);
+    for (const JpegParams& params : cases) {
+        SCOPED_TRACE(name(params));
+        CJpegCodec codec;
+        codec.SetImage(&source);
+        CMemFile standard, optimised;
+        ASSERT_TRUE(codec.Compress(standard, JpegEncoding(params, 0), true));
+        ASSERT_TRUE(codec.Compress(optimised, JpegEncoding(params, 1), true));
+        EXPECT_EQ(contents(standard), libraryStream(source, params, false));
+        EXPECT_EQ(contents(optimised), libraryStream(source, params, true));
+        if (params.progressive) {
+            EXPECT_EQ(contents(optimised), contents(standard));
+            continue;
+        }
+        EXPECT_LT(optimised.GetLength(), standard.GetLength());
+        CDib fromStandard, fromOptimised;
+        ASSERT_TRUE(decodeFromMemory(contents(standard), fromStandard, true));
+        ASSERT_TRUE(decodeFromMemory(contents(optimised), fromOptimised, true));
+        EXPECT_EQ(0, std::memcmp(fromStandard.GetBits(), fromOptimised.GetBits(), fromStandard.GetImageSize()));
+    }
 }

@@ -53,13 +53,13 @@ struct SavedFile {
     CDib decoded;
 };
 
-void saveLikeTheSaveCommand(CDib& source, const JpegParams& params, SavedFile& saved)
+void saveLikeTheSaveCommand(CDib& source, const JpegEncoding& encoding, SavedFile& saved)
 {
     static int s_nFile = 0;
     const QString strPath = MakeTempDir() + QString("/saved%1.jpg").arg(++s_nFile);
     CJpegCodec saver;
     saver.SetImage(&source);
-    ASSERT_TRUE(saver.CompressToFile(strPath, params));
+    ASSERT_TRUE(saver.CompressToFile(strPath, encoding));
     saved.nLength = QFileInfo(strPath).size();
     CJpegCodec loader;
     loader.SetImage(&saved.decoded);
@@ -128,8 +128,9 @@ std::unique_ptr<CDib> makeNoise(int nWidth, int nHeight)
     });
 }
 
-// A sequential stream is decoded while it is written, a progressive one after:
-// either way the preview is the saved file and what it decodes to.
+// A sequential stream is decoded while it is written, a progressive one after,
+// an optimised sequential one beside its standard-table twin: either way the
+// preview is the saved file and what it decodes to.
 TEST(CompressJob, PreviewIsTheFileThatSavingWrites)
 {
     struct Case {
@@ -151,12 +152,14 @@ TEST(CompressJob, PreviewIsTheFileThatSavingWrites)
                          {85, 2, 2, 0, 0}, size.width(), size.height()});
     cases.push_back({"several steps of the work file", {100, 1, 1, 0, 0}, 1200, 900, true});
     cases.push_back({"several steps, progressive", {100, 1, 1, 1, 0}, 1200, 900, true});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.strName);
+    for (const Case& c : cases)
+    for (const int32_t nOptimize : {0, 1}) {
+        SCOPED_TRACE(c.strName + (nOptimize ? " optimised" : " standard tables"));
         CFakeFrame frame;
         CTestDoc doc;
         doc.SetFrame(&frame);
         doc.SetDefaultParams(c.params);
+        doc.SetOptimizeCoding(nOptimize != 0);
         std::unique_ptr<ImageEntry> pEntry = MakeEntry("A", c.nWidth, c.nHeight);
         if (c.bNoise)
             pEntry->m_pSrcImage = makeNoise(c.nWidth, c.nHeight);
@@ -166,7 +169,7 @@ TEST(CompressJob, PreviewIsTheFileThatSavingWrites)
         ASSERT_TRUE(pA->m_pOutImage);
 
         SavedFile saved;
-        saveLikeTheSaveCommand(*pA->m_pSrcImage, c.params, saved);
+        saveLikeTheSaveCommand(*pA->m_pSrcImage, JpegEncoding(c.params, nOptimize), saved);
         EXPECT_EQ(qint64(pA->m_nCompressedSize), saved.nLength);
         if (c.bNoise) {
             EXPECT_GT(saved.nLength, 3 * qint64(kJobFileGrowBytes));

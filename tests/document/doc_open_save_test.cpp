@@ -127,12 +127,12 @@ std::unique_ptr<ImageEntry> makeNoisyEntry(const QString& strName, int nWidth, i
 }
 
 // What the codec writes for the picture with these parameters, swap on.
-QByteArray referenceStream(const CDib& image, const JpegParams& params)
+QByteArray referenceStream(const CDib& image, const JpegEncoding& encoding)
 {
     CJpegCodec codec;
     codec.SetImage(const_cast<CDib*>(&image));
     CMemFile file;
-    if (!codec.Compress(file, params, true))
+    if (!codec.Compress(file, encoding, true))
         return {};
     return QByteArray(reinterpret_cast<const char*>(file.GetBuffer()), qsizetype(file.GetLength()));
 }
@@ -533,7 +533,7 @@ TEST_F(OpenSaveTest, SavingWritesTheFramesParameters)
         EXPECT_EQ(frame.nSofMarker, params.progressive ? 0xC2 : 0xC0);
         ASSERT_EQ(frame.sampling.size(), params.grayscale ? 1u : 3u);
         EXPECT_EQ(frame.sampling[0], (std::array<int, 2>{params.horizontal, params.vertical}));
-        EXPECT_EQ(saved, referenceStream(*pEntry->m_pSrcImage, params));
+        EXPECT_EQ(saved, referenceStream(*pEntry->m_pSrcImage, m_doc.EncodingFor(params)));
         EXPECT_EQ(qint64(pEntry->m_nCompressedSize), saved.size());
 
         EXPECT_EQ(pEntry->m_bModified, 0);
@@ -617,7 +617,8 @@ TEST_F(OpenSaveTest, FailedSavesKeepTheOldFile)
     CMessageRecorder messages;
     EXPECT_TRUE(m_doc.DoSave(QString(), true));
     EXPECT_TRUE(messages.Texts().empty());
-    EXPECT_EQ(readAll(strOld), referenceStream(*m_doc.GetCurrentEntry()->m_pSrcImage, m_frame.m_currentParams));
+    EXPECT_EQ(readAll(strOld),
+              referenceStream(*m_doc.GetCurrentEntry()->m_pSrcImage, m_doc.EncodingFor(m_frame.m_currentParams)));
     const QFile::Permissions ownerGroupOther(0x7077);
     EXPECT_EQ(QFile::permissions(strOld) & ownerGroupOther, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
     EXPECT_EQ(m_doc.GetCurrentEntry()->m_bModified, 0);

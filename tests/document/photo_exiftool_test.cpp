@@ -106,7 +106,7 @@ protected:
         codec.SetImage(pPicture.get());
         codec.SetMarkers(&markers);
         const QString strPath = m_dir.filePath(QStringLiteral("camera.jpg"));
-        EXPECT_TRUE(codec.CompressToFile(strPath, {90, 2, 2, 0, 0}));
+        EXPECT_TRUE(codec.CompressToFile(strPath, JpegParams{90, 2, 2, 0, 0}));
         return strPath;
     }
     QString Save(const QString& strName)

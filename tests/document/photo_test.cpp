@@ -66,7 +66,7 @@ void writePhoto(const QString& strPath, CDib& picture, int nOrientation, const s
     CJpegCodec codec;
     codec.SetImage(&picture);
     codec.SetMarkers(&markers);
-    ASSERT_TRUE(codec.CompressToFile(strPath, {95, 1, 1, 0, 0}));
+    ASSERT_TRUE(codec.CompressToFile(strPath, JpegParams{95, 1, 1, 0, 0}));
 }
 
 // What exiftool reads of a file's XMP and IPTC, each tag under its group
@@ -375,7 +375,7 @@ TEST_F(PhotoTest, ExiftoolReadsNoLocationUnderTheGpsRuleAndEveryOtherXmpAndIptcT
         CJpegCodec codec;
         codec.SetImage(pPicture.get());
         codec.SetMarkers(&markers);
-        ASSERT_TRUE(codec.CompressToFile(Path("tagged.jpg"), {90, 2, 2, 0, 0}));
+        ASSERT_TRUE(codec.CompressToFile(Path("tagged.jpg"), JpegParams{90, 2, 2, 0, 0}));
         const QJsonObject before = exiftoolTags(Path("tagged.jpg"));
         for (const QString& strTag : source.location)
             ASSERT_TRUE(before.contains(strTag)) << strTag.toStdString();
@@ -420,7 +420,7 @@ TEST_F(PhotoTest, MalformedMetadataIsIgnoredAndThePictureOpens)
     CJpegCodec codec;
     codec.SetImage(pPicture.get());
     codec.SetMarkers(&markers);
-    ASSERT_TRUE(codec.CompressToFile(Path("broken.jpg"), {90, 2, 2, 0, 0}));
+    ASSERT_TRUE(codec.CompressToFile(Path("broken.jpg"), JpegParams{90, 2, 2, 0, 0}));
     ImageEntry* pEntry = Open(Path("broken.jpg"));
     ASSERT_NE(pEntry, nullptr);
     EXPECT_FALSE(pEntry->m_bTurned);
@@ -737,7 +737,7 @@ TEST_F(PhotoTest, GrayscaleOutputOfAnRgbProfiledPictureIsSrgbGreyWithoutTheProfi
         EXPECT_FALSE(saved.exif.empty());  // the rest of the metadata stays
         EXPECT_EQ(pEntry->ColourOf(pEntry->m_pOutImage.get()).ConvertsPixels(), !bGray);
         // A size probe of these parameters counts the same stream.
-        const SizeKey key = SizeKey::Of(pEntry->m_params);
+        const SizeKey key = SizeKey::Of(pEntry->Encoding());
         pEntry->m_sizes.clear();
         m_doc.GetSizing().RequestCurve(pEntry, key);
         QDeadlineTimer deadline(20000);

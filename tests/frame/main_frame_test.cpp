@@ -172,7 +172,7 @@ protected:
         CJpegCodec codec;
         codec.SetImage(pPicture.get());
         codec.SetMarkers(&markers);
-        EXPECT_TRUE(codec.CompressToFile(strPath, {95, 1, 1, 0, 0}));
+        EXPECT_TRUE(codec.CompressToFile(strPath, JpegParams{95, 1, 1, 0, 0}));
         EXPECT_NE(m_pApp->OpenDocumentFile(strPath), nullptr);
         return m_pDoc->GetCurrentEntry();
     }
@@ -452,12 +452,16 @@ TEST_F(MainFrameTest, ScorePaneFollowsTheShownResultAndClearsOnAChange)
     EXPECT_EQ(m_pFrame->GetScoreText(), FormatScore(pEntry->m_score));
     EXPECT_FALSE(m_pFrame->GetScoreText().isEmpty());
 
-    // Its tooltip says what the result was compared with: the source's luma for grey output.
-    EXPECT_EQ(pStatus->GetPane(5)->toolTip(), LoadStringId(IDS_SCORE_TIP));
+    // Its tooltip says what the result was compared with (the source's luma
+    // for grey output), then what it saves against the source file.
+    const auto ratioLine = [pEntry] {
+        return QLatin1Char('\n') + FormatSourceRatio(pEntry->m_nCompressedSize, pEntry->m_nFileSize);
+    };
+    EXPECT_EQ(pStatus->GetPane(5)->toolTip(), LoadStringId(IDS_SCORE_TIP) + ratioLine());
     m_pFrame->SendCommand(ID_OPTION_GRAYSCALE);
     ASSERT_TRUE(Settle());
     ASSERT_TRUE(pEntry->m_params.grayscale);
-    EXPECT_EQ(pStatus->GetPane(5)->toolTip(), LoadStringId(IDS_SCORE_GRAY_TIP));
+    EXPECT_EQ(pStatus->GetPane(5)->toolTip(), LoadStringId(IDS_SCORE_GRAY_TIP) + ratioLine());
     EXPECT_TRUE(pStatus->GetPane(5)->toolTip().contains(QStringLiteral("輝度")));
 }
 
@@ -469,7 +473,7 @@ TEST_F(MainFrameTest, TheSizeCurveFillsInAndSetsTheQualityByClickByKeysAndByTarg
     CQualityCurveWnd* pWnd = m_pFrame->GetQualityCurve();
     ASSERT_NE(pWnd, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(pWnd));
-    const SizeKey key = SizeKey::Of(pEntry->m_params);
+    const SizeKey key = SizeKey::Of(pEntry->Encoding());
     const CQualitySizes& sizes = pEntry->m_sizes[key];
     ASSERT_TRUE(QTest::qWaitFor([&] { return sizes.GetKnownCount() == 100; }, 120000));  // idle workers on a busy machine
     QCoreApplication::sendPostedEvents();
@@ -543,7 +547,7 @@ TEST_F(MainFrameTest, TheCurveIsMeasuredAgainUnderANewMetadataRuleAndItsSearchSt
     ASSERT_TRUE(Settle());
     CQualityCurveWnd* pWnd = ShowCurve();
     ASSERT_NE(pWnd, nullptr);
-    const SizeKey key = SizeKey::Of(pEntry->m_params);
+    const SizeKey key = SizeKey::Of(pEntry->Encoding());
     const auto known = [&] { return pEntry->m_sizes[key].GetKnownCount(); };  // the cache is emptied
     ASSERT_TRUE(QTest::qWaitFor([&] { return known() == 100; }, 120000));
     const uint64_t nTarget = pEntry->m_sizes[key].Get(50);
@@ -594,7 +598,7 @@ TEST_F(MainFrameTest, TheCurveDropsAnAnswerThatNoLongerApplies)
     ImageEntry* pEntry = Open(QStringLiteral("c.bmp"));
     ASSERT_TRUE(Settle());
     ASSERT_EQ(m_pFrame->ShowQualityCurve(), pWnd);
-    Find(pWnd, pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].Get(pEntry->m_params.quality) / 2);
+    Find(pWnd, pEntry->m_sizes[SizeKey::Of(pEntry->Encoding())].Get(pEntry->m_params.quality) / 2);
     ASSERT_TRUE(m_pDoc->GetSizing().IsSearching());
     m_pFrame->SendCommand(ID_FILE_CLOSE);
     ASSERT_NE(m_pDoc->GetCurrentEntry(), pEntry);

@@ -83,9 +83,10 @@ protected:
         return bIdle;
     }
     // The length of the file saving writes with these parameters.
-    qint64 SavedLength(const JpegParams& params)
+    qint64 SavedLength(const JpegEncoding& encoding)
     {
-        m_frame.m_currentParams = params;
+        EXPECT_EQ(m_doc.EncodingFor(encoding.params), encoding);
+        m_frame.m_currentParams = encoding.params;
         const QString strPath = m_dir.filePath(QStringLiteral("saved.jpg"));
         EXPECT_TRUE(m_doc.OnSaveDocument(strPath));
         return QFileInfo(strPath).size();
@@ -108,7 +109,7 @@ TEST_F(SizeProberTest, TheCurveHoldsTheLengthsSavingWrites)
 {
     ImageEntry* pEntry = Open(150, 110);
     for (const JpegParams& base : {JpegParams{85, 2, 2, 0, 0}, JpegParams{85, 1, 1, 1, 0}, JpegParams{85, 2, 1, 0, 1}}) {
-        const SizeKey key = SizeKey::Of(base);
+        const SizeKey key = SizeKey::Of(m_doc.EncodingFor(base));
         Prober().RequestCurve(pEntry, key);
         ASSERT_TRUE(WaitIdle());
         const CQualitySizes& sizes = pEntry->m_sizes[key];
@@ -117,13 +118,13 @@ TEST_F(SizeProberTest, TheCurveHoldsTheLengthsSavingWrites)
             EXPECT_EQ(qint64(sizes.Get(q)), SavedLength(key.WithQuality(q))) << q;
     }
     // The job's own result is a point of its curve.
-    EXPECT_EQ(pEntry->m_sizes[SizeKey::Of(pEntry->m_params)].Get(pEntry->m_params.quality), pEntry->m_nCompressedSize);
+    EXPECT_EQ(pEntry->m_sizes[SizeKey::Of(pEntry->Encoding())].Get(pEntry->m_params.quality), pEntry->m_nCompressedSize);
 }
 
 TEST_F(SizeProberTest, TheSearchLandsOnTheHighestQualityThatSavesWithinTheTarget)
 {
     ImageEntry* pEntry = Open(150, 110);
-    const SizeKey key = SizeKey::Of(pEntry->m_params);
+    const SizeKey key = SizeKey::Of(pEntry->Encoding());
     const uint64_t nQ1 = CompressedSize(*pEntry->m_pSrcImage, key.WithQuality(1));
     const uint64_t nQ72 = CompressedSize(*pEntry->m_pSrcImage, key.WithQuality(72));
     const struct {
@@ -155,7 +156,7 @@ TEST_F(SizeProberTest, TheSearchLandsOnTheHighestQualityThatSavesWithinTheTarget
 TEST_F(SizeProberTest, CancelAndCloseWhilePointsAreComputed)
 {
     ImageEntry* pEntry = Open(1600, 1200);
-    const SizeKey key = SizeKey::Of(pEntry->m_params);
+    const SizeKey key = SizeKey::Of(pEntry->Encoding());
     const int nIdleBefore = IdleThreads();
     Prober().RequestCurve(pEntry, key);
     EXPECT_TRUE(QTest::qWaitFor([&] { return IdleThreads() >= nIdleBefore + Prober().GetWorkerCount(); }, 10000));
@@ -205,7 +206,7 @@ TEST_F(SizeProberTest, ClosingAndRuleChangesNeverWaitForTheIdleWorkers)
     for (const auto& c : cases) {
         ImageEntry* pEntry = Open(1600, 1200);
         const std::weak_ptr<CDib> pPicture = pEntry->m_pSrcImage;
-        Prober().RequestCurve(pEntry, SizeKey::Of(pEntry->m_params));
+        Prober().RequestCurve(pEntry, SizeKey::Of(pEntry->Encoding()));
         // From the first point on, the workers go from one compression of the picture to the next.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !m_measured.empty(); }, 120000)) << c.pszName;
         processor.Spin();
@@ -232,7 +233,7 @@ TEST(SizeProber, TheDocumentGoesWhileACurveAndASearchAreMeasured)
         CSizeProber& prober = pDoc->GetSizing();
         int nMeasured = 0;
         QObject::connect(&prober, &CSizeProber::Measured, [&nMeasured] { ++nMeasured; });
-        const SizeKey key = SizeKey::Of(pEntry->m_params);
+        const SizeKey key = SizeKey::Of(pEntry->Encoding());
         prober.RequestCurve(pEntry, key);
         prober.StartSearch(pEntry, key, 100000);
         ASSERT_TRUE(QTest::qWaitFor([&] { return nMeasured > 0; }, 120000));
