@@ -27,6 +27,9 @@ const BatchOption kBatchOptions[] = {
     {"--sampling", true, "輝度のサンプリング (1x1、2x1、1x2、2x2 など。既定 2x2)。"},
     {"--progressive", false, "プログレッシブで保存します。"},
     {"--grayscale", false, "グレースケールで保存します。"},
+    {"--optimize", false, "ハフマン符号を画像ごとに最適化します (既定)。"},
+    {"--no-optimize", false, "標準のハフマン符号で保存します。"},
+    {"--long-edge", true, "長い辺をこのピクセル数まで縮めてから保存します (拡大はしません)。"},
     {"--max-size", true, "このサイズ (200KB、1.5MB など) に収まる最も高い品質で保存します。"},
     {"--max-butteraugli", true, "butteraugli 距離がこれ以下になる最も低い品質で保存します。"},
     {"--min-ssim", true, "SSIM がこれ以上になる最も低い品質で保存します。"},
@@ -91,6 +94,17 @@ bool applyOption(const QString& strName, const QString& strValue, BatchCommand& 
     }
     if (strName == u"--grayscale") {
         options.params.grayscale = 1;
+        return true;
+    }
+    if (strName == u"--optimize" || strName == u"--no-optimize") {
+        options.bOptimizeCoding = strName == u"--optimize";
+        return true;
+    }
+    if (strName == u"--long-edge") {
+        int nEdge = 0;
+        if (!parseInteger(strValue, 1, kMaxJpegSide, nEdge))
+            return false;
+        options.outputSize = OutputSize::LongEdge(nEdge);
         return true;
     }
     if (strName == u"--max-size") {

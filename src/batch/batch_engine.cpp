@@ -11,6 +11,7 @@
 #include "platform/mem_file.h"
 #include "platform/save_file.h"
 #include "platform/thread_policy.h"
+#include "resize/resize_dib.h"
 #include "resources/string_table.h"
 #include "sizing/size_counter.h"
 #include "sizing/target_search.h"
@@ -35,14 +36,14 @@ struct Probe {
     std::optional<double> butteraugli;
 };
 
-std::unique_ptr<CMemFile> compress(CDib& source, const JpegParams& params, const std::vector<JpegMarker>* pMarkers)
+std::unique_ptr<CMemFile> compress(CDib& source, const JpegEncoding& encoding, const std::vector<JpegMarker>* pMarkers)
 {
     auto pStream = std::make_unique<CMemFile>(0x80000);
     CJpegCodec codec;
     codec.SetImage(&source);
     codec.SetMarkers(pMarkers);
     // Swap on: the rows are stored blue, green, red; the file holds true colours.
-    if (!codec.Compress(*pStream, params, true))
+    if (!codec.Compress(*pStream, encoding, true))
         return nullptr;
     return pStream;
 }
@@ -178,7 +179,21 @@ BatchResult CBatchEngine::process(size_t nIndex)
     TakePhotoMetadata(entry, item.strSource, m_options.photo);
     progress(nIndex, 20);
 
+    if (!m_options.outputSize.IsOriginal()) {
+        const QSize size = m_options.outputSize.TargetFor(QSize(image.GetWidth(), std::abs(image.GetHeight())));
+        if (size != QSize(image.GetWidth(), std::abs(image.GetHeight()))) {
+            auto pResized = std::make_shared<CDib>();
+            const EResizeResult nResult = ResizeDib(image, size.width(), size.height(), *pResized);
+            if (nResult == EResizeResult::NoMemory)
+                throw std::bad_alloc();
+            if (nResult != EResizeResult::Done)
+                return finish(BatchResult::Status::Failed, LoadStringId(IDS_BATCH_NOT_COMPRESSED));
+            entry.m_pSrcImage = std::move(pResized);
+        }
+    }
+
     JpegParams params = m_options.params;
+    const SizeKey key = SizeKey::Of(JpegEncoding(params, m_options.bOptimizeCoding ? 1 : 0));
     const std::shared_ptr<CDib> pSource = entry.SourceFor(params);
     const std::shared_ptr<const std::vector<JpegMarker>> pMarkers = entry.MarkersFor(params);
     result.nWidth = pSource->GetWidth();
@@ -200,7 +215,7 @@ BatchResult CBatchEngine::process(size_t nIndex)
         while (!search.IsDone(sizes)) {
             const std::vector<int> probes = search.NextProbes(sizes);
             for (const int q : probes)
-                sizes.Set(q, CompressedSize(*pSource, SizeKey::Of(params).WithQuality(q), nullptr, pMarkers.get()));
+                sizes.Set(q, CompressedSize(*pSource, key.WithQuality(q), nullptr, pMarkers.get()));
             if (probes.empty() || !sizes.IsKnown(probes.front()))
                 return finish(BatchResult::Status::Failed, LoadStringId(IDS_BATCH_NOT_COMPRESSED));
             progress(nIndex, 20 + 10 * sizes.GetKnownCount());
@@ -215,7 +230,7 @@ BatchResult CBatchEngine::process(size_t nIndex)
         int nProbes = 0;
         for (int q = search.NextProbe(); q != 0; q = search.NextProbe()) {
             Probe probe;
-            probe.pStream = compress(*pSource, SizeKey::Of(params).WithQuality(q), pMarkers.get());
+            probe.pStream = compress(*pSource, key.WithQuality(q), pMarkers.get());
             if (!probe.pStream)
                 return finish(BatchResult::Status::Failed, LoadStringId(IDS_BATCH_NOT_COMPRESSED));
             score(probe, *pReference, !bButteraugli, bButteraugli);
@@ -234,7 +249,7 @@ BatchResult CBatchEngine::process(size_t nIndex)
         }
     }
     if (!chosen.pStream) {
-        chosen.pStream = compress(*pSource, params, pMarkers.get());
+        chosen.pStream = compress(*pSource, key.WithQuality(params.quality), pMarkers.get());
         if (!chosen.pStream)
             return finish(BatchResult::Status::Failed, LoadStringId(IDS_BATCH_NOT_COMPRESSED));
     }

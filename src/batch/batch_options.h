@@ -3,6 +3,7 @@
 // the batch window and the command line share.
 #include "codec/jpeg_params.h"
 #include "document/photo_options.h"
+#include "resize/output_size.h"
 
 #include <QString>
 
@@ -19,6 +20,8 @@ enum class ExistingOutput { Ask, Skip, Replace };
 struct BatchOptions {
     BatchRule nRule = BatchRule::Params;
     JpegParams params;  // the quality is the rule's for TargetSize and TargetScore
+    bool bOptimizeCoding = true;
+    OutputSize outputSize;  // applied before anything is compressed
     uint64_t nTargetBytes = 0;
     // TargetScore: a butteraugli distance at most this, or (when it is 0) an
     // SSIM at least dMinSsim.

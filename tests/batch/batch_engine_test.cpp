@@ -9,6 +9,7 @@
 #include "codec/jpeg_codec.h"
 #include "document/image_entry.h"
 #include "image/dib.h"
+#include "resize/resize_dib.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -86,8 +87,9 @@ TEST_F(BatchEngineTest, EachOutputFitsItsRuleAndTheNextQualityDoesNot)
     // Limits taken from the first fixture, so the answers lie inside 1 to 100.
     const std::unique_ptr<ImageEntry> pFirst = ReadLikeOpening(m_strIn + QStringLiteral("/a.jpg"));
     ASSERT_TRUE(pFirst);
-    JpegParams at50;
-    at50.quality = 50;
+    JpegEncoding at50;
+    at50.params.quality = 50;
+    at50.optimizeCoding = 1;
     const double dButteraugli = ScoreAt(*pFirst, at50, true).value();
     const double dSsim = ScoreAt(*pFirst, at50, false).value();
 
@@ -113,7 +115,8 @@ TEST_F(BatchEngineTest, EachOutputFitsItsRuleAndTheNextQualityDoesNot)
         options.nRule = c.nRule;
         options.params.quality = 70;
         options.params.grayscale = c.bGrayscale;
-        options.nTargetBytes = SizeAt(*pFirst, SizeKey::Of(options.params).WithQuality(60));
+        const SizeKey key = SizeKey::Of(JpegEncoding(options.params, 1));
+        options.nTargetBytes = SizeAt(*pFirst, key.WithQuality(60));
         options.dMaxButteraugli = c.dMaxButteraugli;
         options.dMinSsim = c.dMinSsim;
         options.bScores = true;
@@ -124,9 +127,9 @@ TEST_F(BatchEngineTest, EachOutputFitsItsRuleAndTheNextQualityDoesNot)
             expectRowIsFile(*row);
             EXPECT_FALSE(row->bMissed);
             const std::unique_ptr<ImageEntry> pEntry = ReadLikeOpening(row->strSource);
-            const JpegParams chosen = SizeKey::Of(options.params).WithQuality(row->nQuality);
-            const JpegParams next = SizeKey::Of(options.params).WithQuality(row->nQuality + 1);
-            const JpegParams below = SizeKey::Of(options.params).WithQuality(row->nQuality - 1);
+            const JpegEncoding chosen = key.WithQuality(row->nQuality);
+            const JpegEncoding next = key.WithQuality(row->nQuality + 1);
+            const JpegEncoding below = key.WithQuality(row->nQuality - 1);
             EXPECT_EQ(row->nOutputSize, SizeAt(*pEntry, chosen));
             switch (c.nRule) {
             case BatchRule::Params:
@@ -204,6 +207,29 @@ TEST_F(BatchEngineTest, SubfoldersKeepTheirPlaceAndThePatternNamesTheOutput)
         outputs << QDir(m_strOut).relativeFilePath(row->strOutput);
     outputs.sort();
     EXPECT_EQ(outputs, QStringList({"a-42-96x64.jpg", "b-42-64x48.jpg", "sub/c-42-57x71.jpg"}));
+}
+
+TEST_F(BatchEngineTest, TheOutputSizeAndTheCodingApplyToEveryPicture)
+{
+    for (const bool bOptimize : {false, true}) {
+        SCOPED_TRACE(bOptimize);
+        QDir(m_strOut).removeRecursively();
+        BatchOptions options = Options();
+        options.bOptimizeCoding = bOptimize;
+        options.outputSize = OutputSize::LongEdge(40);
+        const CBatchReport report = Run(options, Plan());
+        for (const std::optional<BatchResult>& row : report.GetRows()) {
+            expectRowIsFile(*row);
+            EXPECT_EQ(std::max(row->nWidth, row->nHeight), 40) << row->strSource.toStdString();
+            // The written stream is the resized picture's at this coding.
+            const std::unique_ptr<ImageEntry> pEntry = ReadLikeOpening(row->strSource);
+            auto pResized = std::make_shared<CDib>();
+            ASSERT_EQ(ResizeDib(*pEntry->m_pSrcImage, row->nWidth, row->nHeight, *pResized), EResizeResult::Done);
+            pEntry->m_pSrcImage = pResized;
+            EXPECT_EQ(row->nOutputSize, SizeAt(*pEntry, JpegEncoding(options.params, bOptimize ? 1 : 0)));
+            EXPECT_NE(row->nOutputSize, SizeAt(*pEntry, JpegEncoding(options.params, bOptimize ? 0 : 1)));
+        }
+    }
 }
 
 TEST_F(BatchEngineTest, AnExistingOutputIsSkippedOrReplacedAsChosen)

@@ -67,18 +67,20 @@ std::unique_ptr<ImageEntry> ReadLikeOpening(const QString& strPath)
     return pEntry;
 }
 
-uint64_t SizeAt(ImageEntry& entry, const JpegParams& params)
+uint64_t SizeAt(ImageEntry& entry, const JpegEncoding& encoding)
 {
-    return CompressedSize(*entry.SourceFor(params), params, nullptr, entry.MarkersFor(params).get());
+    const JpegParams& params = encoding.params;
+    return CompressedSize(*entry.SourceFor(params), encoding, nullptr, entry.MarkersFor(params).get());
 }
 
-std::optional<double> ScoreAt(ImageEntry& entry, const JpegParams& params, bool bButteraugli)
+std::optional<double> ScoreAt(ImageEntry& entry, const JpegEncoding& encoding, bool bButteraugli)
 {
+    const JpegParams& params = encoding.params;
     CMemFile stream;
     CJpegCodec codec;
     codec.SetImage(entry.SourceFor(params).get());
     codec.SetMarkers(entry.MarkersFor(params).get());
-    if (!codec.Compress(stream, params, true))
+    if (!codec.Compress(stream, encoding, true))
         return std::nullopt;
     return scoreStream(entry, stream, bButteraugli);
 }

@@ -18,9 +18,9 @@ bool WriteFixtureBmp(const QString& strPath, int nWidth, int nHeight, int nSeed)
 
 // The file read as opening reads it, with its metadata and markers.
 std::unique_ptr<ImageEntry> ReadLikeOpening(const QString& strPath);
-// The size of the picture's stream at params with the record's markers.
-uint64_t SizeAt(ImageEntry& entry, const JpegParams& params);
-// The picture's SSIM or butteraugli distance after compression at params.
-std::optional<double> ScoreAt(ImageEntry& entry, const JpegParams& params, bool bButteraugli);
+// The size of the picture's stream at encoding with the record's markers.
+uint64_t SizeAt(ImageEntry& entry, const JpegEncoding& encoding);
+// The picture's SSIM or butteraugli distance after compression at encoding.
+std::optional<double> ScoreAt(ImageEntry& entry, const JpegEncoding& encoding, bool bButteraugli);
 // The same for a JPEG file written from the entry's picture.
 std::optional<double> ScoreOfFile(ImageEntry& entry, const QString& strFile, bool bButteraugli);

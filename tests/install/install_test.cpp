@@ -263,7 +263,7 @@ TEST_F(InstallTest, ManualPageRendersCleanlyWithTheOptionsOfHelp)
     const RunResult help = run(installed(QStringLiteral("bin/vellmn")), {QStringLiteral("--help")}, userEnvironment());
     const QStringList helpOptions = optionNames(help.strOut, 2);
     QStringList expected{"--",        "--batch",    "--check",      "--csv",      "--grayscale",       "--help",
-                         "--jobs",    "--keep-time", "--max-butteraugli", "--max-size", "--metadata", "--min-ssim",
+                         "--jobs",    "--keep-time", "--long-edge", "--no-optimize", "--optimize", "--max-butteraugli", "--max-size", "--metadata", "--min-ssim",
                          "--name",    "--output",   "--progressive", "--quality",  "--recursive",  "--replace",
                          "--sampling", "--scores",  "--suffix",     "--version",  "-V",           "-h"};
     expected.sort();
