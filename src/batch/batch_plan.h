@@ -20,6 +20,8 @@ public:
     // extension is one of a picture the program opens. Paths that do not
     // exist go to GetMissing. A file named twice is read once.
     void Add(const QStringList& inputs, bool bRecursive, const QString& strOutputFolder);
+    // One file whose output goes to strOutputFolder.
+    void AddFile(const QString& strPath, const QString& strOutputFolder);
 
     const std::vector<BatchItem>& GetItems() const { return m_items; }
     const QStringList& GetMissing() const { return m_missing; }
@@ -31,8 +33,6 @@ public:
     static bool IsPictureName(const QString& strFileName);
 
 private:
-    void AddFile(const QString& strPath, const QString& strOutputFolder);
-
     std::vector<BatchItem> m_items;
     QStringList m_missing;
     QStringList m_canonical;  // of m_items, in the same order

@@ -22,6 +22,11 @@ const AccessibleText kTexts[] = {
     {ACC_SIZE_PLOT, "サイズと品質の曲線",
      "品質 1 から 100 までの圧縮後のサイズと、表示した結果の SSIM を示します。"
      "左右の矢印キーで計測した品質を選び、Enter キーでその品質にします。"},
+    {ACC_BATCH_INPUTS, "まとめて圧縮する画像", "圧縮する画像の一覧です。ファイルやフォルダをここにドロップしても加わります。"},
+    {ACC_BATCH_REPORT, "結果",
+     "画像ごとの元のサイズ、出力サイズ、削減の割合、選んだ品質、SSIM、butteraugli 距離、時間、またはできなかった理由です。"},
+    {ACC_BATCH_TOTAL_BAR, "全体の進み具合", "まとめて圧縮する画像のうち、終わった数を示します。"},
+    {ACC_BATCH_FILE_BAR, "画像の進み具合", "いま圧縮している画像の進み具合を示します。"},
 };
 
 const AccessibleText* entryOf(EAccessibleItem eItem)

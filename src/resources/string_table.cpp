@@ -78,7 +78,8 @@ const StringEntry kStrings[] = {
     {IDS_BATCH_INPUT_LABELS, "ファイルを追加...\nフォルダを追加...\n一覧から外す\nサブフォルダも含める"},
     {IDS_BATCH_RULES, "表示中の画像の設定\n目標サイズ:\n目標スコア (butteraugli がこれ以下):\n目標スコア (SSIM がこれ以上):"},
     {IDS_BATCH_OUTPUT_LABELS, "出力フォルダ:\n参照...\n名前:\n更新日時を元の画像に合わせる\n同じ名前のファイルがあるとき:\n"
-                              "そのつど確認\nスキップ\n置き換える\nSSIM と butteraugli も計算する"},
+                              "そのつど確認\nスキップ\n置き換える\nSSIM と butteraugli も計算する\n"
+                              "出力サイズ (空欄は元のサイズ。2048、50%、1920x1080 など):"},
     {IDS_BATCH_RUN, "実行"},
     {IDS_BATCH_CANCEL, "中止"},
     {IDS_BATCH_PROGRESS, "%1 / %2 ファイル  残り約 %3"},
@@ -147,6 +148,7 @@ const StringEntry kStrings[] = {
     {ID_ZOOM_8, "8倍拡大表示\nx8"},
     {ID_TOOL_SIZE_CURVE, "品質ごとの圧縮サイズを曲線で表示し、目標サイズに収まる品質を探す\nサイズと品質の曲線"},
     {ID_TOOL_PHOTO_SETTINGS, "開くときの画像の回転と、保存するメタデータを設定\n写真の設定"},
+    {ID_FILE_BATCH, "多くの画像を、同じ設定、目標サイズまたは目標スコアでまとめて JPEG に保存\nまとめて圧縮"},
     {ID_VIEW_DIFFERENCE, "圧縮で変わった所を結果の代わりに表示\n差分表示 (D)"},
     {ID_OPTION_OPTIMIZE_CODING, "画像ごとに最適なハフマン符号で圧縮し、画質を変えずにファイルを小さくする\nハフマン符号を最適化"},
     {ID_DIFF_TIMES_1, "差分をそのままの大きさで表示\n差分 x1"},

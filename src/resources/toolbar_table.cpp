@@ -23,6 +23,7 @@ const UINT kExtraToolBar[] = {
     ID_VIEW_DIFFERENCE,
     ID_TOOL_SIZE_CURVE,
     ID_OPTION_OPTIMIZE_CODING,
+    ID_FILE_BATCH,
 };
 
 }  // namespace

@@ -96,6 +96,7 @@ std::vector<UINT> listedIds()
     ids.push_back(33050);  // the size curve
     ids.push_back(33051);  // the photo settings
     ids.push_back(33070);  // optimised Huffman tables
+    ids.push_back(33120);  // the batch
     return ids;
 }
 
@@ -223,7 +224,7 @@ TEST_F(CommandsTest, MenuBarInOrderWithSeparators)
     for (const QAction* pAction : pBar->actions())
         menus << pAction->menu()->title() + QStringLiteral(": ") + describe(pAction->menu());
     const QStringList expected = {
-        str("ファイル(&F): 57601 57602 32812 | 57604 | 32805 32806 | 57616 | 57665"),
+        str("ファイル(&F): 57601 57602 32812 | 57604 | 32805 32806 | 57616 | 57665 | 33120"),
         str("編集(&E): 57634 32804 57637 | 32819 32783"),
         str("表示(&V): 59392 59393 59396 | 32801 32802 | 32773 32782 | [分割方向(S): 32780 32781] 32772 32774 | 32800 "
             "| 33040 [差分の強調(&E): 33041 33042 33043 33044 | 33045] | 33070"),
@@ -296,7 +297,7 @@ TEST_F(CommandsTest, ToolBarButtonsPicturesAndDropDown)
         EXPECT_FALSE(pictures.contains(picture)) << "two buttons share a picture";
         pictures << picture;
     }
-    EXPECT_EQ(buttons.join(QLatin1Char(' ')), QStringLiteral("57601 57604 | 57634 57637 | 32773 32782 | 32819 32783 | 33040 33050 33070"));
+    EXPECT_EQ(buttons.join(QLatin1Char(' ')), QStringLiteral("57601 57604 | 57634 57637 | 32773 32782 | 32819 32783 | 33040 33050 33070 33120"));
 
     QToolButton* pOpen = m_pUI->GetDropDownButton(pBar);
     ASSERT_NE(pOpen, nullptr);
