@@ -73,6 +73,7 @@ CBatchWnd::CBatchWnd(std::function<BatchOptions()> currentOptions, std::function
 
     auto* pRunRow = new QHBoxLayout;
     m_pRun = new QPushButton(LoadStringId(IDS_BATCH_RUN), this);
+    m_pRun->setObjectName(QStringLiteral("run"));
     m_pCancel = new QPushButton(LoadStringId(IDS_BATCH_CANCEL), this);
     m_pCancel->setEnabled(false);
     m_pTotalBar = new QProgressBar(this);
@@ -186,11 +187,13 @@ QWidget* CBatchWnd::makeOutput()
     pGrid->setContentsMargins(0, 0, 0, 0);
     pGrid->addWidget(new QLabel(label(IDS_BATCH_OUTPUT_LABELS, 0), pBox), 0, 0);
     m_pOutputFolder = new QLineEdit(pBox);
+    m_pOutputFolder->setObjectName(QStringLiteral("outputFolder"));
     pGrid->addWidget(m_pOutputFolder, 0, 1);
     auto* pBrowse = new QPushButton(label(IDS_BATCH_OUTPUT_LABELS, 1), pBox);
     pGrid->addWidget(pBrowse, 0, 2);
     pGrid->addWidget(new QLabel(label(IDS_BATCH_OUTPUT_LABELS, 2), pBox), 1, 0);
     m_pPattern = new QLineEdit(BatchOptions().strPattern, pBox);
+    m_pPattern->setObjectName(QStringLiteral("pattern"));
     pGrid->addWidget(m_pPattern, 1, 1, 1, 2);
     m_pKeepTime = new QCheckBox(label(IDS_BATCH_OUTPUT_LABELS, 3), pBox);
     pGrid->addWidget(m_pKeepTime, 2, 0, 1, 3);
