@@ -255,7 +255,7 @@ QString BatchOptionsHelp()
     for (const BatchOption& option : kBatchOptions) {
         QString strName = QString::fromLatin1(option.pszName);
         if (option.bValue)
-            strName += QLatin1String(" 値");
+            strName += QStringLiteral(" 値");
         strHelp += QStringLiteral("  %1%2\n").arg(strName, -22).arg(QString::fromUtf8(option.pszHelp));
     }
     return strHelp;

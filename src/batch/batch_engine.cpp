@@ -130,15 +130,19 @@ void CBatchEngine::work()
             SetThreadIdlePolicy(CurrentThreadHandle(), bWanted);
             bIdle = bWanted;
         }
-        const QSize size = QImageReader(m_items[nIndex].strSource).size();
-        const uint64_t nCost = PictureCost(size.isValid() ? uint64_t(size.width()) * uint64_t(size.height()) : 0);
+        // Pixels from the file's header; where Qt cannot tell, a generous
+        // guess from its length.
+        const QString& strSource = m_items[nIndex].strSource;
+        const QSize size = QImageReader(strSource).size();
+        const uint64_t nCost = PictureCost(size.isValid() ? uint64_t(size.width()) * uint64_t(size.height())
+                                                          : uint64_t(QFileInfo(strSource).size()) * 8);
         if (!m_budget.Acquire(nCost, &m_bCancel))
             break;
         BatchResult result;
         try {
             result = process(nIndex);
         } catch (const std::bad_alloc&) {
-            result.strSource = m_items[nIndex].strSource;
+            result.strSource = strSource;
             result.strMessage = LoadStringId(IDS_BATCH_NO_MEMORY);
         }
         m_budget.Release(nCost);

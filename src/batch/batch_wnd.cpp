@@ -343,9 +343,12 @@ void CBatchWnd::waitForEngine()
 {
     if (!m_pThread)
         return;
-    // A worker may be asking on this thread whether to replace a file.
+    // A worker may be asking on this thread whether to replace a file. The
+    // events may end the run themselves (onFinished).
     while (!m_bEnded)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (!m_pThread)
+        return;
     m_pThread->join();
     m_pThread.reset();
     m_pEngine.reset();
