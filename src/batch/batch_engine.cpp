@@ -80,13 +80,13 @@ CBatchEngine::CBatchEngine(const BatchOptions& options, std::vector<BatchItem> i
         m_inputs.insert(QFileInfo(item.strSource).canonicalFilePath());
 }
 
-int CBatchEngine::GetWorkerCount() const
+int CBatchEngine::workerCount() const
 {
     const int nWanted = m_options.nJobs > 0 ? m_options.nJobs : std::max(1, QThread::idealThreadCount());
     return int(std::max<size_t>(1, std::min(size_t(nWanted), m_items.size())));
 }
 
-uint64_t CBatchEngine::PictureCost(uint64_t nPixels) const
+uint64_t CBatchEngine::pictureCost(uint64_t nPixels) const
 {
     // The source, an sRGB or luma copy and the stream; scoring adds the
     // decoded result and the butteraugli distance's float planes.
@@ -97,7 +97,7 @@ uint64_t CBatchEngine::PictureCost(uint64_t nPixels) const
 void CBatchEngine::Run()
 {
     std::vector<std::thread> workers;
-    const int nWorkers = GetWorkerCount();
+    const int nWorkers = workerCount();
     for (int i = 1; i < nWorkers; ++i)
         workers.emplace_back([this] { work(); });
     work();
@@ -134,7 +134,7 @@ void CBatchEngine::work()
         // guess from its length.
         const QString& strSource = m_items[nIndex].strSource;
         const QSize size = QImageReader(strSource).size();
-        const uint64_t nCost = PictureCost(size.isValid() ? uint64_t(size.width()) * uint64_t(size.height())
+        const uint64_t nCost = pictureCost(size.isValid() ? uint64_t(size.width()) * uint64_t(size.height())
                                                           : uint64_t(QFileInfo(strSource).size()) * 8);
         if (!m_budget.Acquire(nCost, &m_bCancel))
             break;

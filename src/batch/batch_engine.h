@@ -41,11 +41,11 @@ public:
     void Cancel();
     // The workers' scheduling from their next picture on. Any thread.
     void SetIdle(bool bIdle) { m_bIdle = bIdle; }
-    int GetWorkerCount() const;
-    // Bytes a picture of these pixels takes while it is worked on.
-    uint64_t PictureCost(uint64_t nPixels) const;
 
 private:
+    int workerCount() const;
+    // Bytes a picture of these pixels takes while it is worked on.
+    uint64_t pictureCost(uint64_t nPixels) const;
     void work();
     BatchResult process(size_t nIndex);
     void progress(size_t nIndex, int nPercent);

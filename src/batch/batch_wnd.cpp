@@ -246,14 +246,14 @@ bool CBatchWnd::CollectOptions(BatchOptions& options)
                     : m_pRule->checkedId() == 1 ? BatchRule::TargetSize
                                                 : BatchRule::TargetScore;
     if (options.nRule == BatchRule::TargetSize && !ParseTargetSize(m_pTargetSize->text(), options.nTargetBytes)) {
-        VlmMessageBox(IDS_PARSE_UINT);
+        VlmMessageBox(IDS_BATCH_BAD_SIZE);
         return false;
     }
     options.dMaxButteraugli = m_pRule->checkedId() == 2 ? m_pButteraugli->value() : 0;
     options.dMinSsim = m_pSsim->value();
     const std::optional<OutputSize> outputSize = ParseOutputSize(m_pOutputSize->text());
     if (!outputSize) {
-        VlmMessageBox(IDS_PARSE_UINT);
+        VlmMessageBox(IDS_BATCH_BAD_SIZE);
         return false;
     }
     options.outputSize = *outputSize;

@@ -89,6 +89,7 @@ const StringEntry kStrings[] = {
     {IDS_BATCH_BAD_PATTERN, "名前が正しくありません。{name} {q} {w} {h} と、フォルダの区切りを含まない文字が使えます。"},
     {IDS_BATCH_NOTHING, "圧縮する画像がありません。"},
     {IDS_BATCH_CSV_FILTER, "CSV ファイル (*.csv)"},
+    {IDS_BATCH_BAD_SIZE, "サイズの書き方が正しくありません。目標サイズは 200KB や 1.5MB、出力サイズは 2048、50%、1920x1080 のように書きます。"},
     {IDS_SOURCE_RATIO_SMALLER, "元ファイル比 −%1 %"},
     {IDS_SOURCE_RATIO_LARGER, "元ファイルより %1 % 大きい"},
     {IDS_PARSE_INT_RANGE, "%1 から %2 までの整数を入力してください。"},

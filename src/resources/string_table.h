@@ -95,6 +95,7 @@ enum : unsigned {
     IDS_BATCH_BAD_PATTERN = 34236,
     IDS_BATCH_NOTHING = 34237,
     IDS_BATCH_CSV_FILTER = 34238,
+    IDS_BATCH_BAD_SIZE = 34239,
     IDS_SOURCE_RATIO_SMALLER = 34160,  // %1: how much smaller than the source file, "35.2"
     IDS_SOURCE_RATIO_LARGER = 34161,   // %1: how much larger
 };
