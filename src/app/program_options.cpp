@@ -153,8 +153,9 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             commandLine.option = ProgramOption::Version;
             return commandLine;
         } else if (strArg == QLatin1String("--batch")) {
+            // Files named before --batch are the batch's too.
             commandLine.option = ProgramOption::Batch;
-            commandLine.files = arguments.mid(i + 1);
+            commandLine.files += arguments.mid(i + 1);
             return commandLine;
         } else if (strArg == QLatin1String("--check")) {
             bCheck = true;
