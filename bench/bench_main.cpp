@@ -1,5 +1,6 @@
 // vellmn-bench [--only PREFIX] [photo]: prints one line per case, each the median ratio of our
 // path against a baseline measured interleaved in the same run.
+#include "batch_bench.h"
 #include "bench_runner.h"
 #include "job_bench.h"
 #include "latency_bench.h"
@@ -325,6 +326,13 @@ int main(int argc, char** argv)
             colour.nPairs = 5;
             runCase(colour);
         }
+    }
+
+    // Many photographs through the command line's batch; its 12 MP picture.
+    if (groupWanted("batch")) {
+        const auto p12 = std::find_if(pictures.begin(), pictures.end(),
+                                      [](const Picture& picture) { return picture.strLabel == "12mp"; });
+        RunBatchBench(*(p12 != pictures.end() ? p12 : pictures.end() - 1)->pDib, runCase);
     }
 
     if (groupWanted("paint"))

@@ -47,7 +47,7 @@ BenchResult RunInterleaved(const BenchCase& benchCase)
 void RunAndPrint(const BenchCase& benchCase)
 {
     const BenchResult r = RunInterleaved(benchCase);
-    std::printf("%s ratio %.2f %s %.1f ms baseline %.1f ms\n", benchCase.strLabel.c_str(), r.dRatio,
-                benchCase.strOursName.c_str(), r.dOursMs, r.dBaselineMs);
+    std::printf("%s ratio %.2f %s %.1f ms %s %.1f ms\n", benchCase.strLabel.c_str(), r.dRatio,
+                benchCase.strOursName.c_str(), r.dOursMs, benchCase.strBaselineName.c_str(), r.dBaselineMs);
     std::fflush(stdout);
 }

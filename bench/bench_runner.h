@@ -9,6 +9,7 @@
 struct BenchCase {
     std::string strLabel;       // e.g. "roundtrip 24mp q85 2x2"
     std::string strOursName;    // e.g. "job"
+    std::string strBaselineName = "baseline";
     std::function<void()> ours;
     std::function<void()> baseline;
     int nPairs = 7;

@@ -2,6 +2,7 @@
 
 #include "app/profile_section.h"
 #include "app/vellumine_app.h"
+#include "batch/batch_command.h"
 #include "document/vellumine_doc.h"
 #include "frame/main_frame.h"
 #include "image/dib.h"
@@ -17,7 +18,8 @@
 namespace {
 
 const char kUsage[] = "使い方: vellmn [オプション] [ファイル...]\n"
-                      "        vellmn --check [ファイル...]\n";
+                      "        vellmn --check [ファイル...]\n"
+                      "        vellmn --batch [オプション] ファイル|フォルダ... --output フォルダ\n";
 
 int printHelp(QTextStream& out)
 {
@@ -30,7 +32,11 @@ int printHelp(QTextStream& out)
            "                 指定したファイルを開けるか試します。すべて揃っていれば終了コード 0 を返します。\n"
            "  -V, --version  版を表示します。\n"
            "  -h, --help     この説明を表示します。\n"
-           "  --             これより後ろは、- で始まっていてもファイル名として扱います。\n";
+           "  --             これより後ろは、- で始まっていてもファイル名として扱います。\n"
+           "  --batch        ウィンドウを出さずに、指定したファイルとフォルダの画像をまとめて JPEG で保存します。\n"
+           "                 1 ファイルに 1 行と合計を表示し、すべて成功すれば 0、失敗があれば 1、\n"
+           "                 オプションの誤りや元の画像を上書きする出力には 2 を返します。--batch のあとに:\n"
+        << BatchOptionsHelp();
     return 0;
 }
 
@@ -116,6 +122,16 @@ int runCheck(const QStringList& files, QTextStream& out)
     return bOk ? 0 : 1;
 }
 
+int runBatch(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    // The plug-ins beside the program read what the codec does not.
+    CSusieHost host;
+    host.LoadPlugins(false, QString());
+    CBatchEngine::Callbacks callbacks;
+    callbacks.loadOther = [&host](CDib& image, const QString& strPath) { return host.LoadImage(&image, strPath); };
+    return RunBatchCommand(arguments, out, err, callbacks);
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments)
@@ -135,6 +151,11 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             return commandLine;
         } else if (strArg == QLatin1String("--version") || strArg == QLatin1String("-V")) {
             commandLine.option = ProgramOption::Version;
+            return commandLine;
+        } else if (strArg == QLatin1String("--batch")) {
+            // Files named before --batch are the batch's too.
+            commandLine.option = ProgramOption::Batch;
+            commandLine.files += arguments.mid(i + 1);
             return commandLine;
         } else if (strArg == QLatin1String("--check")) {
             bCheck = true;
@@ -163,6 +184,8 @@ int RunProgramOption(const CommandLine& commandLine, QTextStream& out, QTextStre
         return 0;
     case ProgramOption::Check:
         return runCheck(commandLine.files, out);
+    case ProgramOption::Batch:
+        return runBatch(commandLine.files, out, err);
     case ProgramOption::Invalid:
         err << "vellmn: " << commandLine.strInvalid << " というオプションはありません。\n"
             << kUsage << "詳しくは vellmn --help で表示される説明を見てください。\n";

@@ -1,18 +1,19 @@
 #pragma once
 // The command line as a user of a Linux program expects it: --help (-h),
 // --version (-V) and --check anywhere before "--", which ends the options;
-// every other argument is a file to open. Qt's own options (-platform, -style
+// every other argument is a file to open. --batch takes every argument after
+// it for itself. Qt's own options (-platform, -style
 // and the like) are left to Qt.
 #include <QList>
 #include <QStringList>
 
 class QTextStream;
 
-enum class ProgramOption { None, Help, Version, Check, Invalid };
+enum class ProgramOption { None, Help, Version, Check, Batch, Invalid };
 
 struct CommandLine {
     ProgramOption option = ProgramOption::None;
-    QStringList files;       // the files named, in order
+    QStringList files;       // the files named, in order; for Batch, its arguments
     QList<int> qtArguments;  // the indexes of Qt's options and their values
     QString strInvalid;      // the unknown option, for Invalid
 };

@@ -10,11 +10,7 @@
 
 #include <system_error>
 
-namespace {
-
-// The grey picture the encoder makes of a 24-bit one: BT.601's Y in 16-bit
-// fixed point, rounded, as the JPEG library computes it, in all three bytes.
-bool makeEncoderLuma(const CDib& source, CDib& luma, const std::atomic<bool>& bCancel)
+bool MakeEncoderLuma(const CDib& source, CDib& luma, const std::atomic<bool>& bCancel)
 {
     if (source.GetBitCount() != 24 || !luma.CreateFromPackedDib(source.GetInfo(), source.GetBits()))
         return false;
@@ -27,8 +23,6 @@ bool makeEncoderLuma(const CDib& source, CDib& luma, const std::atomic<bool>& bC
     }
     return true;
 }
-
-}  // namespace
 
 QEvent::Type CScoreJob::CScoreEvent::EventType()
 {
@@ -88,7 +82,7 @@ void CScoreJob::Run()
 {
     // Without memory for the luma the source itself is compared.
     CDib luma;
-    const CDib& source = m_bGrayscale && makeEncoderLuma(m_source, luma, m_bCancel) ? luma : m_source;
+    const CDib& source = m_bGrayscale && MakeEncoderLuma(m_source, luma, m_bCancel) ? luma : m_source;
     if (IsCancelled())
         return;
     ImageScore score;

@@ -17,6 +17,11 @@
 class CDib;
 class ImageEntry;
 
+// The grey picture the encoder makes of a 24-bit one: BT.601's Y in 16-bit
+// fixed point, rounded, as the JPEG library computes it, in all three bytes.
+// Grey results are scored against it, so the colour they leave out does not count.
+bool MakeEncoderLuma(const CDib& source, CDib& luma, const std::atomic<bool>& bCancel);
+
 class CScoreJob {
 public:
     class CScoreEvent : public QEvent {

@@ -657,6 +657,38 @@ void CMainFrame::PlaceCurveBeside()
     m_pCurveWnd->setGeometry(BesideWindow(frameGeometry(), size, pScreen->availableGeometry(), FrameMargins()));
 }
 
+CBatchWnd* CMainFrame::ShowBatchWindow()
+{
+    if (!m_pDoc)
+        return nullptr;
+    if (!m_pBatchWnd) {
+        // What the window shows when the batch starts, not when it opened.
+        const auto currentOptions = [this] {
+            BatchOptions options;
+            options.params = GetCurrentParams();
+            options.bOptimizeCoding = m_pDoc && m_pDoc->GetOptimizeCoding();
+            if (m_pDoc)
+                options.photo = m_pDoc->GetPhotoOptions();
+            if (const ImageEntry* pEntry = m_pDoc ? m_pDoc->GetCurrentEntry() : nullptr)
+                options.outputSize = pEntry->m_outputSize;
+            return options;
+        };
+        const auto openFiles = [this] {
+            QStringList files;
+            for (int i = 0; m_pDoc && i < m_pDoc->GetEntryCount(); ++i) {
+                if (!m_pDoc->GetEntry(i)->m_strPath.isEmpty())
+                    files << m_pDoc->GetEntry(i)->m_strPath;
+            }
+            return files;
+        };
+        m_pBatchWnd = new CBatchWnd(currentOptions, openFiles, this);
+    }
+    m_pBatchWnd->show();
+    m_pBatchWnd->raise();
+    m_pBatchWnd->activateWindow();
+    return m_pBatchWnd;
+}
+
 void CMainFrame::EnableSampling(bool bEnable, bool bRemember)
 {
     m_pCtrlBar->EnableSampling(bEnable, bRemember);
@@ -918,6 +950,9 @@ bool CMainFrame::OnCommand(UINT nID)
     case ID_VIEW_OUTPUT_SIZE:
         m_pSizeBar->FocusSize();
         return true;
+    case ID_FILE_BATCH:
+        ShowBatchWindow();
+        return true;
     default:
         return m_diffMode.OnCommand(nID);
     }
@@ -973,6 +1008,7 @@ bool CMainFrame::OnUpdateCommand(CCmdUI& cmdUI)
         cmdUI.SetCheck(statusBar()->isHidden() ? 0 : 1);
         break;
     case ID_TOOL_SIZE_CURVE:
+    case ID_FILE_BATCH:
         cmdUI.Enable(m_pDoc != nullptr);
         break;
     case ID_VIEW_SPLIT_COMPARE:

@@ -5,6 +5,7 @@
 // centre, the fixed flag), the parameters the window shows, and timer 1,
 // which applies them 60 ms after the last change.
 #include "app/vellumine_app.h"
+#include "batch/batch_wnd.h"
 #include "curve/quality_curve_wnd.h"
 #include "document/doc_interfaces.h"
 #include "document/vellumine_doc.h"
@@ -146,6 +147,7 @@ public:
     // at the right unless it was put elsewhere in an earlier run.
     CQualityCurveWnd* ShowQualityCurve();
     CQualityCurveWnd* GetQualityCurve() const { return m_pCurveWnd; }
+    CBatchWnd* ShowBatchWindow();
     bool IsApplyArmed() const { return m_applyTimer.isActive(); }
     qint64 GetClipboardDataSize() const { return m_nClipboardSize; }
 
@@ -240,4 +242,5 @@ private:
     CNotifyTarget m_notify;
     CDifferenceMode m_diffMode{[this] { OnDiffModeChanged(); }};
     QPointer<CQualityCurveWnd> m_pCurveWnd;
+    QPointer<CBatchWnd> m_pBatchWnd;
 };

@@ -25,6 +25,11 @@ const AccessibleText kTexts[] = {
     {ACC_OUTPUT_SIZE_COMBO, "出力サイズ",
      "画質を確かめ、保存する画像の大きさです。元のサイズか長辺のピクセル数を選ぶか、百分率 (50%) や幅x高さ (1920x1080) を入力して Enter キーを押します。"},
     {ACC_OUTPUT_ASPECT_LINK, "縦横比を保持", "幅x高さを入力したとき、高さを幅と画像の縦横比から決めます。"},
+    {ACC_BATCH_INPUTS, "まとめて圧縮する画像", "圧縮する画像の一覧です。ファイルやフォルダをここにドロップしても加わります。"},
+    {ACC_BATCH_REPORT, "結果",
+     "画像ごとの元のサイズ、出力サイズ、削減の割合、選んだ品質、SSIM、butteraugli 距離、時間、またはできなかった理由です。"},
+    {ACC_BATCH_TOTAL_BAR, "全体の進み具合", "まとめて圧縮する画像のうち、終わった数を示します。"},
+    {ACC_BATCH_FILE_BAR, "画像の進み具合", "いま圧縮している画像の進み具合を示します。"},
 };
 
 const AccessibleText* entryOf(EAccessibleItem eItem)

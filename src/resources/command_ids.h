@@ -81,6 +81,8 @@ enum : UINT {
     ID_TOOL_SIZE_CURVE = 33050,
     // Turning photographs upright and the metadata saving keeps (Tools menu)
     ID_TOOL_PHOTO_SETTINGS = 33051,
+    // Many pictures compressed at once, from the window or the command line (File menu)
+    ID_FILE_BATCH = 33120,
 
     // Huffman tables made for each picture (View menu)
     ID_OPTION_OPTIMIZE_CODING = 33070,

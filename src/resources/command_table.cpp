@@ -84,6 +84,7 @@ const CommandDef kCommands[] = {
     cmd(ID_DIFF_HEAT_MAP, "知覚差マップ(&P)", MARK_RADIO_DIFF),
     cmd(ID_TOOL_SIZE_CURVE, "サイズと品質の曲線(&Q)..."),
     cmd(ID_TOOL_PHOTO_SETTINGS, "写真の設定(&P)..."),
+    cmd(ID_FILE_BATCH, "まとめて圧縮(&B)..."),
     cmd(ID_OPTION_OPTIMIZE_CODING, "ハフマン符号を最適化(&H)", MARK_CHECK),
     cmd(ID_NEXT_FOCUS, "Next Focus"),
     cmd(ID_PREV_FOCUS, "Prev Focus"),

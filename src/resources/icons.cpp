@@ -289,6 +289,20 @@ void drawOptimizeCoding(QPainter& p)
     p.drawRect(QRectF(12, 11, 3.5, 2.5));
 }
 
+// A stack of pictures going into one arrow: many files, one setting.
+void drawBatch(QPainter& p)
+{
+    p.setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    for (int i = 2; i >= 0; --i) {
+        p.setBrush(i == 0 ? QColor(0x7c, 0xb3, 0xe8) : QColor(0xf0, 0xf0, 0xf0));
+        p.drawRect(QRectF(1.5 + 2 * i, 1.5 + 2 * i, 7, 6));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x2a, 0x9d, 0x4a));
+    const QPointF arrow[] = {{9, 10}, {12, 10}, {12, 8}, {15.5, 11.5}, {12, 15}, {12, 13}, {9, 13}};
+    p.drawPolygon(arrow, 7);
+}
+
 // --- tab icons: index 0 file, 1 clipboard, 2 scanner ---
 
 void drawFileTab(QPainter& p)
@@ -453,7 +467,7 @@ QImage LoadBitmapResource(UINT nId, qreal rScale)
     case IDB_TOOLBAR_256:
         return toolbarBitmap(rScale);
     case IDB_TOOLBAR_EXTRA:
-        return drawStrip({drawDifference, drawSplitCompare, drawSizeCurve, drawOptimizeCoding}, rScale);
+        return drawStrip({drawDifference, drawSplitCompare, drawSizeCurve, drawOptimizeCoding, drawBatch}, rScale);
     case IDB_TAB_ICONS:
         return drawStrip({drawFileTab, drawClipboardTab, drawScannerTab}, rScale);
     default:

@@ -14,7 +14,7 @@ enum : UINT {
     IDB_TOOLBAR_16 = 128,   // the toolbar's eight buttons in 16 colours
     IDB_TAB_ICONS = 170,    // file, clipboard, scanner
     IDB_TOOLBAR_256 = 180,  // the toolbar's eight buttons in full colour
-    IDB_TOOLBAR_EXTRA = 241, // our own buttons: difference view, size curve, optimised coding
+    IDB_TOOLBAR_EXTRA = 241, // our own buttons: difference view, size curve, optimised coding, batch
 };
 
 constexpr int kButtonImageSize = 16;

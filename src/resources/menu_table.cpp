@@ -39,6 +39,8 @@ const MenuRow kMainMenu[] = {
         item(1, ID_FILE_MRU_FIRST, true),  // stands for the recent-file list
         separator(1),
         item(1, ID_APP_EXIT),
+        separator(1),
+        item(1, ID_FILE_BATCH),
     popup(0, "編集(&E)"),
         item(1, ID_EDIT_COPY),
         item(1, ID_EDIT_COPY_OUTPUT),

@@ -24,6 +24,7 @@ const UINT kExtraToolBar[] = {
     ID_VIEW_SPLIT_COMPARE,
     ID_TOOL_SIZE_CURVE,
     ID_OPTION_OPTIMIZE_CODING,
+    ID_FILE_BATCH,
 };
 
 }  // namespace

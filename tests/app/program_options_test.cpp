@@ -36,6 +36,8 @@ const Case kCases[] = {
     {"Qt's options inline or alone", {"-style=fusion", "-reverse", "x"}, ProgramOption::None, {"x"}, {0, 1}},
     {"Qt's flag takes no value", {"-reverse=1"}, ProgramOption::Invalid, {}, {}, "-reverse=1"},
     {"Qt's options end at -- too", {"--", "-reverse"}, ProgramOption::None, {"-reverse"}},
+    {"batch takes what follows", {"a.jpg", "--batch", "--quality", "70", "--help", "-style", "b"},
+     ProgramOption::Batch, {"a.jpg", "--quality", "70", "--help", "-style", "b"}},
 };
 
 }  // namespace

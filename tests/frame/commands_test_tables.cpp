@@ -100,6 +100,7 @@ std::vector<UINT> listedIds()
     for (UINT n = 33080; n <= 33089; ++n)
         ids.push_back(n);
     ids.push_back(33100);  // the output size
+    ids.push_back(33120);  // the batch
     return ids;
 }
 
@@ -228,7 +229,7 @@ TEST_F(CommandsTest, MenuBarInOrderWithSeparators)
     for (const QAction* pAction : pBar->actions())
         menus << pAction->menu()->title() + QStringLiteral(": ") + describe(pAction->menu());
     const QStringList expected = {
-        str("ファイル(&F): 57601 57602 32812 | 57604 | 32805 32806 | 57616 | 57665"),
+        str("ファイル(&F): 57601 57602 32812 | 57604 | 32805 32806 | 57616 | 57665 | 33120"),
         str("編集(&E): 57634 32804 57637 | 32819 32783"),
         str("表示(&V): 59392 59393 59396 | 32801 32802 | 32773 32782 | [分割方向(S): 32780 32781] 32772 32774 | 32800 33100 "
             "| [縮小表示(&R): 33080 32813 32814 33081 32815 33082 32816 33083 | 33084 33085 | 33087] 33086 33088 "
@@ -302,7 +303,7 @@ TEST_F(CommandsTest, ToolBarButtonsPicturesAndDropDown)
         EXPECT_FALSE(pictures.contains(picture)) << "two buttons share a picture";
         pictures << picture;
     }
-    EXPECT_EQ(buttons.join(QLatin1Char(' ')), QStringLiteral("57601 57604 | 57634 57637 | 32773 32782 | 32819 32783 | 33040 33088 33050 33070"));
+    EXPECT_EQ(buttons.join(QLatin1Char(' ')), QStringLiteral("57601 57604 | 57634 57637 | 32773 32782 | 32819 32783 | 33040 33088 33050 33070 33120"));
 
     QToolButton* pOpen = m_pUI->GetDropDownButton(pBar);
     ASSERT_NE(pOpen, nullptr);

@@ -262,7 +262,12 @@ TEST_F(InstallTest, ManualPageRendersCleanlyWithTheOptionsOfHelp)
 
     const RunResult help = run(installed(QStringLiteral("bin/vellmn")), {QStringLiteral("--help")}, userEnvironment());
     const QStringList helpOptions = optionNames(help.strOut, 2);
-    EXPECT_EQ(helpOptions, QStringList({"--", "--check", "--help", "--version", "-V", "-h"}));
+    QStringList expected{"--",        "--batch",    "--check",      "--csv",      "--grayscale",       "--help",
+                         "--jobs",    "--keep-time", "--long-edge", "--no-optimize", "--optimize", "--max-butteraugli", "--max-size", "--metadata", "--min-ssim",
+                         "--name",    "--output",   "--progressive", "--quality",  "--recursive",  "--replace",
+                         "--sampling", "--scores",  "--suffix",     "--version",  "-V",           "-h"};
+    expected.sort();
+    EXPECT_EQ(helpOptions, expected);
     EXPECT_EQ(optionNames(page.strOut.mid(nOptions, nEnd - nOptions), 7), helpOptions) << page.strOut.toStdString();
 }
 
