@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <utility>
 #include <thread>
 
 namespace {
@@ -192,7 +193,8 @@ BatchResult CBatchEngine::process(size_t nIndex)
                 throw std::bad_alloc();
             if (nResult != EResizeResult::Done)
                 return finish(BatchResult::Status::Failed, LoadStringId(IDS_BATCH_NOT_COMPRESSED));
-            entry.m_pSrcImage = std::move(pResized);
+            entry.m_pOriginal = std::exchange(entry.m_pSrcImage, std::move(pResized));
+            UpdatePhotoMarkers(entry, m_options.photo.nPolicy);  // EXIF says the size written
         }
     }
 

@@ -9,6 +9,8 @@
 #include "codec/jpeg_codec.h"
 #include "document/image_entry.h"
 #include "image/dib.h"
+#include "metadata/metadata_markers.h"
+#include "metadata/tiff_builder.h"
 #include "resize/resize_dib.h"
 #include "support/test_support.h"
 
@@ -230,6 +232,32 @@ TEST_F(BatchEngineTest, TheOutputSizeAndTheCodingApplyToEveryPicture)
             EXPECT_NE(row->nOutputSize, SizeAt(*pEntry, JpegEncoding(options.params, bOptimize ? 0 : 1)));
         }
     }
+}
+
+// A resized photo's EXIF gives the size written, as the window's saving does.
+TEST_F(BatchEngineTest, AResizedPhotosExifSaysTheSizeWritten)
+{
+    const std::unique_ptr<CDib> pPhoto = MakePicture24(96, 64, [](int x, int y) { return qRgb(x * 2, y * 3, 90); });
+    const Bytes tiff = BuildTiff(MakeCameraExif(1, false));
+    std::vector<JpegMarker> markers{{0xE1, {'E', 'x', 'i', 'f', 0, 0}}};
+    markers[0].data.insert(markers[0].data.end(), tiff.begin(), tiff.end());
+    CJpegCodec codec;
+    codec.SetImage(pPhoto.get());
+    codec.SetMarkers(&markers);
+    const QString strPhoto = m_strDir + QStringLiteral("/photo/camera.jpg");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strPhoto).path()));
+    ASSERT_TRUE(codec.CompressToFile(strPhoto, JpegParams{}));
+
+    BatchOptions options = Options();
+    options.outputSize = OutputSize::LongEdge(40);
+    CBatchPlan plan;
+    plan.AddFile(strPhoto, m_strOut);
+    const CBatchReport report = Run(options, plan.GetItems());
+    ASSERT_EQ(report.GetRows().size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(expectRowIsFile(*report.GetRows()[0]));
+    const std::unique_ptr<ImageEntry> pSaved = ReadLikeOpening(report.GetRows()[0]->strOutput);
+    ASSERT_TRUE(pSaved && pSaved->m_pMarkers);
+    EXPECT_EQ(ExifPixelSize(*pSaved->m_pMarkers), QSize(40, 27));
 }
 
 TEST_F(BatchEngineTest, AnExistingOutputIsSkippedOrReplacedAsChosen)

@@ -99,26 +99,6 @@ TEST_F(OutputSizeTest, TheResizedPictureIsJudgedAndSavedAndTheOriginalComesBack)
     EXPECT_EQ(pEntry->m_pSrcImage.get(), pResized);
 }
 
-// The Exif IFD's pixel dimensions in the EXIF marker every compression
-// writes; (0, 0) when there are none.
-QSize exifPixelSize(const ImageEntry& entry)
-{
-    for (const JpegMarker& marker : *entry.m_pMarkers) {
-        if (marker.nCode != 0xE1 || marker.data.size() < 6 || std::memcmp(marker.data.data(), "Exif\0\0", 6) != 0)
-            continue;
-        const CTiffReader reader(marker.data.data() + 6, marker.data.size() - 6);
-        TiffIfd ifd0, exifIfd;
-        uint32_t nExif = 0, nWidth = 0, nHeight = 0;
-        const TiffEntry* pExif = reader.ReadIfd(reader.GetFirstIfdOffset(), ifd0) ? ifd0.Find(kTagExifIfd) : nullptr;
-        if (pExif && reader.GetUInt(*pExif, nExif) && reader.ReadIfd(nExif, exifIfd) &&
-            exifIfd.Find(kTagPixelXDimension) && exifIfd.Find(kTagPixelYDimension) &&
-            reader.GetUInt(*exifIfd.Find(kTagPixelXDimension), nWidth) &&
-            reader.GetUInt(*exifIfd.Find(kTagPixelYDimension), nHeight))
-            return QSize(int(nWidth), int(nHeight));
-    }
-    return {};
-}
-
 TEST_F(OutputSizeTest, ExifPixelDimensionsFollowTheSize)
 {
     auto pPhoto = MakeEntry(QStringLiteral("camera"), 320, 240);
@@ -127,15 +107,15 @@ TEST_F(OutputSizeTest, ExifPixelDimensionsFollowTheSize)
     UpdatePhotoMarkers(*pPhoto, MetadataPolicy::KeepAll);
     ASSERT_EQ(m_doc.AddEntry(std::move(pPhoto)), 1);
     ImageEntry* pEntry = m_doc.GetCurrentEntry();
-    const QSize asStored = exifPixelSize(*pEntry);
+    const QSize asStored = ExifPixelSize(*pEntry->m_pMarkers);
     ASSERT_EQ(asStored, QSize(64, 48)) << "the fixture's own";
 
     m_doc.SetOutputSize(OutputSize::Percent(25));
     ASSERT_TRUE(WaitForJobs(m_doc));
-    EXPECT_EQ(exifPixelSize(*pEntry), QSize(80, 60));
+    EXPECT_EQ(ExifPixelSize(*pEntry->m_pMarkers), QSize(80, 60));
     EXPECT_EQ(pEntry->m_pOutMarkers, pEntry->m_pMarkers) << "the shown result was written with them";
     m_doc.SetOutputSize(OutputSize::Original());
-    EXPECT_EQ(exifPixelSize(*pEntry), asStored);
+    EXPECT_EQ(ExifPixelSize(*pEntry->m_pMarkers), asStored);
 }
 
 // A long edge never enlarges: the picture stays the one opened.

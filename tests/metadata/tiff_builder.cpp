@@ -1,5 +1,8 @@
 #include "tiff_builder.h"
 
+#include "metadata/metadata_markers.h"
+#include "metadata/tiff_reader.h"
+
 #include <cstring>
 
 namespace {
@@ -246,4 +249,22 @@ Bytes MakeJpegHead(const std::vector<std::pair<int, Bytes>>& segments)
     }
     b.insert(b.end(), {0xFF, 0xDA, 0, 8, 1, 1, 0, 0, 63, 0, 0x12, 0x34, 0xFF, 0xD9});
     return b;
+}
+
+QSize ExifPixelSize(const std::vector<JpegMarker>& markers)
+{
+    for (const JpegMarker& marker : markers) {
+        if (marker.nCode != 0xE1 || marker.data.size() < 6 || std::memcmp(marker.data.data(), "Exif\0\0", 6) != 0)
+            continue;
+        const CTiffReader reader(marker.data.data() + 6, marker.data.size() - 6);
+        TiffIfd ifd0, exifIfd;
+        uint32_t nExif = 0, nWidth = 0, nHeight = 0;
+        const TiffEntry* pExif = reader.ReadIfd(reader.GetFirstIfdOffset(), ifd0) ? ifd0.Find(kTagExifIfd) : nullptr;
+        if (pExif && reader.GetUInt(*pExif, nExif) && reader.ReadIfd(nExif, exifIfd) &&
+            exifIfd.Find(kTagPixelXDimension) && exifIfd.Find(kTagPixelYDimension) &&
+            reader.GetUInt(*exifIfd.Find(kTagPixelXDimension), nWidth) &&
+            reader.GetUInt(*exifIfd.Find(kTagPixelYDimension), nHeight))
+            return QSize(int(nWidth), int(nHeight));
+    }
+    return {};
 }

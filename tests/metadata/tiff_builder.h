@@ -3,8 +3,12 @@
 // SHORT, LONG and byte fields, pointers between IFDs and to blobs of bytes,
 // in either byte order, so tests can build EXIF blocks and TIFF headers of
 // any shape, malformed ones included (by patching the result).
+#include <QSize>
+
 #include <cstdint>
 #include <vector>
+
+struct JpegMarker;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -59,3 +63,7 @@ Bytes CameraOwner();
 // A JPEG stream's head: SOI, the given segments (marker code, payload), SOS
 // and a few bytes of scan, EOI.
 Bytes MakeJpegHead(const std::vector<std::pair<int, Bytes>>& segments);
+
+// The Exif IFD's pixel dimensions in the EXIF marker among markers; (0, 0)
+// when there are none.
+QSize ExifPixelSize(const std::vector<JpegMarker>& markers);
