@@ -5,7 +5,10 @@
 #include "codec/jpeg_params.h"
 
 #include <QPoint>
+#include <QRect>
 #include <QString>
+
+#include <vector>
 
 class CDib;
 class CSusieHost;
@@ -35,6 +38,13 @@ public:
     virtual void SetZoomFixed(bool bFixed) = 0;
     virtual QPoint GetZoomCenter() const = 0;
     virtual void SetZoomCenter(const QPoint& ptCenter) = 0;
+
+    // The parts of the current picture (its pixels) that the compressed view
+    // and its zoom view show, for a job to make first; none when a part shows
+    // too little detail for that to pay (a reduction below 1/2).
+    virtual std::vector<QRect> GetShownRegions() const { return {}; }
+    // The running job's parts have arrived (GetRegionPieces): paint them.
+    virtual void ShowRegionPieces() {}
 
     // The main window's receiver of WM_COMPRESSNOTIFY; null sends nothing.
     // It must outlive every job started while it was given out.

@@ -58,6 +58,8 @@ const StringEntry kStrings[] = {
     {IDS_SCORE_GRAY_TIP,
      "グレースケールの圧縮後の画像を、元画像の輝度 (圧縮と同じく BT.601 の Y で灰色にしたもの) と比べた "
      "SSIM と butteraugli 距離: 色を除いた分は含みません"},
+    {IDS_SCORE_BA_PENDING, "BA 計算中…"},
+    {IDS_OPENING_FILES, "画像を開いています (%1/%2)…"},
     {IDS_PARSE_INT_RANGE, "%1 から %2 までの整数を入力してください。"},
     {IDS_PARSE_UINT, "正の整数を入力してください。"},
     {IDS_SETTINGS_NOT_SAVED, "設定と履歴を %1 に保存できませんでした。\n%2"},

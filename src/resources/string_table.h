@@ -65,6 +65,8 @@ enum : unsigned {
     IDS_FILE_TYPE_UNKNOWN = 34123,
     IDS_SCORE_TIP = 34130,            // the score pane's tooltip for colour output
     IDS_SCORE_GRAY_TIP = 34131,       // the same for grayscale output
+    IDS_SCORE_BA_PENDING = 34240,     // the score pane while the distance is computed
+    IDS_OPENING_FILES = 34241,        // %1 of %2 command-line files being opened
 };
 
 // The text of string nId; empty when there is none.

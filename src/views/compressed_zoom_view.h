@@ -1,6 +1,7 @@
 #pragma once
 // The magnified view of the current record's output image, around the same
-// centre and at the same factor as the source's.
+// centre and at the same factor as the source's; while a job runs, the parts
+// of its result made first over the old output.
 #include "views/zoom_view.h"
 
 class CCompressedZoomView : public CZoomView {
@@ -10,4 +11,9 @@ public:
 
 protected:
     QRect OnDraw(QPainter& dc, const QRect& rcExposed) override;
+
+private:
+    QRect DrawRegionPieces(QPainter& dc, const QRect& rcExposed, const QRect& rcDrawn);
+
+    CDisplayCache m_regionCache;
 };

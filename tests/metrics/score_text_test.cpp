@@ -9,7 +9,7 @@ TEST(ScoreText, NumbersAndTheRangeWord)
         const char* pszText;
     } cases[] = {
         {{}, ""},
-        {{0.98765, std::nullopt, false}, "SSIM 0.9877  BA …"},
+        {{0.98765, std::nullopt, false}, "SSIM 0.9877  BA 計算中…"},
         {{0.98765, std::nullopt, true}, "SSIM 0.9877"},  // no distance for this picture
         {{0.9, 0.5, true}, "SSIM 0.9000  BA 0.50 劣化なし"},
         {{0.9, 0.999, true}, "SSIM 0.9000  BA 1.00 劣化なし"},  // the word goes by the value, not its rounding
