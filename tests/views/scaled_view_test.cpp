@@ -144,6 +144,58 @@ TEST_F(ScaledViewTest, ZoomBlocksAreFactorByFactorDevicePixels)
 
 namespace {
 
+// The parts a job makes first are painted over the old output (or nothing)
+// exactly as the whole result is painted there afterwards: at x1 and x1/2,
+// in the compressed view and its zoom view, the two as separate parts.
+TEST_F(ScaledViewTest, PartsMadeFirstArePaintedAsTheWholeResultIs)
+{
+    QImage partView, partZoom;
+    int nShown = 0;
+    m_w.m_frame.m_regionShown = [&] {
+        partView = CViewWindow::Grab(m_w.m_pCompressed);
+        partZoom = CViewWindow::Grab(m_w.m_pCompressedZoom);
+        ++nShown;
+    };
+    const auto zoomRect = [&](const QSize& size) {
+        // Device pixels, as the views paint them.
+        QRect rcDest(0, 0, qCeil(m_w.m_pCompressedZoom->width() * Dpr()), qCeil(m_w.m_pCompressedZoom->height() * Dpr()));
+        QRect rcSrc;
+        ComputeZoomRects(rcDest, rcSrc, size.width(), size.height(), m_w.m_frame.m_nZoomFactor,
+                         m_w.m_frame.m_ptZoomCenter);
+        return rcSrc;
+    };
+    const auto expectWholeAsParts = [&] {
+        ASSERT_EQ(nShown, 1);
+        nShown = 0;
+        m_w.m_pCompressed->Invalidate(true);
+        m_w.m_pCompressedZoom->Invalidate(true);
+        EXPECT_EQ(partView, CViewWindow::Grab(m_w.m_pCompressed));
+        EXPECT_EQ(partZoom, CViewWindow::Grab(m_w.m_pCompressedZoom));
+    };
+
+    // A first job: nothing beneath the parts.
+    const QSize size(1400, 1000);
+    m_w.m_frame.m_ptZoomCenter = {1250, 900};
+    m_w.m_frame.m_shownRegions = {QRect(QPoint(0, 0), m_w.m_pCompressed->GetClientSize()), zoomRect(size)};
+    m_w.Open(MakePattern(size.width(), size.height()));
+    expectWholeAsParts();
+
+    int nQuality = 30;
+    for (const int nReduction : {1, 2}) {
+        SCOPED_TRACE(nReduction);
+        ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1 + UINT(nReduction / 2)));
+        m_w.m_pCompressed->ScrollToPosition({37, 50});
+        m_w.m_frame.m_ptZoomCenter = {1250, 900};
+        const QRect rcView(m_w.m_pCompressed->GetScrollPosition() * nReduction,
+                           m_w.m_pCompressed->GetClientSize() * nReduction);
+        m_w.m_frame.m_shownRegions = {rcView, zoomRect(size)};
+        ASSERT_FALSE(rcView.intersects(m_w.m_frame.m_shownRegions[1]));
+        ASSERT_EQ(m_w.m_doc.StartCompression(JpegParams{nQuality += 20, 2, 2, 0, 0}, true), 1);
+        ASSERT_TRUE(WaitForJobs(m_w.m_doc));
+        expectWholeAsParts();
+    }
+}
+
 TEST(ScaledPictures, ToolbarTabAndCursorPicturesAreDrawnForTheScale)
 {
     const qreal rScale = qGuiApp->devicePixelRatio();
