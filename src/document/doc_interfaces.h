@@ -40,8 +40,8 @@ public:
     virtual void SetZoomCenter(const QPoint& ptCenter) = 0;
 
     // The parts of the current picture (its pixels) that the compressed view
-    // and its zoom view show, for a job to make first; none when a part shows
-    // too little detail for that to pay (a reduction below 1/2).
+    // and its zoom view show, for a job to make first; the compressed view's
+    // only where its parts paint exactly (RegionPaintsExactly).
     virtual std::vector<QRect> GetShownRegions() const { return {}; }
     // The running job's parts have arrived (GetRegionPieces): paint them.
     virtual void ShowRegionPieces() {}

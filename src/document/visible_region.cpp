@@ -46,6 +46,12 @@ std::vector<QRect> MergeShownRects(const QRect& rcA, const QRect& rcB)
     return {rcA, rcB};
 }
 
+bool RegionPaintsExactly(int nReduction, const QSize& sizePicture)
+{
+    return nReduction == 1 ||
+           (nReduction == 2 && sizePicture.width() % 2 == 0 && sizePicture.height() % 2 == 0);
+}
+
 QSize RegionUnitSize(const JpegParams& params)
 {
     if (params.grayscale)

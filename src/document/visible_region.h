@@ -24,6 +24,10 @@ struct CRegionPiece {
 // What to make first of two rectangles shown (either may be empty): one
 // when they meet, else both.
 std::vector<QRect> MergeShownRects(const QRect& rcA, const QRect& rcB);
+// Whether parts can be painted exactly at this reduction: at x1, and at 1/2
+// when both sides are even (the whole picture is stretched to half its size,
+// which is then an average of whole 2 x 2 blocks, as it is for a part).
+bool RegionPaintsExactly(int nReduction, const QSize& sizePicture);
 // Width and height of one coding unit with these parameters.
 QSize RegionUnitSize(const JpegParams& params);
 // rcWanted grown to the unit grid and one unit beyond, within the picture;

@@ -540,7 +540,8 @@ std::vector<QRect> CMainFrame::GetShownRegions() const
         return {};
     QRect rcView, rcZoom;
     if (auto* pView = qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(1));
-        pView && pView->isVisible() && pView->GetReduction() <= 2) {
+        pView && pView->isVisible() &&
+        RegionPaintsExactly(pView->GetReduction(), QSize(pSource->GetWidth(), pSource->GetHeight()))) {
         const int r = pView->GetReduction();
         rcView = QRect(pView->GetScrollPosition() * r, pView->GetClientSize() * r);
     }

@@ -29,17 +29,20 @@ QRect CCompressedView::DrawRegionPieces(QPainter& dc, const QRect& rcExposed, co
     const CVellumineDoc* pDoc = GetDocument();
     m_regionCache.SetSerial(pDoc ? pDoc->GetRegionSerial() : 0);
     const int r = GetReduction();
-    // Parts are never differences, and are made only for reductions down to 1/2.
-    if (!pDoc || pDoc->GetRegionPieces().empty() || r > 2 || !pDoc->GetSourceImage() ||
+    const CDib* pSource = pDoc ? pDoc->GetSourceImage() : nullptr;
+    // Parts are never differences.
+    if (!pSource || pDoc->GetRegionPieces().empty() ||
+        !RegionPaintsExactly(r, QSize(pSource->GetWidth(), pSource->GetHeight())) ||
         (GetFrame() && GetFrame()->GetDiffView() != DiffView::Off))
         return rcDrawn;
     const QPoint ptScroll = GetScrollPosition();
-    const CDib& source = *pDoc->GetSourceImage();
-    const QRect rcPicture(-ptScroll, QSize((source.GetWidth() + r - 1) / r, (source.GetHeight() + r - 1) / r));
-    // Reduced pixels of whole 2 x 2 blocks: each part starts on the unit grid,
-    // which is even, and ends there or at the picture's edge.
+    const CDib& source = *pSource;
+    // A reduced picture shows whole blocks of r x r pixels only.
+    const QRect rcPicture(-ptScroll, QSize(source.GetWidth() / r, source.GetHeight() / r));
+    // Each part starts on the unit grid, which is even, and ends there or at
+    // the picture's edge: its reduced pixels are the whole picture's.
     const auto shown = [&](const QRect& rc) {
-        return QRect(QPoint(rc.left() / r, rc.top() / r), QPoint((rc.right() + r) / r - 1, (rc.bottom() + r) / r - 1))
+        return QRect(QPoint(rc.left() / r, rc.top() / r), QPoint((rc.right() + 1) / r - 1, (rc.bottom() + 1) / r - 1))
             .translated(-ptScroll);
     };
     if (rcDrawn.isEmpty()) {
@@ -57,5 +60,5 @@ QRect CCompressedView::DrawRegionPieces(QPainter& dc, const QRect& rcExposed, co
         const QPoint ptOrigin = QPoint(piece.rcCut.left() / r, piece.rcCut.top() / r) - ptScroll;
         m_regionCache.Paint(dc, *piece.pImage, r, ptOrigin, rcExposed & shown(piece.rcExact), rcClient);
     }
-    return rcPicture;
+    return rcDrawn.isEmpty() ? rcPicture : rcDrawn;
 }

@@ -58,5 +58,5 @@ QRect CCompressedZoomView::DrawRegionPieces(QPainter& dc, const QRect& rcExposed
             m_regionCache.PaintZoomed(dc, *piece.pImage, rcPart.translated(-piece.rcCut.topLeft()),
                                       covered(rcPart).topLeft(), nFactor, rcExposed, rcClient);
     }
-    return rcDest;
+    return rcDrawn.isEmpty() ? rcDest : rcDrawn;
 }

@@ -180,20 +180,40 @@ TEST_F(ScaledViewTest, PartsMadeFirstArePaintedAsTheWholeResultIs)
     m_w.Open(MakePattern(size.width(), size.height()));
     expectWholeAsParts();
 
+    const struct {
+        int nReduction;
+        QPoint ptScroll, ptZoomCenter;
+    } cases[] = {
+        {1, {37, 50}, {1250, 900}},
+        {2, {37, 50}, {1250, 900}},
+        {2, {5000, 5000}, {150, 100}},  // the view at the picture's far corner
+    };
     int nQuality = 30;
-    for (const int nReduction : {1, 2}) {
-        SCOPED_TRACE(nReduction);
-        ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1 + UINT(nReduction / 2)));
-        m_w.m_pCompressed->ScrollToPosition({37, 50});
-        m_w.m_frame.m_ptZoomCenter = {1250, 900};
-        const QRect rcView(m_w.m_pCompressed->GetScrollPosition() * nReduction,
-                           m_w.m_pCompressed->GetClientSize() * nReduction);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nReduction);
+        ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1 + UINT(c.nReduction / 2)));
+        m_w.m_pCompressed->ScrollToPosition(c.ptScroll);
+        m_w.m_frame.m_ptZoomCenter = c.ptZoomCenter;
+        const QRect rcView(m_w.m_pCompressed->GetScrollPosition() * c.nReduction,
+                           m_w.m_pCompressed->GetClientSize() * c.nReduction);
         m_w.m_frame.m_shownRegions = {rcView, zoomRect(size)};
         ASSERT_FALSE(rcView.intersects(m_w.m_frame.m_shownRegions[1]));
-        ASSERT_EQ(m_w.m_doc.StartCompression(JpegParams{nQuality += 20, 2, 2, 0, 0}, true), 1);
+        ASSERT_EQ(m_w.m_doc.StartCompression(JpegParams{nQuality += 15, 2, 2, 0, 0}, true), 1);
         ASSERT_TRUE(WaitForJobs(m_w.m_doc));
         expectWholeAsParts();
     }
+
+    // Odd sides at 1/2: the whole picture is not stretched by exactly half,
+    // so the view keeps the old output until the whole result is there.
+    m_w.Open(MakePattern(1401, 1001));
+    ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1 + 1));
+    const QImage old = CViewWindow::Grab(m_w.m_pCompressed);
+    m_w.m_frame.m_shownRegions = {QRect(0, 0, 1401, 1001)};
+    nShown = 0;
+    ASSERT_EQ(m_w.m_doc.StartCompression(JpegParams{90, 2, 2, 0, 0}, true), 1);
+    ASSERT_TRUE(WaitForJobs(m_w.m_doc));
+    EXPECT_EQ(nShown, 1);
+    EXPECT_EQ(partView, old);
 }
 
 TEST(ScaledPictures, ToolbarTabAndCursorPicturesAreDrawnForTheScale)
