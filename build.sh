@@ -12,7 +12,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
 # What the tests check the installed launcher, metadata and manual page with;
 # transicc gave the colour tests' reference figures; exiftool reads the saved
 # photographs' metadata back.
-TEST_PACKAGES=(desktop-file-utils appstream man-db liblcms2-utils libimage-exiftool-perl)
+# butteraugli is the benchmark's reference for the score's distance.
+TEST_PACKAGES=(desktop-file-utils appstream man-db liblcms2-utils libimage-exiftool-perl butteraugli)
 
 install_missing() { # packages...
     local missing=()

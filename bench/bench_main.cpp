@@ -6,6 +6,7 @@
 #include "latency_bench.h"
 #include "photo.h"
 #include "raw_roundtrip.h"
+#include "startup_bench.h"
 #include "view_bench.h"
 
 #include "colour/colour_transform.h"
@@ -21,6 +22,10 @@
 #include "icc_fixtures.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <algorithm>
@@ -30,6 +35,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 namespace {
 
@@ -66,6 +73,14 @@ size_t jobRoundTrip(CDib& source, const JpegParams& params)
 {
     CDib output;
     return jobRoundTrip(source, params, output);
+}
+
+// The picture as a PNG file, rows top first, for tools outside.
+bool savePng(const CDib& dib, const QString& strPath)
+{
+    const QImage bottomUp(dib.GetBits(), dib.GetWidth(), dib.GetHeight(), qsizetype(dib.GetStride()),
+                          QImage::Format_BGR888);
+    return bottomUp.mirrored(false, true).save(strPath, "PNG");
 }
 
 std::string g_strOnly;  // run only the cases whose label starts with this
@@ -118,6 +133,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);  // the view cases paint widgets
+    // Large blocks always come fresh from the system. Left to itself the
+    // allocator raises its threshold after each large free, so a baseline's
+    // buffers came from the heap or from new pages by what ran before it.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     if (argc > 2 && std::string(argv[1]) == "--only") {
         g_strOnly = argv[2];
         argc -= 2;
@@ -221,12 +240,39 @@ int main(int argc, char** argv)
         ssim.strOursName = "score";
         ssim.ours = [&] { ComputeSsim(dib, output, nullptr, nThreads); };
         ssim.baseline = [&] { job.Run(); };
+        ssim.nPairs = 31;  // both a few tens of milliseconds, and the machine drifts
         runCase(ssim);
-        BenchCase butteraugli = ssim;
-        butteraugli.strLabel = "score " + picture.strLabel + " butteraugli";
-        butteraugli.ours = [&] { ComputeButteraugli(dib, output, nullptr, nThreads); };
-        butteraugli.nPairs = 3;
-        runCase(butteraugli);
+        // Against the butteraugli tool on the same pair, as whole runs: on
+        // two cores as before, and on every core as the program scores now.
+        const QString strTool = QStandardPaths::findExecutable(QStringLiteral("butteraugli"));
+        QTemporaryDir dir;
+        const QString strSource = dir.filePath(QStringLiteral("source.png"));
+        const QString strResult = dir.filePath(QStringLiteral("result.png"));
+        if (strTool.isEmpty()) {
+            std::fprintf(stderr, "score butteraugli: no butteraugli tool (Debian package butteraugli)\n");
+        } else if (!dir.isValid() || !savePng(dib, strSource) || !savePng(output, strResult)) {
+            std::fprintf(stderr, "score butteraugli: cannot write the pair\n");
+            return 1;
+        } else {
+            std::vector<int> cores{nThreads};
+            if (const int nAllCores = QThread::idealThreadCount(); nAllCores > nThreads)
+                cores.push_back(nAllCores);
+            for (const int nCores : cores) {
+                BenchCase butteraugli;
+                butteraugli.strLabel = "score " + picture.strLabel + " butteraugli" +
+                                       (nCores == nThreads ? std::string() : " " + std::to_string(nCores) + " cores");
+                butteraugli.strOursName = "score";
+                butteraugli.ours = [&] { ComputeButteraugli(dib, output, nullptr, nCores); };
+                butteraugli.baseline = [&] {
+                    QProcess tool;
+                    tool.setStandardOutputFile(QProcess::nullDevice());  // the distance it prints
+                    tool.start(strTool, {strSource, strResult});
+                    tool.waitForFinished(-1);
+                };
+                butteraugli.nPairs = 3;
+                runCase(butteraugli);
+            }
+        }
     }
 
     // A target size found by real compressions, against one job. The target
@@ -284,11 +330,15 @@ int main(int argc, char** argv)
         runCase(resizedCase);
     }
 
-    // The real main window takes a first job to set up.
+    // The real main window takes a first job to set up; the visible part
+    // matters most for the pictures phones take now.
     const Picture& largest = pictures.back();
     if (groupWanted("latency")) {
         for (const bool bOptimize : {false, true})
             RunLatencyBench(*largest.pDib, largest.strLabel, bOptimize, runCase);
+        CDib huge;
+        if (argc <= 1 && MakePhotoLike(huge, 12240, 8160))
+            RunLatencyBench(huge, "100mp", true, runCase);
         // The same on the picture as a web author would judge it.
         const QSize size = OutputSize::LongEdge(2048).TargetFor({largest.pDib->GetWidth(), largest.pDib->GetHeight()});
         CDib resized;
@@ -334,6 +384,8 @@ int main(int argc, char** argv)
                                       [](const Picture& picture) { return picture.strLabel == "12mp"; });
         RunBatchBench(*(p12 != pictures.end() ? p12 : pictures.end() - 1)->pDib, runCase);
     }
+    if (groupWanted("startup"))
+        RunStartupBench(*largest.pDib, largest.strLabel, runCase);
 
     if (groupWanted("paint"))
         RunViewBench(runCase);  // its 50mp picture takes a while to make

@@ -23,18 +23,20 @@ double Median(std::vector<double> values)
 
 BenchResult RunInterleaved(const BenchCase& benchCase)
 {
-    benchCase.ours();  // warm-up: page faults, caches, lazy initialisation
-    benchCase.baseline();
+    const auto runOurs = [&] { return benchCase.timedOurs ? benchCase.timedOurs() : timeMs(benchCase.ours); };
+    // The same warm-up for both sides: page faults, caches, lazy initialisation.
+    runOurs();
+    timeMs(benchCase.baseline);
     std::vector<double> ours, baseline, ratios;
     for (int i = 0; i < benchCase.nPairs; ++i) {
         // Alternate which side goes first so neither always meets a warm cache.
         double a, b;
         if (i % 2 == 0) {
-            a = timeMs(benchCase.ours);
+            a = runOurs();
             b = timeMs(benchCase.baseline);
         } else {
             b = timeMs(benchCase.baseline);
-            a = timeMs(benchCase.ours);
+            a = runOurs();
         }
         a -= benchCase.dOursFixedMs;
         ours.push_back(a);

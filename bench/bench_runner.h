@@ -11,6 +11,9 @@ struct BenchCase {
     std::string strOursName;    // e.g. "job"
     std::string strBaselineName = "baseline";
     std::function<void()> ours;
+    // Instead of ours, when only a part of what it does counts: runs it and
+    // returns the milliseconds of that part.
+    std::function<double()> timedOurs;
     std::function<void()> baseline;
     int nPairs = 7;
     // A fixed wait inside ours that is not ours to shorten (a timer's delay),

@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -66,7 +67,8 @@ public:
     {
         m_pOld = pOldOutput;
         m_tChange = tChange;
-        m_tJobStart = m_tJobDone = m_tNotice = m_tPaint = {};
+        m_tJobStart = m_tJobDone = m_tNotice = m_tPaint = m_tPartsPaint = {};
+        m_nPartsSerial = m_doc.GetRegionSerial();
         m_bArmed = true;
         m_timeout.start();
         m_loop.exec();
@@ -83,6 +85,11 @@ public:
         }
         return true;
     }
+
+    // The first paint of the parts the job made first, or of the whole when
+    // it came first.
+    Clock::time_point FirstPaint() const { return m_tPartsPaint != Clock::time_point{} ? m_tPartsPaint : m_tPaint; }
+    Clock::time_point Change() const { return m_tChange; }
 
     void ClearStages()
     {
@@ -106,6 +113,9 @@ protected:
             return false;
         if (pWatched == m_pViewport) {
             const ImageEntry* pEntry = m_doc.GetCurrentEntry();
+            if (pEvent->type() == QEvent::Paint && m_tPartsPaint == Clock::time_point{} &&
+                m_doc.GetRegionSerial() != m_nPartsSerial && !m_doc.GetRegionPieces().empty())
+                m_tPartsPaint = Clock::now();
             if (pEvent->type() == QEvent::Paint && pEntry && !pEntry->IsBusy() && pEntry->m_pOutImage &&
                 pEntry->m_pOutImage.get() != m_pOld) {
                 m_tPaint = Clock::now();
@@ -135,7 +145,8 @@ private:
     QTimer m_timeout;
     const CDib* m_pOld = nullptr;
     bool m_bArmed = false;
-    Clock::time_point m_tChange, m_tJobStart, m_tJobDone, m_tNotice, m_tPaint;
+    Clock::time_point m_tChange, m_tJobStart, m_tJobDone, m_tNotice, m_tPaint, m_tPartsPaint;
+    uint64_t m_nPartsSerial = 0;
     std::vector<double> m_stages[5];
 };
 
@@ -210,6 +221,16 @@ void RunLatencyBench(const CDib& dib, const std::string& strPictureLabel, bool b
     benchCase.baseline = [&] { RawRoundTrip(source.GetBits(), source.GetWidth(), source.GetHeight(), baseline); };
     runCase(benchCase);
     watch.PrintStages();
+
+    // The same change, until what the compressed view shows is painted; the
+    // rest of the job is waited for, untimed, so that the next change starts one.
+    BenchCase visible = benchCase;
+    visible.strLabel = "latency visible " + strPictureLabel + " q85 2x2" + (bOptimizeCoding ? " opt" : "");
+    visible.timedOurs = [&] {
+        benchCase.ours();
+        return msBetween(watch.Change(), watch.FirstPaint());
+    };
+    runCase(visible);
 
     pWatch.reset();
     pApp.reset();

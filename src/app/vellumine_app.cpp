@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
+#include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 #include <cstdio>
@@ -148,7 +150,7 @@ bool CVellumineApp::InitInstance(const QStringList& arguments)
     if (auto* pFrame = dynamic_cast<CAppFrame*>(m_pMainWnd.get()))
         pFrame->EnableSampling(m_settings.m_bEnableDownSampling != 0, true);
 
-    OpenCommandLineFiles(arguments);
+    QueueCommandLineFiles(arguments);
     return true;
 }
 
@@ -210,6 +212,66 @@ void CVellumineApp::OpenCommandLineFiles(const QStringList& arguments)
             std::fprintf(stderr, "vellmn: %s\n", strText.toLocal8Bit().constData());
         }
     }
+}
+
+void CVellumineApp::QueueCommandLineFiles(const QStringList& arguments)
+{
+    for (const QString& strArg : arguments) {
+        if (!strArg.isEmpty())
+            m_commandLineQueue << strArg;
+    }
+    m_nCommandLineTotal = int(m_commandLineQueue.size());
+    if (m_commandLineQueue.isEmpty())
+        return;
+    m_bCommandLineStarted = false;
+    QWindow* pWindow = m_pMainWnd ? m_pMainWnd->windowHandle() : nullptr;
+    if (pWindow && m_pMainWnd->isVisible() && !pWindow->isExposed()) {
+        // The frame is painted while its expose event is handled; the files
+        // come after that. A window the system never exposes waits no longer.
+        m_pFirstPaintWindow = pWindow;
+        pWindow->installEventFilter(this);
+        QTimer::singleShot(kFirstPaintWaitMs, this, &CVellumineApp::StartCommandLineQueue);
+    } else {
+        StartCommandLineQueue();
+    }
+}
+
+bool CVellumineApp::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pWatched == m_pFirstPaintWindow && pEvent->type() == QEvent::Expose && m_pFirstPaintWindow->isExposed())
+        StartCommandLineQueue();
+    return QObject::eventFilter(pWatched, pEvent);
+}
+
+void CVellumineApp::StartCommandLineQueue()
+{
+    if (m_pFirstPaintWindow)
+        m_pFirstPaintWindow->removeEventFilter(this);
+    m_pFirstPaintWindow = nullptr;
+    if (m_bCommandLineStarted)
+        return;
+    m_bCommandLineStarted = true;
+    QMetaObject::invokeMethod(this, &CVellumineApp::OpenNextCommandLineFile, Qt::QueuedConnection);
+}
+
+void CVellumineApp::OpenNextCommandLineFile()
+{
+    if (m_commandLineQueue.isEmpty() || m_bSessionEnded)
+        return;
+    auto* pFrame = dynamic_cast<CAppFrame*>(m_pMainWnd.get());
+    if (pFrame)
+        pFrame->ShowOpeningProgress(m_nCommandLineTotal - int(m_commandLineQueue.size()) + 1, m_nCommandLineTotal);
+    // Still queued while it opens: a question it asks runs an event loop.
+    OpenCommandLineFiles({m_commandLineQueue.first()});
+    m_commandLineQueue.removeFirst();
+    pFrame = dynamic_cast<CAppFrame*>(m_pMainWnd.get());
+    if (m_commandLineQueue.isEmpty()) {
+        if (pFrame)
+            pFrame->ShowOpeningProgress(0, m_nCommandLineTotal);
+        return;
+    }
+    // Queued behind the repaint the picture just asked for.
+    QMetaObject::invokeMethod(this, &CVellumineApp::OpenNextCommandLineFile, Qt::QueuedConnection);
 }
 
 CVellumineDoc* CVellumineApp::OpenDocumentFile(const QString& strFile)

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWindow>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +35,9 @@ public:
     virtual void RebuildToolsMenu(const CToolArray& tools) = 0;
     // The quality bar's permission to change the down-sampling mode.
     virtual void EnableSampling(bool bEnable, bool bRemember) = 0;
+    // Start-up opens its files one after another: nOpening of nTotal is
+    // being opened; nOpening 0 when they are all done.
+    virtual void ShowOpeningProgress(int /*nOpening*/, int /*nTotal*/) {}
 };
 
 class CVellumineApp : public QObject, public CCmdTarget, public CDocApp {
@@ -57,8 +61,9 @@ public:
     // The frame sets it while it is created, from its stored show state.
     void SetShowCommand(int nCmdShow) { m_nCmdShow = nCmdShow; }
 
-    // Reads the INI file, creates the document and its window, shows it and
-    // opens every file the arguments (those after the program name) name.
+    // Reads the INI file, creates the document and its window and shows it;
+    // the files the arguments (those after the program name) name are opened
+    // from the event loop once the window has painted (QueueCommandLineFiles).
     bool InitInstance(const QStringList& arguments);
     // Writes the remembered folders and the recent lists back; returns nExitCode.
     int ExitInstance(int nExitCode);
@@ -71,6 +76,12 @@ public:
     // The first match of each argument (wildcards allowed in the file name);
     // an argument matching nothing is reported on stderr and skipped.
     void OpenCommandLineFiles(const QStringList& arguments);
+    // The same one argument at a time from the event loop, after the main
+    // window's first frame (or kFirstPaintWaitMs without one), so the window
+    // paints at once and each picture shows as soon as it is decoded.
+    void QueueCommandLineFiles(const QStringList& arguments);
+    bool IsOpeningCommandLineFiles() const { return !m_commandLineQueue.isEmpty(); }
+    static constexpr int kFirstPaintWaitMs = 500;
     // The single-document open: the document, or none when nothing was opened.
     CVellumineDoc* OpenDocumentFile(const QString& strFile);
 
@@ -122,8 +133,11 @@ protected:
     virtual std::unique_ptr<CVellumineDoc> CreateDocument();
     // The open-file dialog (ShowOpenFileDialog); tests answer in its place.
     virtual QStringList RunOpenDialog(const QString& strFolder, const QStringList& filters, int& nFilterIndex);
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    void StartCommandLineQueue();
+    void OpenNextCommandLineFile();
     void OnFileNew();
     void CreateMainWindow();
     void ShowMainWindow();
@@ -150,6 +164,11 @@ private:
     std::unique_ptr<CRecentList> m_pRecentFolderList;
     CToolArray m_tools;
     std::unique_ptr<CRecentList> m_pRecentFileList;
+
+    QStringList m_commandLineQueue;  // what start-up has still to open, in order
+    int m_nCommandLineTotal = 0;
+    bool m_bCommandLineStarted = false;
+    QPointer<QWindow> m_pFirstPaintWindow;  // watched for its first frame
 
     int m_nCmdShow = SW_SHOWNORMAL;
     bool m_bSessionEnded = false;

@@ -29,6 +29,17 @@ CCompressJob::CDoneEvent::CDoneEvent(CCompressJob* pJob, ImageEntry* pEntry)
 
 CCompressJob::CDoneEvent::~CDoneEvent() = default;
 
+QEvent::Type CCompressJob::CRegionEvent::EventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+CCompressJob::CRegionEvent::CRegionEvent(CCompressJob* pJob, ImageEntry* pEntry)
+    : QEvent(EventType()), m_pJob(pJob), m_pEntry(pEntry)
+{
+}
+
 CCompressJob::CCompressJob(ImageEntry* pEntry, std::unique_ptr<CMemFile> pFile, CNotifyReceiver* pNotify,
                            QObject* pResultTarget, std::unique_ptr<CDib> pRecycled)
     : m_pEntry(pEntry),
@@ -213,6 +224,34 @@ bool CCompressJob::CompressAndDecode(CDib* pResult)
     return Decode(*m_pFile, pResult, nullptr);
 }
 
+// The same parameters, markers and source as the whole: the pixels inside
+// each piece's margin are the ones the whole result will have. A piece that
+// fails is left out; the whole follows anyway.
+void CCompressJob::PostRegions()
+{
+    if (m_regions.empty())
+        return;
+    std::unique_ptr<CRegionEvent> pEvent(new (std::nothrow) CRegionEvent(this, m_pEntry));
+    if (!pEvent)
+        return;
+    const QSize size(m_pSource->GetWidth(), m_pSource->GetHeight());
+    try {
+        for (const QRect& rcWanted : m_regions) {
+            CRegionPiece piece;
+            piece.rcCut = RegionCut(rcWanted, m_params, size);
+            piece.rcExact = RegionExactPart(piece.rcCut, m_params, size);
+            piece.pImage = std::make_unique<CDib>();
+            if (!piece.rcCut.isEmpty() &&
+                CompressRegion(*m_pSource, piece.rcCut, m_params, m_pMarkers.get(), *piece.pImage))
+                pEvent->m_pieces.push_back(std::move(piece));
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    if (!pEvent->m_pieces.empty())
+        QCoreApplication::postEvent(m_pResultTarget, pEvent.release());
+}
+
 void CCompressJob::Run()
 {
     {
@@ -220,6 +259,7 @@ void CCompressJob::Run()
         m_nNativeHandle = CurrentThreadHandle();
         SetThreadIdlePolicy(m_nNativeHandle, m_bIdle);
     }
+    PostRegions();
     CDoneEvent& done = *m_pDone;
     done.m_pImage = m_pRecycled ? std::move(m_pRecycled) : std::unique_ptr<CDib>(new (std::nothrow) CDib);
     if (!done.m_pImage) {

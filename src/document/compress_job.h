@@ -11,17 +11,20 @@
 // The worker is a std::thread: once joined it is gone, where QThread::wait
 // returns before Qt's detached thread has freed its own data.
 #include "codec/jpeg_params.h"
+#include "document/visible_region.h"
 #include "metadata/metadata_markers.h"
 #include "platform/win_types.h"
 
 #include <QEvent>
 #include <QObject>
+#include <QRect>
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CDib;
 class CMemFile;
@@ -57,6 +60,18 @@ public:
         std::atomic<bool> m_bPosted{false};
     };
 
+    // Posted before the whole result when regions were asked for: those parts
+    // of it, exact, to paint first.
+    class CRegionEvent : public QEvent {
+    public:
+        static QEvent::Type EventType();
+        CRegionEvent(CCompressJob* pJob, ImageEntry* pEntry);
+
+        CCompressJob* m_pJob;
+        ImageEntry* m_pEntry;
+        std::vector<CRegionPiece> m_pieces;
+    };
+
     // Takes what the worker needs now: the record's source image and a copy of
     // its parameters. The record stays alive and its source unchanged while
     // the job runs; pResultTarget outlives the thread. pRecycled, when given,
@@ -66,6 +81,9 @@ public:
     // Waits for the worker.
     ~CCompressJob() override;
 
+    // Parts of the picture (its pixels) to compress and decode before the
+    // whole, as the views show them; before Start.
+    void SetRegions(std::vector<QRect> regions) { m_regions = std::move(regions); }
     // False when the system made no thread.
     bool Start();
     // Waits until the worker has ended; user-interface thread only.
@@ -81,6 +99,7 @@ public:
 
 private:
     void Run();
+    void PostRegions();
     bool CompressAndDecode(CDib* pResult);
     // Decoding follows the stream on a second thread. False with bStarted
     // false when no second thread could be made.
@@ -102,6 +121,7 @@ private:
     std::unique_ptr<CDib> m_pRecycled;
     CNotifyReceiver* m_pNotify;
     QObject* m_pResultTarget;
+    std::vector<QRect> m_regions;
     std::unique_ptr<CDoneEvent> m_pDone;  // made up front: posting it never allocates
     std::atomic<bool> m_bEnded{false};
     std::thread m_thread;

@@ -7,7 +7,10 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QString>
+
+#include <vector>
 
 class CDib;
 class CSusieHost;
@@ -38,6 +41,13 @@ public:
     virtual void SetZoomFixed(bool bFixed) = 0;
     virtual QPoint GetZoomCenter() const = 0;
     virtual void SetZoomCenter(const QPoint& ptCenter) = 0;
+
+    // The parts of the current picture (its pixels) that the compressed view
+    // and its zoom view show, for a job to make first; the compressed view's
+    // only where its parts paint exactly (RegionPaintsExactly).
+    virtual std::vector<QRect> GetShownRegions() const { return {}; }
+    // The running job's parts have arrived (GetRegionPieces): paint them.
+    virtual void ShowRegionPieces() {}
 
     // The main window's receiver of WM_COMPRESSNOTIFY; null sends nothing.
     // It must outlive every job started while it was given out.

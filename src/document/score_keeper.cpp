@@ -28,8 +28,10 @@ void CScoreKeeper::Start(ImageEntry* pEntry)
         return;
     pEntry->m_score = ImageScore();
     const uint64_t nSerial = m_nNextSerial++;
-    // Each metric splits its work over both cores where there are two.
-    const int nThreads = std::clamp(QThread::idealThreadCount(), 1, 2);
+    // Each metric splits its work over every core: its threads run at idle
+    // priority, so they take only what nothing else wants, and the figures
+    // do not depend on how many there are.
+    const int nThreads = std::max(QThread::idealThreadCount(), 1);
     std::unique_ptr<CScoreJob> pJob;
     try {
         pJob = std::make_unique<CScoreJob>(nSerial, pEntry, *pEntry->SourceFor(pEntry->m_params), *pEntry->m_pOutImage,

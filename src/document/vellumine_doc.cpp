@@ -139,6 +139,13 @@ CDib* CVellumineDoc::GetOutputImage() const
     return pEntry ? pEntry->m_pOutImage.get() : nullptr;
 }
 
+const std::vector<CRegionPiece>& CVellumineDoc::GetRegionPieces() const
+{
+    static const std::vector<CRegionPiece> s_none;
+    const ImageEntry* pEntry = GetCurrentEntry();
+    return pEntry && pEntry == m_pRegionEntry ? m_regionPieces : s_none;
+}
+
 int CVellumineDoc::IndexOf(const ImageEntry* pEntry) const
 {
     for (int i = 0; i < GetEntryCount(); ++i) {
@@ -361,6 +368,9 @@ int CVellumineDoc::StartCompression(const JpegParams& params, bool bMarkModified
     } catch (const std::bad_alloc&) {
         return 0;
     }
+    // What the views show is made first; the frame knows what that is.
+    if (m_pFrame)
+        pJob->SetRegions(m_pFrame->GetShownRegions());
     // Set before the thread starts, so the record is busy from this moment
     // until OnJobDone has taken the result.
     pEntry->m_pThread = pJob;
@@ -382,6 +392,10 @@ bool CVellumineDoc::event(QEvent* pEvent)
         OnResizeDone(pEvent);
         return true;
     }
+    if (pEvent->type() == CCompressJob::CRegionEvent::EventType()) {
+        OnRegionDone(pEvent);
+        return true;
+    }
     return QObject::event(pEvent);
 }
 
@@ -399,6 +413,32 @@ void CVellumineDoc::OnScored(ImageEntry* pEntry)
     if (pEntry == GetCurrentEntry() && pEntry->m_score.pHeatMap)
         UpdateAllViews(HINT_SCORED, pEntry);  // a heat map shown waits for it
     emit EntryChanged();
+}
+
+void CVellumineDoc::OnRegionDone(QEvent* pEvent)
+{
+    auto& region = *static_cast<CCompressJob::CRegionEvent*>(pEvent);
+    ImageEntry* pEntry = region.m_pEntry;
+    // Only the running job's parts, while their record is shown, and of the
+    // picture it shows now (a resize may have come since the job started).
+    if (IndexOf(pEntry) < 0 || pEntry->m_pThread != region.m_pJob || pEntry != GetCurrentEntry() || m_bTearingDown ||
+        region.m_pJob->GetSource() != pEntry->SourceFor(region.m_pJob->GetParams()).get())
+        return;
+    m_regionPieces = std::move(region.m_pieces);
+    m_pRegionEntry = pEntry;
+    ++m_nRegionSerial;
+    m_regionColour = region.m_pJob->GetParams().grayscale ? CColourTransform() : pEntry->m_colour;
+    if (m_pFrame)
+        m_pFrame->ShowRegionPieces();
+}
+
+void CVellumineDoc::DropRegion(const ImageEntry* pEntry)
+{
+    if (pEntry != m_pRegionEntry)
+        return;
+    m_regionPieces.clear();
+    m_pRegionEntry = nullptr;
+    ++m_nRegionSerial;
 }
 
 void CVellumineDoc::OnJobDone(QEvent* pEvent)
@@ -420,6 +460,8 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
                         done.m_pJob->GetSource() != pEntry->SourceFor(done.m_pJob->GetParams()).get();
     if (bStale)
         m_scores.Release(std::move(done.m_pImage));
+    // The whole result replaces the parts, and a failed job's parts go with it.
+    DropRegion(pEntry);
     // Idle before anything else: a message box runs an event loop, in which
     // the job's deleteLater runs and the retry timer may start the next job.
     if (done.m_nOutcome == CCompressJob::Done && !bStale) {

@@ -6,6 +6,7 @@
 #include "document/image_entry.h"
 #include "document/photo_options.h"
 #include "document/score_keeper.h"
+#include "document/visible_region.h"
 #include "platform/cmd_target.h"
 #include "sizing/size_prober.h"
 
@@ -66,6 +67,12 @@ public:
     ImageEntry* GetCurrentEntry() const { return GetEntry(m_nCurrent); }
     CDib* GetSourceImage() const;
     CDib* GetOutputImage() const;
+    // The parts of the running job's result already made for the current
+    // record, exact, to paint over its output until the whole arrives; empty
+    // otherwise. The serial changes whenever they do.
+    const std::vector<CRegionPiece>& GetRegionPieces() const;
+    uint64_t GetRegionSerial() const { return m_nRegionSerial; }
+    const CColourTransform& GetRegionColour() const { return m_regionColour; }
     int GetPasteCount() const { return m_nPasteCount; }
     int GetTwainCount() const { return m_nTwainCount; }
     // True while a scanner's dialogs are up: nothing may close then.
@@ -153,6 +160,8 @@ private:
     CNotifyReceiver* NotifyReceiver() const;
     bool DoFileSave();
     void OnJobDone(QEvent* pEvent);
+    void OnRegionDone(QEvent* pEvent);
+    void DropRegion(const ImageEntry* pEntry);
     void FinishJob(ImageEntry* pEntry);
     void OnScored(ImageEntry* pEntry);
     void RefreshStaleOutput();
@@ -193,6 +202,12 @@ private:
     QString m_strPathName;
     QString m_strTitle;
     bool m_bModified = false;
+
+    // What OnRegionDone took, for the record whose job made it.
+    std::vector<CRegionPiece> m_regionPieces;
+    const ImageEntry* m_pRegionEntry = nullptr;
+    uint64_t m_nRegionSerial = 0;
+    CColourTransform m_regionColour;
 
     CDocFrame* m_pFrame = nullptr;
     CDocApp* m_pApp = nullptr;

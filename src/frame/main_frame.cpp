@@ -5,6 +5,7 @@
 #include "app/recent_list.h"
 #include "document/compress_job.h"
 #include "document/vellumine_doc.h"
+#include "document/visible_region.h"
 #include "frame/beside_window.h"
 #include "frame/command_ui.h"
 #include "frame/quad_splitter.h"
@@ -48,6 +49,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -454,6 +456,15 @@ void CMainFrame::SetPaneText(int nPane, const QString& strText, const QString& s
         m_pStatus->SetPaneText(nPane, strText, strShort);
 }
 
+void CMainFrame::ShowOpeningProgress(int nOpening, int nTotal)
+{
+    SetPaneText(0, nOpening > 0 ? LoadStringId(IDS_OPENING_FILES).arg(nOpening).arg(nTotal)
+                                : LoadStringId(AFX_IDS_IDLEMESSAGE));
+    // Shown now: the file opens before the event loop runs again.
+    if (m_apPanes[0])
+        m_apPanes[0]->repaint();
+}
+
 QString CMainFrame::GetScoreText() const
 {
     return m_pStatus ? m_pStatus->GetPaneText(kScorePane) : QString();
@@ -726,6 +737,36 @@ void CMainFrame::InvalidateZoomViews()
     }
     if (CVellumineView* pSource = GetSourceView())
         pSource->UpdateOutline();
+}
+
+std::vector<QRect> CMainFrame::GetShownRegions() const
+{
+    const CDib* pSource = m_pDoc ? m_pDoc->GetSourceImage() : nullptr;
+    if (!pSource || !m_pSplitter)
+        return {};
+    QRect rcView, rcZoom;
+    if (auto* pView = qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(1));
+        pView && pView->isVisible() &&
+        RegionPaintsExactly(pView->GetReduction(), QSize(pSource->GetWidth(), pSource->GetHeight()))) {
+        const int r = pView->GetReduction();
+        rcView = QRect(pView->GetScrollPosition() * r, pView->GetClientSize() * r);
+    }
+    if (auto* pZoom = m_pSplitter->GetZoomView(1); pZoom && pZoom->isVisible()) {
+        const qreal dRatio = pZoom->devicePixelRatioF();
+        QRect rcDest(0, 0, int(std::ceil(pZoom->width() * dRatio)), int(std::ceil(pZoom->height() * dRatio)));
+        if (!rcDest.isEmpty())
+            ComputeZoomRects(rcDest, rcZoom, pSource->GetWidth(), pSource->GetHeight(), m_nZoomFactor, m_ptZoomCenter);
+    }
+    return MergeShownRects(rcView, rcZoom);
+}
+
+void CMainFrame::ShowRegionPieces()
+{
+    // Over the old output, whose converted tiles stay.
+    if (auto* pView = qobject_cast<CVellumineView*>(m_pSplitter->GetMainView(1)))
+        pView->viewport()->update();
+    if (auto* pView = qobject_cast<CZoomView*>(m_pSplitter->GetZoomView(1)))
+        pView->InvalidateMagnifier();
 }
 
 void CMainFrame::InvalidateCompressedViews()

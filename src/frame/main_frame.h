@@ -74,6 +74,8 @@ public:
     void SetZoomFixed(bool bFixed) override { m_bZoomFixed = bFixed ? 1 : 0; }
     QPoint GetZoomCenter() const override { return m_ptZoomCenter; }
     void SetZoomCenter(const QPoint& ptCenter) override { m_ptZoomCenter = ptCenter; }
+    std::vector<QRect> GetShownRegions() const override;
+    void ShowRegionPieces() override;
     CNotifyReceiver* GetNotifyReceiver() override { return &m_notify; }
     void NoteClipboardCopy(const CDib* pImage) override { NoteOutputCopy(pImage, QByteArray()); }
     void NoteOutputCopy(const CDib* pImage, const QByteArray& jpeg) override;
@@ -99,6 +101,7 @@ public:
     // CAppFrame
     void RebuildToolsMenu(const CToolArray& tools) override;
     void EnableSampling(bool bEnable, bool bRemember) override;
+    void ShowOpeningProgress(int nOpening, int nTotal) override;
 
     // CCtrlBarHost: arms timer 1; arming it again restarts the 60 ms.
     void ScheduleApply() override;

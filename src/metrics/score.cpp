@@ -1,5 +1,7 @@
 #include "metrics/score.h"
 
+#include "resources/string_table.h"
+
 #include <QStringList>
 
 QString LossRangeWord(double dButteraugli)
@@ -21,7 +23,7 @@ QString FormatScore(const ImageScore& score)
             strText += QStringLiteral("  ");
         strText += QStringLiteral("BA %1 %2").arg(*score.butteraugli, 0, 'f', 2).arg(LossRangeWord(*score.butteraugli));
     } else if (score.ssim && !score.bComplete) {
-        strText += QStringLiteral("  BA …");
+        strText += QStringLiteral("  ") + LoadStringId(IDS_SCORE_BA_PENDING);
     }
     return strText;
 }

@@ -25,7 +25,7 @@ constexpr double kSlightLossLimit = 2.0;
 
 // "劣化なし", "軽微" or "目立つ".
 QString LossRangeWord(double dButteraugli);
-// The status pane's text, e.g. "SSIM 0.9871  BA 1.42 軽微"; "BA …" while the
+// The status pane's text, e.g. "SSIM 0.9871  BA 1.42 軽微"; "BA 計算中…" while the
 // distance is still being computed; empty when nothing is known.
 QString FormatScore(const ImageScore& score);
 // The least a narrow status bar shows, e.g. "SSIM 0.987 BA 1.4".

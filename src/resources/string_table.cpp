@@ -86,7 +86,7 @@ const StringEntry kStrings[] = {
     {IDS_BATCH_RULES, "表示中の画像の設定\n目標サイズ:\n目標スコア (butteraugli がこれ以下):\n目標スコア (SSIM がこれ以上):"},
     {IDS_BATCH_OUTPUT_LABELS, "出力フォルダ:\n参照...\n名前:\n更新日時を元の画像に合わせる\n同じ名前のファイルがあるとき:\n"
                               "そのつど確認\nスキップ\n置き換える\nSSIM と butteraugli も計算する\n"
-                              "出力サイズ (空欄は元のサイズ。2048、50%、1920x1080 など):"},
+                              "出力サイズ (空欄は表示中の画像の出力サイズ。2048、50%、1920x1080 など):"},
     {IDS_BATCH_RUN, "実行"},
     {IDS_BATCH_CANCEL, "中止"},
     {IDS_BATCH_PROGRESS, "%1 / %2 ファイル  残り約 %3"},
@@ -110,6 +110,8 @@ const StringEntry kStrings[] = {
      "画質を確かめ、保存する画像の大きさ: 長辺のピクセル数 (拡大はしません)、百分率 (50%)、幅x高さ (1920x1080)\n出力サイズ"},
     {IDC_OUTPUT_ASPECT_LINK, "幅x高さを入力したとき、高さは幅と画像の縦横比から決めます\n縦横比を保持"},
     {ID_VIEW_OUTPUT_SIZE, "画質を確かめ、保存する画像の大きさを選ぶ\n出力サイズ"},
+    {IDS_SCORE_BA_PENDING, "BA 計算中…"},
+    {IDS_OPENING_FILES, "画像を開いています (%1/%2)…"},
     {IDS_PARSE_INT_RANGE, "%1 から %2 までの整数を入力してください。"},
     {IDS_PARSE_UINT, "正の整数を入力してください。"},
     {IDS_SETTINGS_NOT_SAVED, "設定と履歴を %1 に保存できませんでした。\n%2"},

@@ -115,6 +115,8 @@ enum : unsigned {
     IDS_OUTPUT_SIZE_INFO = 34195,     // the image information dialog; %1 x %2: pixels
     IDC_OUTPUT_SIZE_COMBO = 34196,    // prompts of the size bar's controls
     IDC_OUTPUT_ASPECT_LINK = 34197,
+    IDS_SCORE_BA_PENDING = 34240,     // the score pane while the distance is computed
+    IDS_OPENING_FILES = 34241,        // %1 of %2 command-line files being opened
 };
 
 // The text of string nId; empty when there is none.

@@ -6,6 +6,8 @@
 // source left of a divider and the result right of it; flipped, the source.
 // The source's tiles are kept in a cache of their own, so that neither
 // switch converts anything again.
+// While a job runs, the parts of its result made first are painted over the
+// old output.
 #include "views/vellumine_view.h"
 
 #include <QRegion>
@@ -36,8 +38,10 @@ protected:
 private:
     bool IsSplit() const;
     QRect DrawResult(QPainter& dc, const QRect& rcExposed);
+    QRect DrawRegionPieces(QPainter& dc, const QRect& rcExposed, const QRect& rcDrawn);
 
     CDisplayCache m_sourceCache;
+    CDisplayCache m_regionCache;
     int m_nDivider = -1;  // -1: the middle of the pane
     bool m_bMovingDivider = false;
     QRegion m_rgnOverlay;

@@ -3,6 +3,8 @@
 // centre and at the same factor as the source's. It follows the compressed
 // view: the difference, the source while flipped, and the source left of the
 // divider's picture column while split.
+// While a job runs, the parts of its result made first are painted over the
+// old output.
 #include "views/zoom_view.h"
 
 class CCompressedZoomView : public CZoomView {
@@ -17,9 +19,11 @@ protected:
 
 private:
     QRect DrawResult(QPainter& dc, const QRect& rcExposed);
+    QRect DrawRegionPieces(QPainter& dc, const QRect& rcExposed, const QRect& rcDrawn);
     // The first device column that shows the result while split: at or
     // left of 0 when the whole view does, past its width when none does.
     int SplitX(const QRect& rcClient) const;
 
     CDisplayCache m_sourceCache;
+    CDisplayCache m_regionCache;
 };

@@ -158,6 +158,14 @@ void CDisplayCache::SetColour(const CColourTransform& colour)
     m_colour = colour;
 }
 
+void CDisplayCache::SetSerial(uint64_t nSerial)
+{
+    if (nSerial == m_nSerial)
+        return;
+    Clear();
+    m_nSerial = nSerial;
+}
+
 void CDisplayCache::Select(const CDib& dib, int nReduction)
 {
     if (&dib == m_pDib && dib.GetBits() == m_pBits && dib.GetWidth() == m_nWidth && dib.GetHeight() == m_nHeight &&

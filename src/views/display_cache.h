@@ -54,6 +54,9 @@ public:
     // Pictures (not differences) are drawn through this transform from now
     // on; starts again when it changes.
     void SetColour(const CColourTransform& colour);
+    // Pictures that may come again at the same address carry a serial:
+    // starts again when it changes.
+    void SetSerial(uint64_t nSerial);
 
     // Draws the picture reduced to 1/nReduction (area averaging) with its top
     // left corner at ptOrigin, as far as it lies in rcExposed, for a view
@@ -111,6 +114,7 @@ private:
     const uint8_t* m_pDiffBits = nullptr;
     const CButteraugliMap* m_pHeatMap = nullptr;
     CColourTransform m_colour;
+    uint64_t m_nSerial = 0;
 
     QSize m_sizeShown;  // the picture's size at the reduction
     int m_nTilesX = 0;

@@ -8,6 +8,7 @@
 #include "support/test_support.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -46,6 +47,8 @@ public:
         m_opened.push_back(strPath);
         m_modifiedAtOpen.push_back(IsModified());
         m_framesAtOpen.push_back(GetFrame());
+        if (m_paintsNow)
+            m_paintsAtOpen.push_back(m_paintsNow());
         m_photoOptionsAtOpen.push_back(GetPhotoOptions());
         return m_bOpenSucceeds;
     }
@@ -54,12 +57,19 @@ public:
     std::vector<QString> m_opened;
     std::vector<bool> m_modifiedAtOpen;
     std::vector<CDocFrame*> m_framesAtOpen;
+    std::function<int()> m_paintsNow;  // the main window's paints so far
+    std::vector<int> m_paintsAtOpen;
     std::vector<PhotoOptions> m_photoOptionsAtOpen;
 };
 
 class CTestApp : public CVellumineApp {
 public:
     CRecordingDoc* Doc() const { return static_cast<CRecordingDoc*>(GetDocument()); }
+    // Start-up's files open from the event loop.
+    bool WaitForCommandLine()
+    {
+        return QTest::qWaitFor([this] { return !IsOpeningCommandLineFiles(); }, 60000);
+    }
 
 protected:
     std::unique_ptr<CVellumineDoc> CreateDocument() override { return std::make_unique<CRecordingDoc>(); }
@@ -69,9 +79,15 @@ class CFakeMainWnd : public QWidget, public CFakeFrame, public CAppFrame {
 public:
     void RebuildToolsMenu(const CToolArray& tools) override { m_toolMenus.push_back(tools.GetSize()); }
     void EnableSampling(bool bEnable, bool bRemember) override { m_sampling.push_back({bEnable, bRemember}); }
+    void ShowOpeningProgress(int nOpening, int nTotal) override { m_opening.push_back({nOpening, nTotal}); }
 
     std::vector<int> m_toolMenus;  // the number of tools at each rebuild
     std::vector<std::pair<bool, bool>> m_sampling;
+    std::vector<std::pair<int, int>> m_opening;
+    int m_nPaints = 0;
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++m_nPaints; }
 };
 
 // Each test gets an INI file of its own in a fresh folder.

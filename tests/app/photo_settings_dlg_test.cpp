@@ -75,6 +75,7 @@ TEST_F(PhotoSettingsCommandTest, StartUpHandsTheStoredSettingsToTheDocumentBefor
     ASSERT_TRUE(WriteFileBytes(m_strIni, "[Settings]\nAutoRotate=0\nStripGps=1\n"));
     CTestApp app;
     ASSERT_TRUE(app.InitInstance({strPicture}));
+    ASSERT_TRUE(app.WaitForCommandLine());
     const PhotoOptions stored{false, MetadataPolicy::StripGps};
     EXPECT_EQ(app.Doc()->m_photoOptionsAtOpen, std::vector<PhotoOptions>{stored});
     EXPECT_EQ(app.Doc()->GetPhotoOptions(), stored);

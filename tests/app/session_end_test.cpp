@@ -35,8 +35,10 @@ TEST(SessionEnd, ASignalEndsTheProgramAsQuittingDoes)
         const QString strProgram = strDir + "/vellmn";
         ASSERT_TRUE(QFile::copy(QStringLiteral(VLM_PROGRAM), strProgram));
         const QString strIni = strDir + "/vellmn.ini";
-        ASSERT_TRUE(WriteFileBytes(strIni, ""));
         const QString strPicture = strDir + "/photo.bmp";
+        // The picture opens from the event loop, so the signal may come first:
+        // the recent list it is on already is written back either way.
+        ASSERT_TRUE(WriteFileBytes(strIni, ("[RecentFile]\nFile1=" + strPicture + "\n").toUtf8()));
         ASSERT_TRUE(MakePicture24(48, 32, [](int x, int y) { return qRgb(x * 5, y * 7, 90); })->SaveBmp(strPicture));
 
         // One folder left by a run that was killed, one that a running instance uses.

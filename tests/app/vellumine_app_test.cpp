@@ -239,6 +239,7 @@ TEST_F(AppTest, CommandLineOpensTheFirstMatchOfEachArgument)
     CTestApp app;
     app.InitInstance({strPics + "/*.jpg", strPics + "/nothing*.gif", strPics + "/missing.bmp", "",
                       strPics + "/x.bmp", strPics + "/sub.jpg", strPics + "/[b]*"});
+    ASSERT_TRUE(app.WaitForCommandLine());
     EXPECT_EQ(app.Doc()->m_opened, std::vector<QString>({strPics + "/" + jpegs.first(), strPics + "/x.bmp",
                                                          strPics + "/sub.jpg", strPics + "/[b].png"}));
 
@@ -341,6 +342,8 @@ TEST_F(AppTest, TheFramePlugsInAtStartUp)
     });
     app.InitInstance({m_strDir + "/*"});
     ASSERT_NE(pWnd, nullptr);
+    EXPECT_TRUE(app.Doc()->m_opened.empty());  // the window paints first
+    ASSERT_TRUE(app.WaitForCommandLine());
     EXPECT_EQ(pFactoryDoc, app.Doc());
     EXPECT_EQ(app.GetMainWnd(), pWnd);
     EXPECT_EQ(app.Doc()->GetFrame(), static_cast<CDocFrame*>(pWnd));
@@ -361,6 +364,37 @@ TEST_F(AppTest, TheFramePlugsInAtStartUp)
 
     app.RebuildToolsMenu();
     EXPECT_EQ(pWnd->m_toolMenus, std::vector<int>({1, 1}));
+}
+
+// The window paints before the first file opens; the files open in their
+// order, one per turn of the event loop, with the count in the status bar.
+TEST_F(AppTest, StartUpFilesOpenOneAfterAnotherOnceTheWindowHasPainted)
+{
+    for (const char* pszName : {"a.jpg", "b.jpg", "c.jpg"})
+        ASSERT_TRUE(touch(m_strDir + "/" + pszName));
+    CTestApp app;
+    CFakeMainWnd* pWnd = nullptr;
+    app.SetFrameFactory([&](CVellumineApp&, CVellumineDoc&) {
+        auto p = std::make_unique<CFakeMainWnd>();
+        pWnd = p.get();
+        return std::unique_ptr<QWidget>(std::move(p));
+    });
+    std::vector<std::vector<QString>> openedPerTurn;
+    app.InitInstance({m_strDir + "/a.jpg", m_strDir + "/missing.jpg", m_strDir + "/b.jpg", m_strDir + "/c.jpg"});
+    ASSERT_NE(pWnd, nullptr);
+    app.Doc()->m_paintsNow = [pWnd] { return pWnd->m_nPaints; };
+    EXPECT_TRUE(app.Doc()->m_opened.empty());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        openedPerTurn.push_back(app.Doc()->m_opened);
+        return !app.IsOpeningCommandLineFiles();
+    }, 60000));
+    EXPECT_EQ(app.Doc()->m_opened, std::vector<QString>({m_strDir + "/a.jpg", m_strDir + "/b.jpg", m_strDir + "/c.jpg"}));
+    ASSERT_EQ(app.Doc()->m_paintsAtOpen.size(), 3u);
+    EXPECT_GT(app.Doc()->m_paintsAtOpen[0], 0);
+    EXPECT_EQ(pWnd->m_opening, (std::vector<std::pair<int, int>>{{1, 4}, {2, 4}, {3, 4}, {4, 4}, {0, 4}}));
+    // Never two at once: each turn adds at most one.
+    for (size_t i = 1; i < openedPerTurn.size(); ++i)
+        EXPECT_LE(openedPerTurn[i].size(), openedPerTurn[i - 1].size() + 1);
 }
 
 TEST_F(AppTest, LongValuesComeBackWhole)

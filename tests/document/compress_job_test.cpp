@@ -510,3 +510,65 @@ TEST(CompressJob, DocumentDestroyedWhileJobsRun)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(frame.m_probe.m_notices.empty());
 }
+
+namespace {
+
+// The 3-byte pixels of rc (picture coordinates) of a picture whose top left is at ptOrigin.
+std::vector<uint8_t> bytesOf(const CDib& dib, const QRect& rc, const QPoint& ptOrigin = QPoint())
+{
+    std::vector<uint8_t> bytes;
+    for (int y = rc.top(); y <= rc.bottom(); ++y) {
+        const uint8_t* p = dib.GetPixelAddress(rc.left() - ptOrigin.x(), y - ptOrigin.y());
+        bytes.insert(bytes.end(), p, p + 3 * rc.width());
+    }
+    return bytes;
+}
+
+}  // namespace
+
+// What the views show comes first and exact: a first job (nothing beneath)
+// and a second one (the old output beneath, which stays until the whole).
+// The size belongs to the whole job alone.
+TEST_F(JobTest, ShownRegionsArriveBeforeTheWholeAndEqualIt)
+{
+    m_frame.m_shownRegions = {QRect(30, 20, 40, 30), QRect(150, 100, 50, 40)};
+    struct Seen {
+        std::vector<QRect> exact;
+        std::vector<std::vector<uint8_t>> bytes;
+        const CDib* pOutput;
+        DWORD nSize;
+    };
+    std::vector<Seen> seen;
+    m_frame.m_regionShown = [&] {
+        const ImageEntry* pEntry = m_doc.GetCurrentEntry();
+        Seen s{{}, {}, pEntry->m_pOutImage.get(), pEntry->m_nCompressedSize};
+        for (const CRegionPiece& piece : m_doc.GetRegionPieces()) {
+            s.exact.push_back(piece.rcExact);
+            s.bytes.push_back(bytesOf(*piece.pImage, piece.rcExact, piece.rcCut.topLeft()));
+        }
+        seen.push_back(std::move(s));
+    };
+    ASSERT_EQ(m_doc.AddEntry(MakeEntry("A", 203, 157)), 1);
+    ImageEntry* pA = m_doc.GetCurrentEntry();
+    ASSERT_TRUE(WaitForJobs(m_doc));
+    const CDib* pFirstOutput = pA->m_pOutImage.get();
+    ASSERT_EQ(m_doc.StartCompression(JpegParams{40, 2, 1, 1, 0}, true), 1);
+    ASSERT_TRUE(WaitForJobs(m_doc));
+
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].pOutput, nullptr);
+    EXPECT_EQ(seen[0].nSize, 0u);
+    EXPECT_EQ(seen[1].pOutput, pFirstOutput);  // the old output is still shown beneath
+    for (const Seen& s : seen) {
+        ASSERT_EQ(s.exact.size(), 2u);
+        EXPECT_TRUE(s.exact[0].contains(m_frame.m_shownRegions[0]));
+        EXPECT_TRUE(s.exact[1].contains(m_frame.m_shownRegions[1].intersected(QRect(0, 0, 203, 157))));
+    }
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(seen[1].bytes[i], bytesOf(*pA->m_pOutImage, seen[1].exact[i]));
+    // The whole replaced them; the size is the whole stream's.
+    EXPECT_TRUE(m_doc.GetRegionPieces().empty());
+    SavedFile saved;
+    ASSERT_NO_FATAL_FAILURE(saveLikeTheSaveCommand(*pA->m_pSrcImage, pA->m_params, saved));
+    EXPECT_EQ(qint64(pA->m_nCompressedSize), saved.nLength);
+}

@@ -58,7 +58,15 @@ public:
     void ShowWaitCursor(bool bShow) override { note(bShow ? "wait" : "/wait"); }
     void EnableMainWindow(bool bEnable) override { note(bEnable ? "enable" : "disable"); }
     void ActivateMainWindow() override { note("activate"); }
+    std::vector<QRect> GetShownRegions() const override { return m_shownRegions; }
+    void ShowRegionPieces() override
+    {
+        if (m_regionShown)
+            m_regionShown();
+    }
     JpegParams m_currentParams;
+    std::vector<QRect> m_shownRegions;
+    std::function<void()> m_regionShown;
     std::string m_strWindowLog;  // "wait disable enable activate /wait"
 
     std::vector<ImageEntry*> m_tabs;

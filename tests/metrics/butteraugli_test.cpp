@@ -172,6 +172,7 @@ TEST_P(ButteraugliOnPath, SameFigureForAnyThreadsAndBands)
     const Split table[] = {
         {"2 threads", 2, 0},
         {"5 threads", 5, 0},
+        {"16 threads", 16, 0},
         {"bands of one block row", 1, 3},
         {"bands of 10 rows, 2 threads", 2, 10},
         {"bands of 48 rows", 1, 48},

@@ -10,7 +10,7 @@ TEST(ScoreText, NumbersAndTheRangeWord)
         const char* pszShort;  // what a narrow status bar keeps
     } cases[] = {
         {{}, "", ""},
-        {{0.98765, std::nullopt, false}, "SSIM 0.9877  BA …", "SSIM 0.988 BA …"},
+        {{0.98765, std::nullopt, false}, "SSIM 0.9877  BA 計算中…", "SSIM 0.988 BA …"},
         {{0.98765, std::nullopt, true}, "SSIM 0.9877", "SSIM 0.988"},  // no distance for this picture
         {{0.9, 0.5, true}, "SSIM 0.9000  BA 0.50 劣化なし", "SSIM 0.900 BA 0.5"},
         {{0.9, 0.999, true}, "SSIM 0.9000  BA 1.00 劣化なし", "SSIM 0.900 BA 1.0"},  // the word goes by the value, not its rounding

@@ -354,6 +354,78 @@ TEST_F(ScaledViewTest, ZoomBlocksAreFactorByFactorDevicePixels)
 
 namespace {
 
+// The parts a job makes first are painted over the old output (or nothing)
+// exactly as the whole result is painted there afterwards: at x1 and x1/2,
+// in the compressed view and its zoom view, the two as separate parts.
+TEST_F(ScaledViewTest, PartsMadeFirstArePaintedAsTheWholeResultIs)
+{
+    QImage partView, partZoom;
+    int nShown = 0;
+    m_w.m_frame.m_regionShown = [&] {
+        partView = CViewWindow::Grab(m_w.m_pCompressed);
+        partZoom = CViewWindow::Grab(m_w.m_pCompressedZoom);
+        ++nShown;
+    };
+    const auto zoomRect = [&](const QSize& size) {
+        // Device pixels, as the views paint them.
+        QRect rcDest(0, 0, qCeil(m_w.m_pCompressedZoom->width() * Dpr()), qCeil(m_w.m_pCompressedZoom->height() * Dpr()));
+        QRect rcSrc;
+        ComputeZoomRects(rcDest, rcSrc, size.width(), size.height(), m_w.m_frame.m_nZoomFactor,
+                         m_w.m_frame.m_ptZoomCenter);
+        return rcSrc;
+    };
+    const auto expectWholeAsParts = [&] {
+        ASSERT_EQ(nShown, 1);
+        nShown = 0;
+        m_w.m_pCompressed->Invalidate(true);
+        m_w.m_pCompressedZoom->Invalidate(true);
+        EXPECT_EQ(partView, CViewWindow::Grab(m_w.m_pCompressed));
+        EXPECT_EQ(partZoom, CViewWindow::Grab(m_w.m_pCompressedZoom));
+    };
+
+    // A first job: nothing beneath the parts.
+    const QSize size(1400, 1000);
+    m_w.m_frame.m_ptZoomCenter = {1250, 900};
+    m_w.m_frame.m_shownRegions = {QRect(QPoint(0, 0), m_w.m_pCompressed->GetClientSize()), zoomRect(size)};
+    m_w.Open(MakePattern(size.width(), size.height()));
+    expectWholeAsParts();
+
+    const struct {
+        int nReduction;
+        QPoint ptScroll, ptZoomCenter;
+    } cases[] = {
+        {1, {37, 50}, {1250, 900}},
+        {2, {37, 50}, {1250, 900}},
+        {2, {5000, 5000}, {150, 100}},  // the view at the picture's far corner
+    };
+    int nQuality = 30;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nReduction);
+        ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1 + UINT(c.nReduction / 2)));
+        m_w.m_pCompressed->ScrollToPosition(c.ptScroll);
+        m_w.m_frame.m_ptZoomCenter = c.ptZoomCenter;
+        const QRect rcView(m_w.m_pCompressed->GetScrollPosition() * c.nReduction,
+                           m_w.m_pCompressed->GetClientSize() * c.nReduction);
+        m_w.m_frame.m_shownRegions = {rcView, zoomRect(size)};
+        ASSERT_FALSE(rcView.intersects(m_w.m_frame.m_shownRegions[1]));
+        ASSERT_EQ(m_w.m_doc.StartCompression(JpegParams{nQuality += 15, 2, 2, 0, 0}, true), 1);
+        ASSERT_TRUE(WaitForJobs(m_w.m_doc));
+        expectWholeAsParts();
+    }
+
+    // Odd sides at 1/2: the whole picture is not stretched by exactly half,
+    // so the view keeps the old output until the whole result is there.
+    m_w.Open(MakePattern(1401, 1001));
+    ASSERT_TRUE(m_w.m_doc.OnCommand(ID_VIEW_REDUCE_1 + 1));
+    const QImage old = CViewWindow::Grab(m_w.m_pCompressed);
+    m_w.m_frame.m_shownRegions = {QRect(0, 0, 1401, 1001)};
+    nShown = 0;
+    ASSERT_EQ(m_w.m_doc.StartCompression(JpegParams{90, 2, 2, 0, 0}, true), 1);
+    ASSERT_TRUE(WaitForJobs(m_w.m_doc));
+    EXPECT_EQ(nShown, 1);
+    EXPECT_EQ(partView, old);
+}
+
 TEST(ScaledPictures, ToolbarTabAndCursorPicturesAreDrawnForTheScale)
 {
     const qreal rScale = qGuiApp->devicePixelRatio();
