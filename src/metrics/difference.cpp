@@ -226,12 +226,13 @@ bool makeReduced(const CDib& source, const CDib& result, int nReduction, const Q
 // The heat map's colours by distance in steps of 1/16, up to white at 16:
 // a lookup per pixel rather than a logarithm.
 constexpr int kHeatStepsPerUnit = 16;
-constexpr int kHeatSteps = 16 * kHeatStepsPerUnit;
+constexpr int kHeatWhite = 16;
+constexpr int kHeatSteps = kHeatWhite * kHeatStepsPerUnit;
 
 const std::array<QRgb, kHeatSteps + 1>& heatColours()
 {
     static const std::array<QRgb, kHeatSteps + 1> table = [] {
-        // From the red of 2.0 at each doubling.
+        // The colours of 2, 4, 8 and 16, and between them by the logarithm.
         constexpr QRgb kAbove2[] = {qRgb(255, 40, 0), qRgb(240, 0, 200), qRgb(170, 130, 255), qRgb(255, 255, 255)};
         std::array<QRgb, kHeatSteps + 1> t{};
         for (int i = 0; i <= kHeatSteps; ++i) {

@@ -16,7 +16,7 @@ enum class DiffView : int {
     Times4,
     Times16,
     FalseColour,
-    HeatMap,  // butteraugli's distance map of the result, in the false colours
+    HeatMap,  // butteraugli's distance map of the result, in the heat colours
 };
 
 // x1 -> x4 -> x16 -> false colour -> heat map -> x1.
