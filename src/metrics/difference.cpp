@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -222,10 +223,40 @@ bool makeReduced(const CDib& source, const CDib& result, int nReduction, const Q
     return bUpper && bLower;
 }
 
+// The heat map's colours by distance in steps of 1/16, up to white at 16:
+// a lookup per pixel rather than a logarithm.
+constexpr int kHeatStepsPerUnit = 16;
+constexpr int kHeatWhite = 16;
+constexpr int kHeatSteps = kHeatWhite * kHeatStepsPerUnit;
+
+const std::array<QRgb, kHeatSteps + 1>& heatColours()
+{
+    static const std::array<QRgb, kHeatSteps + 1> table = [] {
+        // The colours of 2, 4, 8 and 16, and between them by the logarithm.
+        constexpr QRgb kAbove2[] = {qRgb(255, 40, 0), qRgb(240, 0, 200), qRgb(170, 130, 255), qRgb(255, 255, 255)};
+        std::array<QRgb, kHeatSteps + 1> t{};
+        for (int i = 0; i <= kHeatSteps; ++i) {
+            // 16 steps a unit: up to 2.0 the step is the false colour's magnitude.
+            if (i <= 2 * kHeatStepsPerUnit) {
+                t[size_t(i)] = falseColours()[size_t(i)];
+                continue;
+            }
+            const double fStop = std::log2(double(i) / (2 * kHeatStepsPerUnit));
+            const size_t n = std::min(size_t(fStop), std::size(kAbove2) - 2);
+            const double f = fStop - double(n);
+            auto mix = [&](int a, int b) { return int(std::lround(a + (b - a) * f)); };
+            const QRgb lo = kAbove2[n], hi = kAbove2[n + 1];
+            t[size_t(i)] = qRgb(mix(qRed(lo), qRed(hi)), mix(qGreen(lo), qGreen(hi)), mix(qBlue(lo), qBlue(hi)));
+        }
+        return t;
+    }();
+    return table;
+}
+
 size_t heatIndex(float fDistance)
 {
-    const float m = fDistance * kHeatColourPerUnit + 0.5f;
-    return m >= 255 ? 255 : m > 0 ? size_t(m) : 0;
+    const float m = fDistance * kHeatStepsPerUnit + 0.5f;
+    return m >= kHeatSteps ? kHeatSteps : m > 0 ? size_t(m) : 0;
 }
 
 }  // namespace
@@ -258,7 +289,7 @@ QRgb FalseColour(int nMagnitude)
 
 QRgb HeatColour(float fDistance)
 {
-    return falseColours()[heatIndex(fDistance)];
+    return heatColours()[heatIndex(fDistance)];
 }
 
 bool MakeHeatTile(const CButteraugliMap& map, int nReduction, const QRect& rcTile, QImage& image)
@@ -277,7 +308,7 @@ bool MakeHeatTile(const CButteraugliMap& map, int nReduction, const QRect& rcTil
         const size_t nColumns = size_t(x1 - x0);
         const std::vector<CButteraugliMap::Run> runs = map.Runs(x0, int(nColumns));
         if (nReduction == 1) {
-            const auto& colours = falseColours();
+            const auto& colours = heatColours();
             for (int y = 0; y < rcTile.height(); ++y) {
                 auto* pOut = reinterpret_cast<QRgb*>(image.scanLine(y));
                 const int my = rcTile.top() + y;

@@ -16,7 +16,7 @@ enum class DiffView : int {
     Times4,
     Times16,
     FalseColour,
-    HeatMap,  // butteraugli's distance map of the result, in the false colours
+    HeatMap,  // butteraugli's distance map of the result, in the heat colours
 };
 
 // x1 -> x4 -> x16 -> false colour -> heat map -> x1.
@@ -33,9 +33,10 @@ inline int AmplifyDifference(int d, int nFactor)
 // 0 to 255): black for none, through blue, green and yellow to red at 32
 // and white from 64 on, so that the small errors of a high quality still differ.
 QRgb FalseColour(int nMagnitude);
-// A butteraugli distance in the same colours: 1.0 (about the limit of what
-// shows) where the magnitude 16 is, 2.0 at the red of 32, white from 4.0.
-constexpr int kHeatColourPerUnit = 16;
+// A butteraugli distance in the same colours up to 2.0: 1.0 (about the
+// limit of what shows) where the magnitude 16 is, 2.0 at the red of 32.
+// Above it one stop a doubling, magenta at 4, violet at 8 and white from
+// 16, so that the errors of a low quality still differ from each other.
 QRgb HeatColour(float fDistance);
 
 // Fills image with the map for rcTile of the picture shown at 1/nReduction,

@@ -7,7 +7,6 @@
 #include <QPaintDevice>
 
 #include <algorithm>
-#include <iterator>
 #include <span>
 
 namespace {
@@ -61,17 +60,24 @@ QString DiffViewLabel(DiffView view)
     return LoadStringId(IDS_DIFF_LABEL).arg(strName);
 }
 
+std::span<const LegendStop> DiffLegendStops(DiffView view)
+{
+    // Magnitudes of the largest channel's difference, and butteraugli distances.
+    static const LegendStop kMagnitudes[] = {{0, "0"},   {2, "2"},   {4, "4"},  {8, "8"},
+                                             {16, "16"}, {32, "32"}, {64, "64+"}};
+    static const LegendStop kDistances[] = {{0, "0"}, {0.5f, "0.5"}, {1, "1"}, {2, "2"},
+                                            {4, "4"}, {8, "8"},      {16, "16+"}};
+    switch (view) {
+    case DiffView::FalseColour: return kMagnitudes;
+    case DiffView::HeatMap: return kDistances;
+    default: return {};
+    }
+}
+
 QRect DrawDiffLegend(QPainter& dc, const QRect& rcClient, DiffView view)
 {
-    struct Stop {
-        float fValue;
-        const char* pszText;
-    };
-    // Magnitudes of the largest channel's difference, and butteraugli distances.
-    static const Stop kMagnitudes[] = {{0, "0"}, {2, "2"}, {4, "4"}, {8, "8"}, {16, "16"}, {32, "32"}, {64, "64+"}};
-    static const Stop kDistances[] = {{0, "0"},   {0.25f, "0.25"}, {0.5f, "0.5"}, {1, "1"},
-                                      {2, "2"},   {3, "3"},        {4, "4+"}};
-    if (view != DiffView::FalseColour && view != DiffView::HeatMap)
+    const std::span<const LegendStop> stops = DiffLegendStops(view);
+    if (stops.empty())
         return {};
     const bool bHeat = view == DiffView::HeatMap;
     dc.save();
@@ -81,9 +87,9 @@ QRect DrawDiffLegend(QPainter& dc, const QRect& rcClient, DiffView view)
     const int nPad = nSwatch / 4 + 1;
     const QString strHeading = LoadStringId(bHeat ? IDS_LEGEND_BUTTERAUGLI : IDS_LEGEND_MAGNITUDE);
     int nTextWidth = fm.horizontalAdvance(strHeading);
-    for (const Stop& stop : bHeat ? std::span(kDistances) : std::span(kMagnitudes))
+    for (const LegendStop& stop : stops)
         nTextWidth = std::max(nTextWidth, nSwatch + nPad + fm.horizontalAdvance(QString::fromLatin1(stop.pszText)));
-    const int nRows = 1 + int(std::size(kDistances));
+    const int nRows = 1 + int(stops.size());
     const QRect rcBox(rcClient.left() + nPad, rcClient.bottom() - nPad - nRows * nSwatch - 2 * nPad,
                       nTextWidth + 2 * nPad, nRows * nSwatch + 2 * nPad);
     dc.fillRect(rcBox, QColor(kBox));
@@ -91,7 +97,6 @@ QRect DrawDiffLegend(QPainter& dc, const QRect& rcClient, DiffView view)
     int y = rcBox.top() + nPad;
     dc.drawText(QRect(rcBox.left() + nPad, y, nTextWidth, nSwatch), Qt::AlignLeft | Qt::AlignVCenter, strHeading);
     // Largest at the top, as on a map.
-    const auto stops = bHeat ? std::span(kDistances) : std::span(kMagnitudes);
     for (auto it = stops.rbegin(); it != stops.rend(); ++it) {
         y += nSwatch;
         const QRgb rgb = bHeat ? HeatColour(it->fValue) : FalseColour(int(it->fValue));

@@ -9,6 +9,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -131,6 +132,22 @@ TEST(DifferenceTile, RefusesWhatCannotBeCompared)
     for (int y = 0; y < tile.height(); ++y)
         for (int x = 0; x < tile.width(); ++x)
             ASSERT_EQ(tile.pixel(x, y) & 0xFFFFFF, 0u);
+}
+
+TEST(DifferenceTile, HeatColoursKeepTheFalseColoursToTwoAndSpreadTheRestToSixteen)
+{
+    // Below 2.0 a distance is the false colour of 16 times it: 1.0 yellow, 2.0 red.
+    for (int m = 0; m <= 32; ++m)
+        EXPECT_EQ(HeatColour(float(m) / 16), FalseColour(m)) << m;
+    EXPECT_EQ(HeatColour(-1), FalseColour(0));
+    EXPECT_EQ(HeatColour(16), qRgb(255, 255, 255));
+    EXPECT_EQ(HeatColour(1000), qRgb(255, 255, 255));
+    // Each half doubling from 2 to 16 differs plainly from the one below it.
+    auto apart = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    };
+    for (float f = 2 * std::sqrt(2.0f); f <= 16.01f; f *= std::sqrt(2.0f))
+        EXPECT_GE(apart(HeatColour(f), HeatColour(f / std::sqrt(2.0f))), 60) << f;
 }
 
 TEST(DifferenceTile, FalseColourRunsFromBlackThroughRedToWhite)

@@ -3,6 +3,7 @@
 
 #include "image/dib_draw.h"
 #include "support/test_support.h"
+#include "views/pane_labels.h"
 #include "views/zoom_rects.h"
 #include "metrics/butteraugli_map.h"
 #include "document/image_entry.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <algorithm>
 #include <bit>
 #include <QPainter>
 #include <QTest>
@@ -403,6 +405,55 @@ TEST_F(ViewPaintTest, HeatMapTilesAreTheScoresMap)
     EXPECT_EQ(Mismatches(CViewWindow::Grab(m_w.m_pCompressedZoom), [&](int x, int y) {
         return HeatColour(pMap->At(rcSrc.left() + x / 2, rcSrc.top() + y / 2));
     }), 0);
+}
+
+// Each swatch of the legend is the colour of the value its label names, and
+// the heat map's labels reach the distances of a low quality.
+TEST(DiffLegend, SwatchesAreTheColoursOfTheirLabels)
+{
+    struct Case {
+        DiffView view;
+        QRgb (*colour)(float);
+    };
+    const Case kCases[] = {
+        {DiffView::FalseColour, [](float f) { return FalseColour(int(f)); }},
+        {DiffView::HeatMap, [](float f) { return HeatColour(f); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(int(c.view));
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        QPainter dc(&image);
+        const QRect rcBox = DrawDiffLegend(dc, image.rect(), c.view);
+        dc.end();
+        ASSERT_FALSE(rcBox.isEmpty());
+        // Down the box, the first pixel of each row that is not the box's:
+        // a swatch is a run of rows where that pixel keeps one colour.
+        const QRgb box = image.pixel(rcBox.topLeft());
+        std::vector<std::pair<QRgb, int>> runs;
+        for (int y = rcBox.top(); y <= rcBox.bottom(); ++y) {
+            QRgb first = box;
+            for (int x = rcBox.left(); x <= rcBox.right() && first == box; ++x)
+                first = image.pixel(x, y);
+            if (!runs.empty() && runs.back().first == first)
+                ++runs.back().second;
+            else
+                runs.emplace_back(first, 1);
+        }
+        std::vector<QRgb> want, shown;
+        const std::span<const LegendStop> stops = DiffLegendStops(c.view);
+        for (auto it = stops.rbegin(); it != stops.rend(); ++it)
+            want.push_back(c.colour(it->fValue));
+        for (const auto& [rgb, nRows] : runs)
+            if (nRows >= 3 && std::find(want.begin(), want.end(), rgb) != want.end())
+                shown.push_back(rgb);
+        EXPECT_EQ(shown, want);
+        // No two labels share a colour.
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(std::adjacent_find(want.begin(), want.end()), want.end());
+    }
+    EXPECT_GE(DiffLegendStops(DiffView::HeatMap).back().fValue, 16.0f);
+    EXPECT_TRUE(DiffLegendStops(DiffView::Times4).empty());
 }
 
 }  // namespace
