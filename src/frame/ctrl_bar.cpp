@@ -104,7 +104,7 @@ void CCtrlBar::createControls()
     m_pDialog->setFixedSize(units.X(kDialogWidth), units.Y(kDialogHeight));
 
     auto makeLabel = [&](EItem eItem) {
-        auto* pLabel = new QLabel(QString::fromUtf8(kTemplate[eItem].pszText), m_pDialog);
+        auto* pLabel = new QLabel(tr(kTemplate[eItem].pszText), m_pDialog);
         pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         pLabel->setGeometry(itemRect(units, kTemplate[eItem]));
         return pLabel;
