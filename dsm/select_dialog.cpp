@@ -1,5 +1,6 @@
 #include "select_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,17 +14,17 @@ CSelectDialog::CSelectDialog(const std::vector<ScanDevice>& devices, size_t nDef
     , m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setObjectName(QStringLiteral("vlmSelectDialog"));
-    setWindowTitle(QStringLiteral("スキャナの選択"));
+    setWindowTitle(QCoreApplication::translate("CSelectDialog", "スキャナの選択"));
     setModal(true);
 
     auto* pLayout = new QVBoxLayout(this);
-    auto* pPrompt = new QLabel(QStringLiteral("使用するスキャナを選んでください。"), this);
+    auto* pPrompt = new QLabel(QCoreApplication::translate("CSelectDialog", "使用するスキャナを選んでください。"), this);
     pLayout->addWidget(pPrompt);
 
     m_pList->setObjectName(QStringLiteral("deviceList"));
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->setHeaderLabels({QStringLiteral("メーカー"), QStringLiteral("機種"), QStringLiteral("デバイス名")});
+    m_pList->setHeaderLabels({QCoreApplication::translate("CSelectDialog", "メーカー"), QCoreApplication::translate("CSelectDialog", "機種"), QCoreApplication::translate("CSelectDialog", "デバイス名")});
     for (const ScanDevice& device : devices) {
         auto* pItem = new QTreeWidgetItem(m_pList);
         pItem->setText(0, QString::fromStdString(device.strVendor));
@@ -34,14 +35,14 @@ CSelectDialog::CSelectDialog(const std::vector<ScanDevice>& devices, size_t nDef
     pLayout->addWidget(m_pList);
 
     if (devices.empty()) {
-        auto* pNone = new QLabel(QStringLiteral("スキャナが見つかりません。"), this);
+        auto* pNone = new QLabel(QCoreApplication::translate("CSelectDialog", "スキャナが見つかりません。"), this);
         pNone->setObjectName(QStringLiteral("noDevicesLabel"));
         pLayout->addWidget(pNone);
     }
 
     m_pButtons->setObjectName(QStringLiteral("buttonBox"));
     m_pButtons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    m_pButtons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
+    m_pButtons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("CSelectDialog", "キャンセル"));
     pLayout->addWidget(m_pButtons);
     connect(m_pButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);

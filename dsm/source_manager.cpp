@@ -29,23 +29,23 @@ QString deviceStatusText(SANE_Status nStatus)
 {
     switch (nStatus) {
     case SANE_STATUS_CANCELLED:
-        return QStringLiteral("スキャナが読み取りを中止しました");
+        return QCoreApplication::translate("CSourceManager", "スキャナが読み取りを中止しました");
     case SANE_STATUS_DEVICE_BUSY:
-        return QStringLiteral("スキャナが使用中です");
+        return QCoreApplication::translate("CSourceManager", "スキャナが使用中です");
     case SANE_STATUS_JAMMED:
-        return QStringLiteral("紙が詰まりました");
+        return QCoreApplication::translate("CSourceManager", "紙が詰まりました");
     case SANE_STATUS_NO_DOCS:
-        return QStringLiteral("原稿がありません");
+        return QCoreApplication::translate("CSourceManager", "原稿がありません");
     case SANE_STATUS_COVER_OPEN:
-        return QStringLiteral("スキャナのカバーが開いています");
+        return QCoreApplication::translate("CSourceManager", "スキャナのカバーが開いています");
     case SANE_STATUS_IO_ERROR:
-        return QStringLiteral("スキャナとの通信に失敗しました");
+        return QCoreApplication::translate("CSourceManager", "スキャナとの通信に失敗しました");
     case SANE_STATUS_NO_MEM:
-        return QStringLiteral("スキャナのメモリが足りません");
+        return QCoreApplication::translate("CSourceManager", "スキャナのメモリが足りません");
     case SANE_STATUS_ACCESS_DENIED:
-        return QStringLiteral("スキャナを使う権限がありません");
+        return QCoreApplication::translate("CSourceManager", "スキャナを使う権限がありません");
     default:
-        return QStringLiteral("スキャナでエラーが起きました");
+        return QCoreApplication::translate("CSourceManager", "スキャナでエラーが起きました");
     }
 }
 
@@ -55,20 +55,20 @@ QString failureText(const CScanReader::Result& result, bool bCancelRequested)
     case ScanError::None:
         break;
     case ScanError::BadParameters:
-        return QStringLiteral("スキャナが扱えない画像の形式を伝えてきたため、読み取りを中止しました。");
+        return QCoreApplication::translate("CSourceManager", "スキャナが扱えない画像の形式を伝えてきたため、読み取りを中止しました。");
     case ScanError::TooLarge:
-        return QStringLiteral("画像が大きすぎるため読み取れません。範囲か解像度を小さくしてください。");
+        return QCoreApplication::translate("CSourceManager", "画像が大きすぎるため読み取れません。範囲か解像度を小さくしてください。");
     case ScanError::FramesDisagree:
     case ScanError::FrameSequence:
-        return QStringLiteral("スキャナから届いた色の面がそろわないため、読み取りを中止しました。");
+        return QCoreApplication::translate("CSourceManager", "スキャナから届いた色の面がそろわないため、読み取りを中止しました。");
     case ScanError::EndedEarly:
-        return QStringLiteral("スキャナが画像の途中で送信をやめたため、読み取りに失敗しました。");
+        return QCoreApplication::translate("CSourceManager", "スキャナが画像の途中で送信をやめたため、読み取りに失敗しました。");
     case ScanError::NoMemory:
-        return QStringLiteral("メモリが足りないため読み取れません。");
+        return QCoreApplication::translate("CSourceManager", "メモリが足りないため読み取れません。");
     }
     if (result.nStatus == SANE_STATUS_CANCELLED && bCancelRequested)
-        return QStringLiteral("読み取りを取り消しました。");
-    return QStringLiteral("読み取りに失敗しました: %1（%2）")
+        return QCoreApplication::translate("CSourceManager", "読み取りを取り消しました。");
+    return QCoreApplication::translate("CSourceManager", "読み取りに失敗しました: %1（%2）")
         .arg(deviceStatusText(result.nStatus), QString::fromUtf8(sane_strstatus(result.nStatus)));
 }
 
@@ -378,7 +378,7 @@ void CSourceManager::OnScanDone(unsigned nGeneration)
         m_hImage = result.hImage;
         m_notices.push_back(MSG_XFERREADY);
         if (m_pDialog)
-            m_pDialog->SetStatus(QStringLiteral("読み取りが完了しました。"));
+            m_pDialog->SetStatus(QCoreApplication::translate("CSourceManager", "読み取りが完了しました。"));
         return;
     }
     if (m_pDialog)

@@ -1439,4 +1439,189 @@ File names may contain wildcards (* ?). When a file has that very name, that fil
         <translation>visible</translation>
     </message>
 </context>
+<context>
+    <name>CScanDialog</name>
+    <message>
+        <source>スキャン</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>カラーモード:</source>
+        <translation>Color mode:</translation>
+    </message>
+    <message>
+        <source>解像度 (dpi):</source>
+        <translation>Resolution (dpi):</translation>
+    </message>
+    <message>
+        <source>原稿の置き場所:</source>
+        <translation>Source:</translation>
+    </message>
+    <message>
+        <source>範囲 左:</source>
+        <translation>Area left:</translation>
+    </message>
+    <message>
+        <source>範囲 上:</source>
+        <translation>Area top:</translation>
+    </message>
+    <message>
+        <source>範囲 右:</source>
+        <translation>Area right:</translation>
+    </message>
+    <message>
+        <source>範囲 下:</source>
+        <translation>Area bottom:</translation>
+    </message>
+    <message>
+        <source>設定を選んで「スキャン」を押してください。</source>
+        <translation>Choose the settings and press "Scan".</translation>
+    </message>
+    <message>
+        <source>設定を変更できませんでした（%1）。</source>
+        <translation>The setting could not be changed (%1).</translation>
+    </message>
+    <message>
+        <source>読み取り中です…</source>
+        <translation>Scanning…</translation>
+    </message>
+    <message>
+        <source>カラー</source>
+        <translation>Color</translation>
+    </message>
+    <message>
+        <source>グレー</source>
+        <translation>Gray</translation>
+    </message>
+    <message>
+        <source>白黒</source>
+        <translation>Black and white</translation>
+    </message>
+    <message>
+        <source>ハーフトーン</source>
+        <translation>Halftone</translation>
+    </message>
+    <message>
+        <source>フラットベッド</source>
+        <translation>Flatbed</translation>
+    </message>
+    <message>
+        <source>自動原稿送り</source>
+        <translation>Document feeder</translation>
+    </message>
+    <message>
+        <source>自動原稿送り (両面)</source>
+        <translation>Document feeder (both sides)</translation>
+    </message>
+    <message>
+        <source>透過原稿ユニット</source>
+        <translation>Transparency unit</translation>
+    </message>
+</context>
+<context>
+    <name>CSelectDialog</name>
+    <message>
+        <source>スキャナの選択</source>
+        <translation>Select Scanner</translation>
+    </message>
+    <message>
+        <source>使用するスキャナを選んでください。</source>
+        <translation>Choose the scanner to use.</translation>
+    </message>
+    <message>
+        <source>メーカー</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>機種</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>デバイス名</source>
+        <translation>Device name</translation>
+    </message>
+    <message>
+        <source>スキャナが見つかりません。</source>
+        <translation>No scanner was found.</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>CSourceManager</name>
+    <message>
+        <source>スキャナが読み取りを中止しました</source>
+        <translation>the scanner stopped reading</translation>
+    </message>
+    <message>
+        <source>スキャナが使用中です</source>
+        <translation>the scanner is busy</translation>
+    </message>
+    <message>
+        <source>紙が詰まりました</source>
+        <translation>the paper jammed</translation>
+    </message>
+    <message>
+        <source>原稿がありません</source>
+        <translation>there is no document</translation>
+    </message>
+    <message>
+        <source>スキャナのカバーが開いています</source>
+        <translation>the scanner's cover is open</translation>
+    </message>
+    <message>
+        <source>スキャナとの通信に失敗しました</source>
+        <translation>talking to the scanner failed</translation>
+    </message>
+    <message>
+        <source>スキャナのメモリが足りません</source>
+        <translation>the scanner is out of memory</translation>
+    </message>
+    <message>
+        <source>スキャナを使う権限がありません</source>
+        <translation>you have no permission to use the scanner</translation>
+    </message>
+    <message>
+        <source>スキャナでエラーが起きました</source>
+        <translation>the scanner had an error</translation>
+    </message>
+    <message>
+        <source>スキャナが扱えない画像の形式を伝えてきたため、読み取りを中止しました。</source>
+        <translation>Scanning stopped: the scanner announced a picture format that cannot be handled.</translation>
+    </message>
+    <message>
+        <source>画像が大きすぎるため読み取れません。範囲か解像度を小さくしてください。</source>
+        <translation>The picture is too large to scan. Choose a smaller area or resolution.</translation>
+    </message>
+    <message>
+        <source>スキャナから届いた色の面がそろわないため、読み取りを中止しました。</source>
+        <translation>Scanning stopped: the color planes the scanner sent do not match.</translation>
+    </message>
+    <message>
+        <source>スキャナが画像の途中で送信をやめたため、読み取りに失敗しました。</source>
+        <translation>Scanning failed: the scanner stopped sending in the middle of the picture.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み取れません。</source>
+        <translation>There is not enough memory to scan.</translation>
+    </message>
+    <message>
+        <source>読み取りを取り消しました。</source>
+        <translation>Scanning was cancelled.</translation>
+    </message>
+    <message>
+        <source>読み取りに失敗しました: %1（%2）</source>
+        <translation>Scanning failed: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>読み取りが完了しました。</source>
+        <translation>Scanning finished.</translation>
+    </message>
+</context>
 </TS>
