@@ -143,10 +143,6 @@ const StringRange kStringRanges[] = {
     {ID_TOOL_FIRST, ID_TOOL_LAST, "外部ツールの起動"},
 };
 
-}  // namespace
-
-namespace {
-
 struct StringSource {
     const char* pszText;
     unsigned nKey;  // the catalogue's id: the number, or a range's first

@@ -1566,8 +1566,10 @@ TEST_F(MainFrameTest, EnglishWindowShowsNoJapaneseAndFitsItsTexts)
         const QStringList japanese = JapaneseTexts(pWindow);
         EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
     }
-    const QStringList clipped = ClippedTexts(pCurve);
-    EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+    for (const QWidget* pWindow : {static_cast<const QWidget*>(m_pFrame), static_cast<const QWidget*>(pCurve)}) {
+        const QStringList clipped = ClippedTexts(pWindow);
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+    }
     Stop();
 }
 
