@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include "app/app_fakes.h"
+#include "app/english_ui.h"
 #include "app/format_size.h"
 #include "app/ini_files.h"
 #include "app/private_profile.h"
@@ -1677,6 +1678,31 @@ TEST_F(MainFrameTest, ToolTitlesAreShownAsWritten)
     for (int i = 0; i < int(std::size(titles)); ++i)
         expected << titles[i] + "\tCtrl+" + QString::number(i + 1);
     EXPECT_EQ(shown, expected);
+}
+
+// Under the English catalogue the whole window speaks English: the menus,
+// the toolbar's tool tips, the quality bar, the panes, the screen reader's
+// names and the curve window, with a picture open and a search done.
+TEST_F(MainFrameTest, EnglishWindowShowsNoJapaneseAndFitsItsTexts)
+{
+    Stop();
+    CUiLanguageGuard english(EUiLanguage::English);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Open("a.bmp");
+    ASSERT_TRUE(Settle());
+    CQualityCurveWnd* pCurve = ShowCurve();
+    ASSERT_NE(pCurve, nullptr);
+    Find(pCurve, 1);  // too small for any quality: the answer says so
+    ASSERT_TRUE(SearchEnds());
+    for (const QWidget* pWindow : {static_cast<const QWidget*>(m_pFrame), static_cast<const QWidget*>(pCurve)}) {
+        const QStringList japanese = JapaneseTexts(pWindow);
+        EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
+    }
+    for (const QWidget* pWindow : {static_cast<const QWidget*>(m_pFrame), static_cast<const QWidget*>(pCurve)}) {
+        const QStringList clipped = ClippedTexts(pWindow);
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+    }
+    Stop();
 }
 
 }  // namespace
