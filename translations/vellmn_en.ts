@@ -600,13 +600,6 @@ Difference x16</translation>
 False Color</translation>
     </message>
     <message>
-        <source>差分の強調を x1, x4, x16, 擬似カラーの順に切り替え
-次の強調 (Shift+D)</source>
-        <comment>33045</comment>
-        <translation>Step the amplification through x1, x4, x16 and false color
-Next Amplification (Shift+D)</translation>
-    </message>
-    <message>
         <source>16倍
 x16</source>
         <comment>32779</comment>
@@ -627,6 +620,201 @@ x16</translation>
         <source>外部ツールの起動</source>
         <comment>32848</comment>
         <translation>Start this external tool</translation>
+    </message>
+    <message>
+        <source>SSIM は明るさの模様 (構造) がどれだけ元画像に似ているかを表し、1 に近いほど元画像に近くなります。
+butteraugli 距離は人の目に見える差の大きさを表し、小さいほど差が見えにくくなります。
+butteraugli %1 未満: ほとんどの人には劣化が見えません (「%2」)
+%1 以上 %3 未満: 注意して見ると分かります (「%4」)
+%3 以上: 「%5」。3 を超えると、はっきり見えます
+スコアの最後の言葉は、この区切りで決まります。</source>
+        <comment>34140</comment>
+        <translation>SSIM says how closely the pattern of brightness (the structure) follows the original; the nearer to 1, the closer to the original.
+butteraugli distance says how large a difference the eye can see; the smaller, the harder the difference is to see.
+butteraugli under %1: most people see no loss (“%2”)
+From %1 up to %3: seen when looking closely (“%4”)
+%3 and above: “%5”. Above 3 it is plainly seen
+The last word of the score follows these limits.</translation>
+    </message>
+    <message>
+        <source>元ファイル比 −%1 %</source>
+        <comment>34160</comment>
+        <translation>%1 % smaller than the source file</translation>
+    </message>
+    <message>
+        <source>元ファイルより %1 % 大きい</source>
+        <comment>34161</comment>
+        <translation>%1 % larger than the source file</translation>
+    </message>
+    <message>
+        <source>出力サイズ:</source>
+        <comment>34190</comment>
+        <translation>Output size:</translation>
+    </message>
+    <message>
+        <source>元のサイズ</source>
+        <comment>34191</comment>
+        <translation>Original size</translation>
+    </message>
+    <message>
+        <source>長辺 %1 px</source>
+        <comment>34192</comment>
+        <translation>Long edge %1 px</translation>
+    </message>
+    <message>
+        <source>縦横比を保持</source>
+        <comment>34193</comment>
+        <translation>Keep aspect ratio</translation>
+    </message>
+    <message>
+        <source>出力サイズには、長辺のピクセル数 (2048 など)、百分率 (50% など)、または幅x高さ (1920x1080 など) を入力してください。</source>
+        <comment>34194</comment>
+        <translation>For the output size, enter the pixels of the long edge (such as 2048), a percentage (such as 50%) or width x height (such as 1920x1080).</translation>
+    </message>
+    <message>
+        <source>出力サイズ %1 x %2</source>
+        <comment>34195</comment>
+        <translation>Output size %1 x %2</translation>
+    </message>
+    <message>
+        <source>画質を確かめ、保存する画像の大きさ: 長辺のピクセル数 (拡大はしません)、百分率 (50%)、幅x高さ (1920x1080)
+出力サイズ</source>
+        <comment>34196</comment>
+        <translation>The size of the picture whose quality you judge and save: the pixels of the long edge (never enlarged), a percentage (50%), width x height (1920x1080)
+Output Size</translation>
+    </message>
+    <message>
+        <source>幅x高さを入力したとき、高さは幅と画像の縦横比から決めます
+縦横比を保持</source>
+        <comment>34197</comment>
+        <translation>When you enter width x height, the height follows from the width and the picture's aspect ratio
+Keep Aspect Ratio</translation>
+    </message>
+    <message>
+        <source>画質を確かめ、保存する画像の大きさを選ぶ
+出力サイズ</source>
+        <comment>33100</comment>
+        <translation>Choose the size of the picture whose quality you judge and save
+Output Size</translation>
+    </message>
+    <message>
+        <source>画像ごとに最適なハフマン符号で圧縮し、画質を変えずにファイルを小さくする
+ハフマン符号を最適化</source>
+        <comment>33070</comment>
+        <translation>Compress with Huffman tables optimized for each picture, making the file smaller without changing the quality
+Optimize Huffman Coding</translation>
+    </message>
+    <message>
+        <source>差分の強調を x1, x4, x16, 擬似カラー, 知覚差マップの順に切り替え
+次の強調 (Shift+D)</source>
+        <comment>33045</comment>
+        <translation>Step the amplification through x1, x4, x16, false color and the perceptual difference map
+Next Amplification (Shift+D)</translation>
+    </message>
+    <message>
+        <source>butteraugli の距離マップを色で表示 (見える劣化の場所)
+知覚差マップ</source>
+        <comment>33089</comment>
+        <translation>Show butteraugli's distance map in color (where the loss can be seen)
+Perceptual Difference Map</translation>
+    </message>
+    <message>
+        <source>画像全体がウィンドウに収まる最大の大きさで表示
+ウィンドウに合わせる (F)</source>
+        <comment>33080</comment>
+        <translation>Show the whole picture at the largest size that fits the window
+Fit to Window (F)</translation>
+    </message>
+    <message>
+        <source>画像を1/3に縮小表示
+x1/3</source>
+        <comment>33081</comment>
+        <translation>Show the picture reduced to 1/3
+x1/3</translation>
+    </message>
+    <message>
+        <source>画像を1/6に縮小表示
+x1/6</source>
+        <comment>33082</comment>
+        <translation>Show the picture reduced to 1/6
+x1/6</translation>
+    </message>
+    <message>
+        <source>画像を1/16に縮小表示
+x1/16</source>
+        <comment>33083</comment>
+        <translation>Show the picture reduced to 1/16
+x1/16</translation>
+    </message>
+    <message>
+        <source>縮小率を一段等倍に近づける
+縮小を一段戻す (])</source>
+        <comment>33084</comment>
+        <translation>Reduce one step less, towards the actual size
+Reduce Less (])</translation>
+    </message>
+    <message>
+        <source>縮小率を一段大きくする
+一段縮小 ([)</source>
+        <comment>33085</comment>
+        <translation>Reduce one step more
+Reduce More ([)</translation>
+    </message>
+    <message>
+        <source>拡大表示している範囲を元画像に枠で表示
+拡大範囲の枠</source>
+        <comment>33086</comment>
+        <translation>Outline on the original picture the area the zoom windows show
+Zoomed Area Outline</translation>
+    </message>
+    <message>
+        <source>ウィンドウより大きな画像をウィンドウに合わせて開く
+ウィンドウに合わせて開く</source>
+        <comment>33087</comment>
+        <translation>Open pictures larger than the window fitted to it
+Open Fitted</translation>
+    </message>
+    <message>
+        <source>圧縮後の表示を境界線の左に元画像、右に圧縮後で表示
+分割比較 (S)</source>
+        <comment>33088</comment>
+        <translation>Show the original left of a divider and the compressed picture right of it
+Split Comparison (S)</translation>
+    </message>
+    <message>
+        <source>元画像 | 圧縮後</source>
+        <comment>34170</comment>
+        <translation>Original | Compressed</translation>
+    </message>
+    <message>
+        <source>元画像を表示中</source>
+        <comment>34171</comment>
+        <translation>Showing the original</translation>
+    </message>
+    <message>
+        <source>計算中…</source>
+        <comment>34172</comment>
+        <translation>Calculating…</translation>
+    </message>
+    <message>
+        <source>差分 %1</source>
+        <comment>34173</comment>
+        <translation>Difference: %1</translation>
+    </message>
+    <message>
+        <source>擬似カラー</source>
+        <comment>34174</comment>
+        <translation>False color</translation>
+    </message>
+    <message>
+        <source>知覚差マップ</source>
+        <comment>34175</comment>
+        <translation>Perceptual difference map</translation>
+    </message>
+    <message>
+        <source>誤差</source>
+        <comment>34176</comment>
+        <translation>Error</translation>
     </message>
 </context>
 <context>
@@ -811,6 +999,51 @@ x16</translation>
         <comment>33051</comment>
         <translation>&amp;Photo Settings...</translation>
     </message>
+    <message>
+        <source>出力サイズ(&amp;G)...</source>
+        <comment>33100</comment>
+        <translation>O&amp;utput Size...</translation>
+    </message>
+    <message>
+        <source>ウィンドウに合わせる(&amp;W)	F</source>
+        <comment>33080</comment>
+        <translation>Fit to &amp;Window	F</translation>
+    </message>
+    <message>
+        <source>縮小を一段戻す(&amp;L)	]</source>
+        <comment>33084</comment>
+        <translation>Reduce &amp;Less	]</translation>
+    </message>
+    <message>
+        <source>一段縮小(&amp;R)	[</source>
+        <comment>33085</comment>
+        <translation>Reduce &amp;More	[</translation>
+    </message>
+    <message>
+        <source>拡大範囲の枠(&amp;B)</source>
+        <comment>33086</comment>
+        <translation>Zoo&amp;med Area Outline</translation>
+    </message>
+    <message>
+        <source>大きな画像はウィンドウに合わせて開く(&amp;O)</source>
+        <comment>33087</comment>
+        <translation>&amp;Open Large Pictures Fitted to the Window</translation>
+    </message>
+    <message>
+        <source>分割比較(&amp;C)	S</source>
+        <comment>33088</comment>
+        <translation>Split &amp;Comparison	S</translation>
+    </message>
+    <message>
+        <source>知覚差マップ(&amp;P)</source>
+        <comment>33089</comment>
+        <translation>&amp;Perceptual Difference Map</translation>
+    </message>
+    <message>
+        <source>ハフマン符号を最適化(&amp;H)</source>
+        <comment>33070</comment>
+        <translation>Optimize &amp;Huffman Coding</translation>
+    </message>
 </context>
 <context>
     <name>menu</name>
@@ -858,6 +1091,11 @@ x16</translation>
         <source>名前を付けて保存(&amp;A)...</source>
         <comment>173</comment>
         <translation>Save &amp;As...</translation>
+    </message>
+    <message>
+        <source>縮小表示(&amp;R)</source>
+        <comment>128</comment>
+        <translation>R&amp;educe</translation>
     </message>
 </context>
 <context>
@@ -1159,6 +1397,26 @@ x16</translation>
         <source>品質 1 から 100 までの圧縮後のサイズと、表示した結果の SSIM を示します。左右の矢印キーで計測した品質を選び、Enter キーでその品質にします。</source>
         <comment>8</comment>
         <translation>Shows the compressed size at each quality from 1 to 100 and the SSIM of the results shown. The left and right arrow keys choose a measured quality; Enter sets that quality.</translation>
+    </message>
+    <message>
+        <source>出力サイズ</source>
+        <comment>9</comment>
+        <translation>Output size</translation>
+    </message>
+    <message>
+        <source>画質を確かめ、保存する画像の大きさです。元のサイズか長辺のピクセル数を選ぶか、百分率 (50%) や幅x高さ (1920x1080) を入力して Enter キーを押します。</source>
+        <comment>9</comment>
+        <translation>The size of the picture whose quality you judge and save. Choose the original size or a number of pixels for the long edge, or type a percentage (50%) or width x height (1920x1080) and press Enter.</translation>
+    </message>
+    <message>
+        <source>縦横比を保持</source>
+        <comment>10</comment>
+        <translation>Keep aspect ratio</translation>
+    </message>
+    <message>
+        <source>幅x高さを入力したとき、高さを幅と画像の縦横比から決めます。</source>
+        <comment>10</comment>
+        <translation>When you enter width x height, the height follows from the width and the picture's aspect ratio.</translation>
     </message>
 </context>
 <context>
@@ -1482,10 +1740,6 @@ File names may contain wildcards (* ?). When a file has that very name, that fil
         <translation>Choose the settings and press "Scan".</translation>
     </message>
     <message>
-        <source>設定を変更できませんでした（%1）。</source>
-        <translation>The setting could not be changed (%1).</translation>
-    </message>
-    <message>
         <source>読み取り中です…</source>
         <translation>Scanning…</translation>
     </message>
@@ -1521,6 +1775,10 @@ File names may contain wildcards (* ?). When a file has that very name, that fil
         <source>透過原稿ユニット</source>
         <translation>Transparency unit</translation>
     </message>
+    <message>
+        <source>設定を変更できませんでした</source>
+        <translation>The setting could not be changed</translation>
+    </message>
 </context>
 <context>
     <name>CSelectDialog</name>
@@ -1552,9 +1810,79 @@ File names may contain wildcards (* ?). When a file has that very name, that fil
         <source>キャンセル</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>一覧を更新(&amp;R)</source>
+        <translation>&amp;Refresh List</translation>
+    </message>
 </context>
 <context>
     <name>CSourceManager</name>
+    <message>
+        <source>スキャナが扱えない画像の形式を伝えてきたため、読み取りを中止しました。</source>
+        <translation>Scanning stopped: the scanner announced a picture format that cannot be handled.</translation>
+    </message>
+    <message>
+        <source>画像が大きすぎるため読み取れません。範囲か解像度を小さくしてください。</source>
+        <translation>The picture is too large to scan. Choose a smaller area or resolution.</translation>
+    </message>
+    <message>
+        <source>スキャナから届いた色の面がそろわないため、読み取りを中止しました。</source>
+        <translation>Scanning stopped: the color planes the scanner sent do not match.</translation>
+    </message>
+    <message>
+        <source>スキャナが画像の途中で送信をやめたため、読み取りに失敗しました。</source>
+        <translation>Scanning failed: the scanner stopped sending in the middle of the picture.</translation>
+    </message>
+    <message>
+        <source>メモリが足りないため読み取れません。</source>
+        <translation>There is not enough memory to scan.</translation>
+    </message>
+    <message>
+        <source>読み取りを取り消しました。</source>
+        <translation>Scanning was cancelled.</translation>
+    </message>
+    <message>
+        <source>読み取りが完了しました。</source>
+        <translation>Scanning finished.</translation>
+    </message>
+    <message>
+        <source>読み取りに失敗しました</source>
+        <translation>Scanning failed</translation>
+    </message>
+    <message>
+        <source>スキャン</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>スキャナが見つかりません。</source>
+        <translation>No scanner was found.</translation>
+    </message>
+</context>
+<context>
+    <name>DeviceSearch</name>
+    <message>
+        <source>スキャナの検索</source>
+        <translation>Scanner Search</translation>
+    </message>
+    <message>
+        <source>スキャナを探しています…</source>
+        <translation>Looking for scanners…</translation>
+    </message>
+    <message>
+        <source>キャンセル</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>SaneStatus</name>
+    <message>
+        <source>正常に終了しました</source>
+        <translation>the operation succeeded</translation>
+    </message>
+    <message>
+        <source>スキャナがこの操作に対応していません</source>
+        <translation>the scanner does not support this operation</translation>
+    </message>
     <message>
         <source>スキャナが読み取りを中止しました</source>
         <translation>the scanner stopped reading</translation>
@@ -1562,6 +1890,14 @@ File names may contain wildcards (* ?). When a file has that very name, that fil
     <message>
         <source>スキャナが使用中です</source>
         <translation>the scanner is busy</translation>
+    </message>
+    <message>
+        <source>スキャナが設定の値を受け付けませんでした</source>
+        <translation>the scanner did not accept the value</translation>
+    </message>
+    <message>
+        <source>スキャナから届くデータがありません</source>
+        <translation>the scanner has no more data to send</translation>
     </message>
     <message>
         <source>紙が詰まりました</source>
@@ -1592,36 +1928,10 @@ File names may contain wildcards (* ?). When a file has that very name, that fil
         <translation>the scanner had an error</translation>
     </message>
     <message>
-        <source>スキャナが扱えない画像の形式を伝えてきたため、読み取りを中止しました。</source>
-        <translation>Scanning stopped: the scanner announced a picture format that cannot be handled.</translation>
-    </message>
-    <message>
-        <source>画像が大きすぎるため読み取れません。範囲か解像度を小さくしてください。</source>
-        <translation>The picture is too large to scan. Choose a smaller area or resolution.</translation>
-    </message>
-    <message>
-        <source>スキャナから届いた色の面がそろわないため、読み取りを中止しました。</source>
-        <translation>Scanning stopped: the color planes the scanner sent do not match.</translation>
-    </message>
-    <message>
-        <source>スキャナが画像の途中で送信をやめたため、読み取りに失敗しました。</source>
-        <translation>Scanning failed: the scanner stopped sending in the middle of the picture.</translation>
-    </message>
-    <message>
-        <source>メモリが足りないため読み取れません。</source>
-        <translation>There is not enough memory to scan.</translation>
-    </message>
-    <message>
-        <source>読み取りを取り消しました。</source>
-        <translation>Scanning was cancelled.</translation>
-    </message>
-    <message>
-        <source>読み取りに失敗しました: %1（%2）</source>
-        <translation>Scanning failed: %1 (%2)</translation>
-    </message>
-    <message>
-        <source>読み取りが完了しました。</source>
-        <translation>Scanning finished.</translation>
+        <source>%1: %2。
+詳細: %3</source>
+        <translation>%1: %2.
+Details: %3</translation>
     </message>
 </context>
 </TS>
