@@ -1216,6 +1216,49 @@ TEST_F(MainFrameTest, ANarrowWindowShortensPanesBeforeItDropsThemAndKeepsTheScor
     }
 }
 
+// The difference pane coming and going shares the room out as a resize
+// would, and keeps its text through one.
+TEST_F(MainFrameTest, TheDifferencePaneTakesItsShareOfTheStatusBarAndKeepsItsText)
+{
+    auto* pStatus = qobject_cast<CStatusBar*>(m_pFrame->statusBar());
+    ASSERT_NE(pStatus, nullptr);
+    Open(QStringLiteral("photo.bmp"), 640, 480);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(WaitForScores(*m_pDoc));
+    const auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    const auto widths = [&] {
+        QStringList parts;
+        for (int n = 0; n <= 6; ++n)
+            parts << QString::number(pStatus->GetPane(n)->isVisible() ? pStatus->GetPane(n)->width() : -1);
+        return parts.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto resizeTo = [&](int nWidth) {
+        m_pFrame->resize(nWidth, 400);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_pFrame->width() == nWidth; }, kWait));
+        settle();
+    };
+    for (const int nWidth : {1000, 800}) {
+        SCOPED_TRACE(nWidth);
+        ASSERT_NO_FATAL_FAILURE(resizeTo(nWidth));
+        const std::string strWithout = widths();
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_DIFFERENCE));
+        settle();
+        const std::string strWith = widths();
+        EXPECT_GE(pStatus->GetPane(0)->width(), CMainFrame::kProgressWidth + 2 * CMainFrame::kProgressInset);
+        ASSERT_NO_FATAL_FAILURE(resizeTo(nWidth + 1));
+        ASSERT_NO_FATAL_FAILURE(resizeTo(nWidth));
+        EXPECT_EQ(widths(), strWith) << "as after a resize";
+        EXPECT_EQ(pStatus->GetPane(6)->text(), QStringLiteral("差分 x4"));
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_DIFFERENCE));
+        settle();
+        EXPECT_EQ(widths(), strWithout);
+    }
+}
+
 TEST_F(MainFrameTest, AWindowOnNoScreenComesOntoTheNearestWhole)
 {
     Stop();
