@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libgtest-dev
-          qt6-base-dev qt6-svg-dev qt6-translations-l10n libjpeg62-turbo-dev
+          qt6-base-dev qt6-svg-dev qt6-translations-l10n qt6-l10n-tools qt6-tools-dev libjpeg62-turbo-dev
           libpng-dev libtiff-dev libgif-dev libwebp-dev libexif-dev
           fonts-ipafont-gothic xvfb xauth libsane-dev libsane1 liblcms2-dev libexempi-dev)
 # What the tests check the installed launcher, metadata and manual page with;

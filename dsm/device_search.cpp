@@ -1,5 +1,6 @@
 #include "device_search.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -20,10 +21,10 @@ QDialog* makeSearchDialog(QWidget* pParent)
 {
     auto* pDialog = new QDialog(pParent);
     pDialog->setObjectName(QStringLiteral("vlmSearchDialog"));
-    pDialog->setWindowTitle(QStringLiteral("スキャナの検索"));
+    pDialog->setWindowTitle(QCoreApplication::translate("DeviceSearch", "スキャナの検索"));
     pDialog->setModal(true);
     auto* pLayout = new QVBoxLayout(pDialog);
-    auto* pLabel = new QLabel(QStringLiteral("スキャナを探しています…"), pDialog);
+    auto* pLabel = new QLabel(QCoreApplication::translate("DeviceSearch", "スキャナを探しています…"), pDialog);
     pLabel->setObjectName(QStringLiteral("searchLabel"));
     pLayout->addWidget(pLabel);
     auto* pBusy = new QProgressBar(pDialog);
@@ -32,7 +33,7 @@ QDialog* makeSearchDialog(QWidget* pParent)
     pLayout->addWidget(pBusy);
     auto* pButtons = new QHBoxLayout;
     pButtons->addStretch();
-    auto* pCancel = new QPushButton(QStringLiteral("キャンセル"), pDialog);
+    auto* pCancel = new QPushButton(QCoreApplication::translate("DeviceSearch", "キャンセル"), pDialog);
     pCancel->setObjectName(QStringLiteral("cancelButton"));
     pButtons->addWidget(pCancel);
     pLayout->addLayout(pButtons);

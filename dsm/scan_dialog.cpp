@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ QString displayValue(const std::string& strValue)
     };
     for (const auto& text : kTexts) {
         if (strValue == text.pszValue)
-            return QString::fromUtf8(text.pszText);
+            return QCoreApplication::translate("CScanDialog", text.pszText);
     }
     return QString::fromStdString(strValue);
 }
@@ -69,28 +70,28 @@ CScanDialog::CScanDialog(SANE_Handle hDevice, QWidget* pParent)
     , m_pForm(new QFormLayout)
     , m_pProgress(new QProgressBar(this))
     , m_pStatus(new QLabel(this))
-    , m_pScan(new QPushButton(QStringLiteral("スキャン"), this))
-    , m_pCancel(new QPushButton(QStringLiteral("キャンセル"), this))
+    , m_pScan(new QPushButton(QCoreApplication::translate("CScanDialog", "スキャン"), this))
+    , m_pCancel(new QPushButton(QCoreApplication::translate("CScanDialog", "キャンセル"), this))
 {
     setObjectName(QStringLiteral("vlmScanDialog"));
-    setWindowTitle(QStringLiteral("スキャン"));
+    setWindowTitle(QCoreApplication::translate("CScanDialog", "スキャン"));
     setModal(false);
 
-    AddRow(SANE_NAME_SCAN_MODE, QStringLiteral("カラーモード:"), QStringLiteral("modeCombo"), QString());
-    AddRow(SANE_NAME_SCAN_RESOLUTION, QStringLiteral("解像度 (dpi):"), QStringLiteral("resolutionCombo"),
+    AddRow(SANE_NAME_SCAN_MODE, QCoreApplication::translate("CScanDialog", "カラーモード:"), QStringLiteral("modeCombo"), QString());
+    AddRow(SANE_NAME_SCAN_RESOLUTION, QCoreApplication::translate("CScanDialog", "解像度 (dpi):"), QStringLiteral("resolutionCombo"),
            QStringLiteral("resolutionSpin"));
-    AddRow(SANE_NAME_SCAN_SOURCE, QStringLiteral("原稿の置き場所:"), QStringLiteral("sourceCombo"), QString());
-    AddRow(SANE_NAME_SCAN_TL_X, QStringLiteral("範囲 左:"), QString(), QStringLiteral("tlXSpin"));
-    AddRow(SANE_NAME_SCAN_TL_Y, QStringLiteral("範囲 上:"), QString(), QStringLiteral("tlYSpin"));
-    AddRow(SANE_NAME_SCAN_BR_X, QStringLiteral("範囲 右:"), QString(), QStringLiteral("brXSpin"));
-    AddRow(SANE_NAME_SCAN_BR_Y, QStringLiteral("範囲 下:"), QString(), QStringLiteral("brYSpin"));
+    AddRow(SANE_NAME_SCAN_SOURCE, QCoreApplication::translate("CScanDialog", "原稿の置き場所:"), QStringLiteral("sourceCombo"), QString());
+    AddRow(SANE_NAME_SCAN_TL_X, QCoreApplication::translate("CScanDialog", "範囲 左:"), QString(), QStringLiteral("tlXSpin"));
+    AddRow(SANE_NAME_SCAN_TL_Y, QCoreApplication::translate("CScanDialog", "範囲 上:"), QString(), QStringLiteral("tlYSpin"));
+    AddRow(SANE_NAME_SCAN_BR_X, QCoreApplication::translate("CScanDialog", "範囲 右:"), QString(), QStringLiteral("brXSpin"));
+    AddRow(SANE_NAME_SCAN_BR_Y, QCoreApplication::translate("CScanDialog", "範囲 下:"), QString(), QStringLiteral("brYSpin"));
 
     m_pProgress->setObjectName(QStringLiteral("scanProgress"));
     m_pProgress->setRange(0, 100);
     m_pProgress->setVisible(false);
     m_pStatus->setObjectName(QStringLiteral("statusLabel"));
     m_pStatus->setWordWrap(true);
-    m_pStatus->setText(QStringLiteral("設定を選んで「スキャン」を押してください。"));
+    m_pStatus->setText(QCoreApplication::translate("CScanDialog", "設定を選んで「スキャン」を押してください。"));
     // The first prompt on one line; longer reports wrap.
     m_pStatus->setMinimumWidth(m_pStatus->fontMetrics().horizontalAdvance(m_pStatus->text()));
     m_pScan->setObjectName(QStringLiteral("scanButton"));
@@ -230,7 +231,7 @@ void CScanDialog::Apply(const OptionRow& row)
             nIndex, pDesc, CSaneOptions::FromNumber(pDesc, static_cast<QDoubleSpinBox*>(row.pWidget)->value()), nInfo);
     }
     if (nStatus != SANE_STATUS_GOOD) {
-        SetStatus(SaneFailureText(QStringLiteral("設定を変更できませんでした"), nStatus));
+        SetStatus(SaneFailureText(QCoreApplication::translate("CScanDialog", "設定を変更できませんでした"), nStatus));
         RefreshRow(row);
     } else if (nInfo & (SANE_INFO_RELOAD_OPTIONS | SANE_INFO_INEXACT)) {
         RefreshAll();
@@ -247,7 +248,7 @@ void CScanDialog::SetScanning(bool bScanning)
     if (bScanning) {
         m_pProgress->setRange(0, 100);
         m_pProgress->setValue(0);
-        SetStatus(QStringLiteral("読み取り中です…"));
+        SetStatus(QCoreApplication::translate("CScanDialog", "読み取り中です…"));
     }
 }
 

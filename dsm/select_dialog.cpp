@@ -1,5 +1,6 @@
 #include "select_dialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,21 +14,21 @@ CSelectDialog::CSelectDialog(const std::vector<ScanDevice>& devices, size_t nDef
     , m_devices(devices)
     , m_refresh(std::move(refresh))
     , m_pList(new QTreeWidget(this))
-    , m_pNone(new QLabel(QStringLiteral("スキャナが見つかりません。"), this))
+    , m_pNone(new QLabel(QCoreApplication::translate("CSelectDialog", "スキャナが見つかりません。"), this))
     , m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this))
 {
     setObjectName(QStringLiteral("vlmSelectDialog"));
-    setWindowTitle(QStringLiteral("スキャナの選択"));
+    setWindowTitle(QCoreApplication::translate("CSelectDialog", "スキャナの選択"));
     setModal(true);
 
     auto* pLayout = new QVBoxLayout(this);
-    auto* pPrompt = new QLabel(QStringLiteral("使用するスキャナを選んでください。"), this);
+    auto* pPrompt = new QLabel(QCoreApplication::translate("CSelectDialog", "使用するスキャナを選んでください。"), this);
     pLayout->addWidget(pPrompt);
 
     m_pList->setObjectName(QStringLiteral("deviceList"));
     m_pList->setRootIsDecorated(false);
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->setHeaderLabels({QStringLiteral("メーカー"), QStringLiteral("機種"), QStringLiteral("デバイス名")});
+    m_pList->setHeaderLabels({QCoreApplication::translate("CSelectDialog", "メーカー"), QCoreApplication::translate("CSelectDialog", "機種"), QCoreApplication::translate("CSelectDialog", "デバイス名")});
     m_pList->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     pLayout->addWidget(m_pList);
     m_pNone->setObjectName(QStringLiteral("noDevicesLabel"));
@@ -35,8 +36,8 @@ CSelectDialog::CSelectDialog(const std::vector<ScanDevice>& devices, size_t nDef
 
     m_pButtons->setObjectName(QStringLiteral("buttonBox"));
     m_pButtons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
-    m_pButtons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("キャンセル"));
-    QPushButton* pRefresh = m_pButtons->addButton(QStringLiteral("一覧を更新(&R)"), QDialogButtonBox::ResetRole);
+    m_pButtons->button(QDialogButtonBox::Cancel)->setText(QCoreApplication::translate("CSelectDialog", "キャンセル"));
+    QPushButton* pRefresh = m_pButtons->addButton(QCoreApplication::translate("CSelectDialog", "一覧を更新(&R)"), QDialogButtonBox::ResetRole);
     pRefresh->setObjectName(QStringLiteral("refreshButton"));
     pRefresh->setAutoDefault(false);
     pLayout->addWidget(m_pButtons);

@@ -34,20 +34,20 @@ QString failureText(const CScanReader::Result& result, bool bCancelRequested)
     case ScanError::None:
         break;
     case ScanError::BadParameters:
-        return QStringLiteral("スキャナが扱えない画像の形式を伝えてきたため、読み取りを中止しました。");
+        return QCoreApplication::translate("CSourceManager", "スキャナが扱えない画像の形式を伝えてきたため、読み取りを中止しました。");
     case ScanError::TooLarge:
-        return QStringLiteral("画像が大きすぎるため読み取れません。範囲か解像度を小さくしてください。");
+        return QCoreApplication::translate("CSourceManager", "画像が大きすぎるため読み取れません。範囲か解像度を小さくしてください。");
     case ScanError::FramesDisagree:
     case ScanError::FrameSequence:
-        return QStringLiteral("スキャナから届いた色の面がそろわないため、読み取りを中止しました。");
+        return QCoreApplication::translate("CSourceManager", "スキャナから届いた色の面がそろわないため、読み取りを中止しました。");
     case ScanError::EndedEarly:
-        return QStringLiteral("スキャナが画像の途中で送信をやめたため、読み取りに失敗しました。");
+        return QCoreApplication::translate("CSourceManager", "スキャナが画像の途中で送信をやめたため、読み取りに失敗しました。");
     case ScanError::NoMemory:
-        return QStringLiteral("メモリが足りないため読み取れません。");
+        return QCoreApplication::translate("CSourceManager", "メモリが足りないため読み取れません。");
     }
     if (result.nStatus == SANE_STATUS_CANCELLED && bCancelRequested)
-        return QStringLiteral("読み取りを取り消しました。");
-    return SaneFailureText(QStringLiteral("読み取りに失敗しました"), result.nStatus);
+        return QCoreApplication::translate("CSourceManager", "読み取りを取り消しました。");
+    return SaneFailureText(QCoreApplication::translate("CSourceManager", "読み取りに失敗しました"), result.nStatus);
 }
 
 }  // namespace
@@ -227,7 +227,8 @@ TW_UINT16 CSourceManager::OpenDs(TW_IDENTITY* pIdentity)
     if (!FindDevices(devices))
         return TWRC_FAILURE;
     if (devices.empty()) {
-        QMessageBox box(QMessageBox::Information, QStringLiteral("スキャン"), QStringLiteral("スキャナが見つかりません。"),
+        QMessageBox box(QMessageBox::Information, QCoreApplication::translate("CSourceManager", "スキャン"),
+                        QCoreApplication::translate("CSourceManager", "スキャナが見つかりません。"),
                         QMessageBox::Ok, m_pParent);
         box.setObjectName(QStringLiteral("vlmNoScannerBox"));
         box.exec();
@@ -395,7 +396,7 @@ void CSourceManager::OnScanDone(unsigned nGeneration)
         m_hImage = result.hImage;
         m_notices.push_back(MSG_XFERREADY);
         if (m_pDialog)
-            m_pDialog->SetStatus(QStringLiteral("読み取りが完了しました。"));
+            m_pDialog->SetStatus(QCoreApplication::translate("CSourceManager", "読み取りが完了しました。"));
         return;
     }
     if (m_pDialog)

@@ -13,7 +13,7 @@ CAboutDlg::CAboutDlg(QWidget* pParent)
       m_pText(new QLabel(QStringLiteral("Vellumine Version 1.30"), this)),
       m_pOk(new QPushButton(QStringLiteral("OK"), this))
 {
-    setWindowTitle(QStringLiteral("バージョン情報"));
+    setWindowTitle(tr("バージョン情報"));
     const int nIconSize = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
     m_pIcon->setPixmap(LoadIconResource(IDI_MAINFRAME).pixmap(nIconSize, nIconSize));
     m_pIcon->setFixedSize(nIconSize, nIconSize);

@@ -7,12 +7,12 @@
 
 CClearHistoryDlg::CClearHistoryDlg(QWidget* pParent)
     : QDialog(pParent),
-      m_pFileCheck(new QCheckBox(QStringLiteral("ファイル履歴の消去(&F)"), this)),
-      m_pFolderCheck(new QCheckBox(QStringLiteral("フォルダ履歴の消去(&D)"), this)),
+      m_pFileCheck(new QCheckBox(tr("ファイル履歴の消去(&F)"), this)),
+      m_pFolderCheck(new QCheckBox(tr("フォルダ履歴の消去(&D)"), this)),
       m_pOk(new QPushButton(QStringLiteral("OK"), this)),
-      m_pCancel(new QPushButton(QStringLiteral("キャンセル"), this))
+      m_pCancel(new QPushButton(tr("キャンセル"), this))
 {
-    setWindowTitle(QStringLiteral("履歴の消去"));
+    setWindowTitle(tr("履歴の消去"));
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);

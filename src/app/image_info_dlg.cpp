@@ -43,7 +43,7 @@ CImageInfoDlg::CImageInfoDlg(const ImageEntry& entry, QWidget* pParent) : CTempl
     // The template's lines stay as they are; the score goes below them and
     // the OK button moves down to make room.
     const CDialogUnits units(font());
-    auto* pLabel = new QLabel(QStringLiteral("画質スコア"), this);
+    auto* pLabel = new QLabel(tr("画質スコア"), this);
     pLabel->setGeometry(units.Rect(8, kScoreRowY, 70, 8));
     m_pScore = new QLabel(this);
     m_pScore->setObjectName(QStringLiteral("score"));

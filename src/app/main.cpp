@@ -34,13 +34,14 @@ int main(int argc, char* argv[])
     QApplication::setDesktopFileName(QStringLiteral(VLM_APP_ID));
     QApplication::setWindowIcon(LoadIconResource(IDI_MAINFRAME));
 
+    // Before the options: --help speaks the windows' language.
+    InstallUiLanguage(app, ChooseUiLanguage());
     if (commandLine.option != ProgramOption::None) {
         QTextStream out(stdout);
         QTextStream err(stderr);
         return RunProgramOption(commandLine, out, err);
     }
 
-    InstallJapaneseUi(app);
     InstallGuiMessageBox();
 
     CVellumineApp theApp;

@@ -5,6 +5,7 @@
 namespace {
 
 const QString kSection = QStringLiteral("Settings");
+const QString kLanguageKey = QStringLiteral("UiLanguage");
 
 struct FlagKey {
     const char* pszKey;
@@ -25,6 +26,10 @@ void CPhotoSettings::Load(CProfileSection& profile)
     profile.SetSection(kSection);
     for (const FlagKey& key : kKeys)
         this->*key.pnField = profile.GetFlag(QLatin1String(key.pszKey), this->*key.pnField);
+    m_nUiLanguage = profile.GetInt(kLanguageKey, m_nUiLanguage);
+    // A value a later version may write counts as following the system.
+    if (m_nUiLanguage < 0 || m_nUiLanguage > 2)
+        m_nUiLanguage = 0;
 }
 
 bool CPhotoSettings::Save(CProfileSection& profile) const
@@ -33,6 +38,7 @@ bool CPhotoSettings::Save(CProfileSection& profile) const
     bool bOk = true;
     for (const FlagKey& key : kKeys)
         bOk &= profile.WriteFlag(QLatin1String(key.pszKey), this->*key.pnField);
+    bOk &= profile.WriteInt(kLanguageKey, m_nUiLanguage);
     return bOk;
 }
 

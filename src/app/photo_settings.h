@@ -1,6 +1,6 @@
 #pragma once
-// The photo keys of the INI file's Settings section: turning pictures upright
-// and which metadata saving keeps. Read at start-up, written only when the
+// The photo keys of the INI file's Settings section: turning pictures upright,
+// which metadata saving keeps, and the language of the windows. Read at start-up, written only when the
 // photo settings dialog is confirmed.
 #include "document/photo_options.h"
 
@@ -10,6 +10,9 @@ struct CPhotoSettings {
     int m_bAutoRotate = 1;
     int m_bStripMetadata = 0;  // EXIF and XMP; wins over m_bStripGps
     int m_bStripGps = 0;
+    // UI_LANGUAGE_SYSTEM, _JAPANESE or _ENGLISH (ui_language.h); read at the
+    // next start.
+    int m_nUiLanguage = 0;
 
     // Reads every key with the field's current value as its default; flags
     // become 0 or 1.

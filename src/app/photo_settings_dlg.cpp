@@ -1,7 +1,10 @@
 #include "app/photo_settings_dlg.h"
 
+#include "resources/string_table.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,19 +14,20 @@
 
 CPhotoSettingsDlg::CPhotoSettingsDlg(QWidget* pParent)
     : QDialog(pParent),
-      m_pAutoRotate(new QCheckBox(QStringLiteral("EXIF の向きに合わせて画像を回転する(&R)"), this)),
-      m_pKeepAll(new QRadioButton(QStringLiteral("すべて残す(&K)"))),
-      m_pStripGps(new QRadioButton(QStringLiteral("位置情報 (GPS) だけ削除する(&G)"))),
-      m_pStripAll(new QRadioButton(QStringLiteral("EXIF と XMP をすべて削除する(&A)"))),
+      m_pAutoRotate(new QCheckBox(tr("EXIF の向きに合わせて画像を回転する(&R)"), this)),
+      m_pKeepAll(new QRadioButton(tr("すべて残す(&K)"))),
+      m_pStripGps(new QRadioButton(tr("位置情報 (GPS) だけ削除する(&G)"))),
+      m_pStripAll(new QRadioButton(tr("EXIF と XMP をすべて削除する(&A)"))),
+      m_pLanguage(new QComboBox(this)),
       m_pOk(new QPushButton(QStringLiteral("OK"), this)),
-      m_pCancel(new QPushButton(QStringLiteral("キャンセル"), this))
+      m_pCancel(new QPushButton(tr("キャンセル"), this))
 {
-    setWindowTitle(QStringLiteral("写真の設定"));
+    setWindowTitle(tr("写真の設定"));
     m_pOk->setDefault(true);
     connect(m_pOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_pCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto* pGroup = new QGroupBox(QStringLiteral("保存するメタデータ"), this);
+    auto* pGroup = new QGroupBox(tr("保存するメタデータ"), this);
     auto* pGroupLayout = new QVBoxLayout(pGroup);
     // One group, so exactly one choice is on even if the box's children change.
     auto* pChoices = new QButtonGroup(pGroup);
@@ -32,10 +36,20 @@ CPhotoSettingsDlg::CPhotoSettingsDlg(QWidget* pParent)
         pChoices->addButton(pRadio);
     }
 
-    auto* pNote = new QLabel(QStringLiteral("カラー プロファイル (ICC) はいつも残します。\n"
-                                            "回転の設定は、これから開く画像に働きます。"),
+    auto* pNote = new QLabel(tr("カラー プロファイル (ICC) はいつも残します。\n"
+                                 "回転の設定は、これから開く画像に働きます。"),
                              this);
     pNote->setWordWrap(false);
+
+    // In the order of the setting's values.
+    for (const unsigned nId : {IDS_UI_LANGUAGE_SYSTEM, IDS_UI_LANGUAGE_JAPANESE, IDS_UI_LANGUAGE_ENGLISH})
+        m_pLanguage->addItem(LoadStringId(nId));
+    auto* pLanguageLabel = new QLabel(LoadStringId(IDS_UI_LANGUAGE), this);
+    pLanguageLabel->setBuddy(m_pLanguage);
+    auto* pLanguageRow = new QHBoxLayout;
+    pLanguageRow->addWidget(pLanguageLabel);
+    pLanguageRow->addWidget(m_pLanguage, 1);
+    auto* pLanguageNote = new QLabel(LoadStringId(IDS_UI_LANGUAGE_NOTE), this);
 
     auto* pButtons = new QHBoxLayout;
     pButtons->addStretch(1);
@@ -45,6 +59,8 @@ CPhotoSettingsDlg::CPhotoSettingsDlg(QWidget* pParent)
     pLayout->addWidget(m_pAutoRotate);
     pLayout->addWidget(pGroup);
     pLayout->addWidget(pNote);
+    pLayout->addLayout(pLanguageRow);
+    pLayout->addWidget(pLanguageNote);
     pLayout->addLayout(pButtons);
     pLayout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -67,6 +83,7 @@ void CPhotoSettingsDlg::ShowFields()
     const PhotoOptions options = m_settings.ToPhotoOptions();
     m_pAutoRotate->setChecked(options.bAutoRotate);
     GetPolicyRadio(options.nPolicy)->setChecked(true);
+    m_pLanguage->setCurrentIndex(m_settings.m_nUiLanguage);
 }
 
 int CPhotoSettingsDlg::exec()
@@ -78,6 +95,7 @@ int CPhotoSettingsDlg::exec()
 void CPhotoSettingsDlg::accept()
 {
     m_settings.m_bAutoRotate = m_pAutoRotate->isChecked() ? 1 : 0;
+    m_settings.m_nUiLanguage = m_pLanguage->currentIndex();
     for (MetadataPolicy nPolicy : {MetadataPolicy::KeepAll, MetadataPolicy::StripGps, MetadataPolicy::StripAll})
         if (GetPolicyRadio(nPolicy)->isChecked())
             m_settings.SetPolicy(nPolicy);

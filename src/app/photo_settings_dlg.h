@@ -1,12 +1,13 @@
 #pragma once
-// The photo settings: turning pictures upright by their EXIF orientation, and
-// which metadata saving keeps. The application fills m_settings, runs the
-// dialog and reads it back on OK.
+// The photo settings: turning pictures upright by their EXIF orientation,
+// which metadata saving keeps, and the language of the windows. The
+// application fills m_settings, runs the dialog and reads it back on OK.
 #include "app/photo_settings.h"
 
 #include <QDialog>
 
 class QCheckBox;
+class QComboBox;
 class QPushButton;
 class QRadioButton;
 
@@ -21,6 +22,8 @@ public:
     QCheckBox* GetAutoRotateCheck() const { return m_pAutoRotate; }
     // The choice for nPolicy.
     QRadioButton* GetPolicyRadio(MetadataPolicy nPolicy) const;
+    // The language of the windows, by the setting's values.
+    QComboBox* GetLanguageCombo() const { return m_pLanguage; }
     QPushButton* GetOkButton() const { return m_pOk; }
     QPushButton* GetCancelButton() const { return m_pCancel; }
 
@@ -36,6 +39,7 @@ private:
     QRadioButton* m_pKeepAll;
     QRadioButton* m_pStripGps;
     QRadioButton* m_pStripAll;
+    QComboBox* m_pLanguage;
     QPushButton* m_pOk;
     QPushButton* m_pCancel;
 };

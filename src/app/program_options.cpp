@@ -17,25 +17,34 @@
 
 namespace {
 
-const char kUsage[] = "使い方: vellmn [オプション] [ファイル...]\n"
-                      "        vellmn --check [ファイル...]\n"
-                      "        vellmn --batch [オプション] ファイル|フォルダ... --output フォルダ\n";
+const char kContext[] = "ProgramOptions";
+
+QString tr(const char* pszJapanese)
+{
+    return QCoreApplication::translate(kContext, pszJapanese);
+}
+
+QString usage()
+{
+    return tr("使い方: vellmn [オプション] [ファイル...]\n"
+              "        vellmn --check [ファイル...]\n"
+              "        vellmn --batch [オプション] ファイル|フォルダ... --output フォルダ\n");
+}
 
 int printHelp(QTextStream& out)
 {
-    out << kUsage
-        << "\n"
-           "JPEG の圧縮設定を、元の画像と結果を見比べながら選ぶプログラムです。\n"
-           "ファイル名にはワイルドカード (* ?) を使えます。その名前のファイルがあるときは、そのファイルを開きます。\n"
-           "\n"
-           "  --check        ウィンドウを出さずに起動し、設定ファイル・ヘルプ・プラグインの場所を表示して、\n"
-           "                 指定したファイルを開けるか試します。すべて揃っていれば終了コード 0 を返します。\n"
-           "  -V, --version  版を表示します。\n"
-           "  -h, --help     この説明を表示します。\n"
-           "  --             これより後ろは、- で始まっていてもファイル名として扱います。\n"
-           "  --batch        ウィンドウを出さずに、指定したファイルとフォルダの画像をまとめて JPEG で保存します。\n"
-           "                 1 ファイルに 1 行と合計を表示し、すべて成功すれば 0、失敗があれば 1、\n"
-           "                 オプションの誤りや元の画像を上書きする出力には 2 を返します。--batch のあとに:\n"
+    out << usage() << "\n"
+        << tr("JPEG の圧縮設定を、元の画像と結果を見比べながら選ぶプログラムです。\n"
+              "ファイル名にはワイルドカード (* ?) を使えます。その名前のファイルがあるときは、そのファイルを開きます。\n"
+              "\n"
+              "  --check        ウィンドウを出さずに起動し、設定ファイル・ヘルプ・プラグインの場所を表示して、\n"
+              "                 指定したファイルを開けるか試します。すべて揃っていれば終了コード 0 を返します。\n"
+              "  -V, --version  版を表示します。\n"
+              "  -h, --help     この説明を表示します。\n"
+              "  --             これより後ろは、- で始まっていてもファイル名として扱います。\n"
+              "  --batch        ウィンドウを出さずに、指定したファイルとフォルダの画像をまとめて JPEG で保存します。\n"
+              "                 1 ファイルに 1 行と合計を表示し、すべて成功すれば 0、失敗があれば 1、\n"
+              "                 オプションの誤りや元の画像を上書きする出力には 2 を返します。--batch のあとに:\n")
         << BatchOptionsHelp();
     return 0;
 }
@@ -80,21 +89,21 @@ int runCheck(const QStringList& files, QTextStream& out)
     app.InitInstance({});
     bool bOk = true;
 
-    out << "プログラムのフォルダ: " << QCoreApplication::applicationDirPath() << '\n';
-    out << "設定ファイル: " << GetIniPath() << '\n';
+    out << tr("プログラムのフォルダ: ") << QCoreApplication::applicationDirPath() << '\n';
+    out << tr("設定ファイル: ") << GetIniPath() << '\n';
     const QString strHelp = CVellumineApp::HelpPagePath();
     const bool bHelp = QFileInfo(strHelp).isFile();
     bOk = bOk && bHelp;
-    out << "ヘルプ: " << strHelp << (bHelp ? "" : " (見つかりません)") << '\n';
+    out << tr("ヘルプ: ") << strHelp << (bHelp ? QString() : tr(" (見つかりません)")) << '\n';
 
     const CAppSettings& settings = app.GetSettings();
     if (const CSusieHost* pHost = app.GetSusieHost()) {
         const int nPlugins = pHost->GetPluginCount();
         bOk = bOk && nPlugins > 0;
-        out << "プラグイン: " << CSusieHost::PluginFolder(settings.m_bUseSusiePath != 0, settings.m_strSPIPath)
-            << " (" << nPlugins << " 個)\n";
+        out << tr("プラグイン: ") << CSusieHost::PluginFolder(settings.m_bUseSusiePath != 0, settings.m_strSPIPath)
+            << " (" << nPlugins << tr(" 個)\n");
     } else {
-        out << "プラグイン: 使わない設定です\n";
+        out << tr("プラグイン: 使わない設定です\n");
     }
 
     CVellumineDoc* pDoc = app.GetDocument();
@@ -102,7 +111,7 @@ int runCheck(const QStringList& files, QTextStream& out)
         // A folder would open the open dialog, which nobody could answer here.
         if (QFileInfo(strFile).isDir()) {
             bOk = false;
-            out << strFile << ": フォルダです\n";
+            out << strFile << tr(": フォルダです\n");
             continue;
         }
         const int nBefore = pDoc->GetEntryCount();
@@ -112,7 +121,7 @@ int runCheck(const QStringList& files, QTextStream& out)
             out << strFile << ": " << pImage->GetWidth() << " x " << std::abs(pImage->GetHeight()) << '\n';
         } else {
             bOk = false;
-            out << strFile << ": 開けません\n";
+            out << strFile << tr(": 開けません\n");
         }
     }
     out.flush();
@@ -187,8 +196,8 @@ int RunProgramOption(const CommandLine& commandLine, QTextStream& out, QTextStre
     case ProgramOption::Batch:
         return runBatch(commandLine.files, out, err);
     case ProgramOption::Invalid:
-        err << "vellmn: " << commandLine.strInvalid << " というオプションはありません。\n"
-            << kUsage << "詳しくは vellmn --help で表示される説明を見てください。\n";
+        err << "vellmn: " << commandLine.strInvalid << tr(" というオプションはありません。\n")
+            << usage() << tr("詳しくは vellmn --help で表示される説明を見てください。\n");
         return 2;
     case ProgramOption::None:
         break;

@@ -3,8 +3,10 @@
 #include "app/up_down_ctrl.h"
 #include "platform/message_box.h"
 #include "platform/mul_div.h"
+#include "resources/command_table.h"
 #include "resources/dialog_table.h"
 #include "resources/string_table.h"
+#include "resources/translation.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -140,17 +142,23 @@ CTemplateDialog::CTemplateDialog(int nIDD, QWidget* pParent) : QDialog(pParent)
     const DlgTemplate* pTemplate = LoadDialogTemplate(nIDD);
     if (!pTemplate)
         return;
-    setWindowTitle(QString::fromUtf8(pTemplate->pszCaption));
+    setWindowTitle(TranslatedText(kDialogContext, pTemplate->pszCaption, nIDD));
     const QFont font = DialogFont();
     setFont(font);
     const CDialogUnits units(font);
     setFixedSize(units.X(pTemplate->cx), units.Y(pTemplate->cy));
+    int nRight = width();  // a control widened past the edge widens the dialog
 
     QWidget* pPrevious = nullptr;
     QButtonGroup* pRadios = nullptr;
     QLabel* pPendingBuddy = nullptr;  // a label whose mnemonic focuses the next control
     for (const DlgItem& item : pTemplate->items) {
-        QWidget* pWidget = CreateItem(item, units, pPrevious);
+        QWidget* pWidget = CreateItem(nIDD, item, units, pPrevious);
+        // Keeping the template's margin to the right of a widened control.
+        if (pWidget->width() > units.Rect(item.x, item.y, item.cx, item.cy).width()) {
+            const int nMargin = units.X(qMax(0, pTemplate->cx - item.x - item.cx));
+            nRight = qMax(nRight, pWidget->x() + pWidget->width() + nMargin);
+        }
         if (item.eKind == DLG_RADIO) {
             if (!pRadios)
                 pRadios = new QButtonGroup(this);
@@ -168,15 +176,29 @@ CTemplateDialog::CTemplateDialog(int nIDD, QWidget* pParent) : QDialog(pParent)
             m_items.insert(item.nID, pWidget);
         pPrevious = pWidget;
     }
+    setFixedWidth(nRight);
     if (auto* pOk = Item<QPushButton>(IDC_OK))
         connect(pOk, &QPushButton::clicked, this, [this] { OnOK(); });
     if (auto* pCancel = Item<QPushButton>(IDC_CANCEL))
         connect(pCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QWidget* CTemplateDialog::CreateItem(const DlgItem& item, const CDialogUnits& units, QWidget* pPrevious)
+namespace {
+
+int textWidth(const QWidget* pWidget, const CDialogUnits& units)
 {
-    const QString strText = item.pszText ? QString::fromUtf8(item.pszText) : QString();
+    // A push button's size hint has a style's least width, wider than the
+    // template's small buttons: the text with the template's usual padding.
+    if (const auto* pButton = qobject_cast<const QPushButton*>(pWidget))
+        return pButton->fontMetrics().horizontalAdvance(AccessibleMenuText(pButton->text())) + units.X(10);
+    return pWidget->sizeHint().width();
+}
+
+}  // namespace
+
+QWidget* CTemplateDialog::CreateItem(int nIDD, const DlgItem& item, const CDialogUnits& units, QWidget* pPrevious)
+{
+    const QString strText = TranslatedText(kDialogContext, item.pszText, unsigned(nIDD));
     const QRect rc = units.Rect(item.x, item.y, item.cx, item.cy);
     QWidget* pWidget = nullptr;
     switch (item.eKind) {
@@ -237,6 +259,12 @@ QWidget* CTemplateDialog::CreateItem(const DlgItem& item, const CDialogUnits& un
     }
     }
     pWidget->setGeometry(rc);
+    // A translation may be longer than the Japanese text the template was
+    // laid out for: its control grows to the right, never shrinks. The
+    // Japanese texts keep the template's sizes exactly.
+    if (strText != QString::fromUtf8(item.pszText) && item.eKind != DLG_UPDOWN &&
+        !(item.eKind == DLG_LABEL && item.cy > 8))
+        pWidget->resize(qMax(rc.width(), textWidth(pWidget, units)), rc.height());
     return pWidget;
 }
 

@@ -69,7 +69,7 @@ protected:
     void FailOn(int nID, const QString& strMessage);
 
 private:
-    QWidget* CreateItem(const DlgItem& item, const CDialogUnits& units, QWidget* pPrevious);
+    QWidget* CreateItem(int nIDD, const DlgItem& item, const CDialogUnits& units, QWidget* pPrevious);
 
     QHash<int, QWidget*> m_items;
 };

@@ -11,6 +11,7 @@
 #include "app/recent_list.h"
 #include "app/settings_dlg.h"
 #include "app/tool_list_dlg.h"
+#include "app/ui_language.h"
 #include "document/vellumine_doc.h"
 #include "platform/file_paths.h"
 #include "platform/message_box.h"
@@ -186,9 +187,9 @@ void CVellumineApp::EndSession(int nSignal)
             unsaved << pEntry->m_strName;
     }
     if (!unsaved.isEmpty()) {
-        const QString strLine = QStringLiteral("vellmn: 終了の要求 (シグナル %1) を受けたため、保存していない画像の変更を破棄しました: %2\n")
+        const QString strLine = tr("vellmn: 終了の要求 (シグナル %1) を受けたため、保存していない画像の変更を破棄しました: %2\n")
                                     .arg(nSignal)
-                                    .arg(unsaved.join(QStringLiteral("、")));
+                                    .arg(unsaved.join(tr("、")));
         std::fputs(strLine.toLocal8Bit().constData(), stderr);
         std::fflush(stderr);
     }
@@ -522,7 +523,8 @@ void CVellumineApp::OnAppAbout()
 
 QString CVellumineApp::HelpPagePath()
 {
-    return QCoreApplication::applicationDirPath() + QLatin1String("/vellmn.htm");
+    return QCoreApplication::applicationDirPath() +
+           QLatin1String(InstalledUiLanguage() == EUiLanguage::English ? "/vellmn_en.htm" : "/vellmn.htm");
 }
 
 // Our own window, so the page opens without a desktop browser; a second

@@ -125,7 +125,7 @@ public:
     CVellumineDoc* GetDocument() const { return m_pDocument.get(); }
     QWidget* GetMainWnd() const { return m_pMainWnd.get(); }
 
-    // vellmn.htm in the executable's folder.
+    // vellmn.htm in the executable's folder; vellmn_en.htm in English.
     static QString HelpPagePath();
 
 protected:

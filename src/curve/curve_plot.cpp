@@ -190,7 +190,7 @@ int CCurvePlot::NearestKnown(int nQuality) const
 
 QString CCurvePlot::ReadOut(int nQuality) const
 {
-    QString strText = QStringLiteral("品質 %1: %2").arg(nQuality).arg(FormatSize(m_sizes.Get(nQuality)));
+    QString strText = tr("品質 %1: %2").arg(nQuality).arg(FormatSize(m_sizes.Get(nQuality)));
     const ImageScore& score = m_sizes.GetScore(nQuality);
     if (!score.IsEmpty())
         strText += QLatin1Char('\n') + FormatScore(score);
@@ -226,7 +226,7 @@ void CCurvePlot::paintEvent(QPaintEvent*)
         p.drawText(QRectF(x - 20, rc.bottom() + 2, 40, fm.height()), Qt::AlignCenter, QString::number(q));
     }
     p.drawText(QRectF(rc.left(), rc.bottom() + fm.height() + 2, rc.width(), fm.height()), Qt::AlignCenter,
-               QStringLiteral("品質"));
+               tr("品質"));
     if (m_bHasSsim) {
         p.setPen(kSsimColour);
         for (double d : {m_dSsimBottom, (m_dSsimBottom + 1) / 2, 1.0})

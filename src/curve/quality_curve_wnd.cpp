@@ -23,13 +23,13 @@ CQualityCurveWnd::CQualityCurveWnd(CVellumineDoc& doc, std::function<JpegParams(
       m_pProgress(new QProgressBar(this)),
       m_pCancelButton(new QPushButton(this)),
       m_pTargetEdit(new QLineEdit(this)),
-      m_pFindButton(new QPushButton(QStringLiteral("探す(&F)"), this)),
+      m_pFindButton(new QPushButton(tr("探す(&F)"), this)),
       m_pResult(new QLabel(this))
 {
     setObjectName(QStringLiteral("sizecurve"));
-    setWindowTitle(QStringLiteral("サイズと品質の曲線"));
+    setWindowTitle(tr("サイズと品質の曲線"));
     m_pProgress->setRange(0, kMaxSizeQuality);
-    m_pTargetEdit->setPlaceholderText(QStringLiteral("例: 300KB, 1.5MB, 250000"));
+    m_pTargetEdit->setPlaceholderText(tr("例: 300KB, 1.5MB, 250000"));
     m_pResult->setWordWrap(true);
     m_pResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -37,7 +37,7 @@ CQualityCurveWnd::CQualityCurveWnd(CVellumineDoc& doc, std::function<JpegParams(
     pProgressRow->addWidget(m_pProgress, 1);
     pProgressRow->addWidget(m_pCancelButton);
     auto* pTargetRow = new QHBoxLayout;
-    auto* pTargetLabel = new QLabel(QStringLiteral("目標サイズ(&T):"), this);
+    auto* pTargetLabel = new QLabel(tr("目標サイズ(&T):"), this);
     pTargetLabel->setBuddy(m_pTargetEdit);
     pTargetRow->addWidget(pTargetLabel);
     pTargetRow->addWidget(m_pTargetEdit, 1);
@@ -150,8 +150,8 @@ bool CQualityCurveWnd::Refresh()
         m_pEntry = pEntry;
         m_key = key;
     }
-    setWindowTitle(pEntry ? QStringLiteral("サイズと品質の曲線 - ") + pEntry->m_strName
-                          : QStringLiteral("サイズと品質の曲線"));
+    setWindowTitle(pEntry ? tr("サイズと品質の曲線 - ") + pEntry->m_strName
+                          : tr("サイズと品質の曲線"));
     m_pFindButton->setEnabled(pEntry != nullptr);
     m_pPlot->SetData(pEntry ? pEntry->m_sizes[key] : CQualitySizes(), params.quality, m_nTarget);
     ShowProgress();
@@ -164,11 +164,11 @@ void CQualityCurveWnd::ShowProgress()
     const int nKnown = pEntry ? m_pPlot->GetSizes().GetKnownCount() : 0;
     const bool bPending = pEntry && m_doc.GetSizing().GetPendingCount(pEntry, m_key) > 0;
     m_pProgress->setValue(nKnown);
-    m_pProgress->setFormat(nKnown == kMaxSizeQuality ? QStringLiteral("全 %m 点を計測しました")
-                           : bPending                ? QStringLiteral("%v / %m 点を計測中")
-                                                     : QStringLiteral("%v / %m 点 (中止)"));
-    m_pCancelButton->setText(bPending || nKnown == kMaxSizeQuality ? QStringLiteral("中止(&S)")
-                                                                    : QStringLiteral("続ける(&R)"));
+    m_pProgress->setFormat(nKnown == kMaxSizeQuality ? tr("全 %m 点を計測しました")
+                           : bPending                ? tr("%v / %m 点を計測中")
+                                                     : tr("%v / %m 点 (中止)"));
+    m_pCancelButton->setText(bPending || nKnown == kMaxSizeQuality ? tr("中止(&S)")
+                                                                    : tr("続ける(&R)"));
     m_pCancelButton->setEnabled(pEntry && nKnown < kMaxSizeQuality);
 }
 
@@ -199,7 +199,7 @@ void CQualityCurveWnd::OnFind()
     if (!pEntry)
         return;
     if (!ParseTargetSize(m_pTargetEdit->text(), nTarget)) {
-        m_pResult->setText(QStringLiteral("目標サイズを読み取れません。300KB、1.5MB、250000 のように入力してください。"));
+        m_pResult->setText(tr("目標サイズを読み取れません。300KB、1.5MB、250000 のように入力してください。"));
         m_pTargetEdit->setFocus();
         m_pTargetEdit->selectAll();
         return;
@@ -211,7 +211,7 @@ void CQualityCurveWnd::OnFind()
 void CQualityCurveWnd::Search(ImageEntry* pEntry)
 {
     m_bSearching = true;
-    m_pResult->setText(QStringLiteral("%1 以下になる品質を探しています...").arg(FormatSize(m_nTarget)));
+    m_pResult->setText(tr("%1 以下になる品質を探しています...").arg(FormatSize(m_nTarget)));
     m_pPlot->SetData(pEntry->m_sizes[m_key], m_currentParams().quality, m_nTarget);
     m_doc.GetSizing().StartSearch(pEntry, m_key, m_nTarget);  // may end at once
 }
@@ -223,12 +223,12 @@ void CQualityCurveWnd::OnSearchEnded(ImageEntry* pEntry, const SizeKey& key, int
     m_bSearching = false;
     const CQualitySizes& sizes = pEntry->m_sizes[key];
     if (nAnswer < 0) {
-        m_pResult->setText(QStringLiteral("この画像は圧縮できません。"));
+        m_pResult->setText(tr("この画像は圧縮できません。"));
     } else if (nAnswer == 0) {
-        m_pResult->setText(QStringLiteral("品質 1 でも %1 になり、目標の %2 を超えます。")
+        m_pResult->setText(tr("品質 1 でも %1 になり、目標の %2 を超えます。")
                                .arg(FormatSize(sizes.Get(1)), FormatSize(m_nTarget)));
     } else {
-        m_pResult->setText(QStringLiteral("目標 %1 以下で最も高い品質は %2 です: %3")
+        m_pResult->setText(tr("目標 %1 以下で最も高い品質は %2 です: %3")
                                .arg(FormatSize(m_nTarget))
                                .arg(nAnswer)
                                .arg(FormatSize(sizes.Get(nAnswer))));

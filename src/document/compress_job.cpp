@@ -225,8 +225,9 @@ bool CCompressJob::CompressAndDecode(CDib* pResult)
 }
 
 // The same parameters, markers and source as the whole: the pixels inside
-// each piece's margin are the ones the whole result will have. A piece that
-// fails is left out; the whole follows anyway.
+// each piece's margin are the ones the whole result will have (the entropy
+// coding changes no pixel, so the pieces keep the quicker standard tables).
+// A piece that fails is left out; the whole follows anyway.
 void CCompressJob::PostRegions()
 {
     if (m_regions.empty())
@@ -238,11 +239,11 @@ void CCompressJob::PostRegions()
     try {
         for (const QRect& rcWanted : m_regions) {
             CRegionPiece piece;
-            piece.rcCut = RegionCut(rcWanted, m_params, size);
-            piece.rcExact = RegionExactPart(piece.rcCut, m_params, size);
+            piece.rcCut = RegionCut(rcWanted, m_encoding.params, size);
+            piece.rcExact = RegionExactPart(piece.rcCut, m_encoding.params, size);
             piece.pImage = std::make_unique<CDib>();
             if (!piece.rcCut.isEmpty() &&
-                CompressRegion(*m_pSource, piece.rcCut, m_params, m_pMarkers.get(), *piece.pImage))
+                CompressRegion(*m_pSource, piece.rcCut, m_encoding.params, m_pMarkers.get(), *piece.pImage))
                 pEvent->m_pieces.push_back(std::move(piece));
         }
     } catch (const std::bad_alloc&) {

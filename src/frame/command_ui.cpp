@@ -56,12 +56,12 @@ void CCommandUI::createActions()
     }
 }
 
-QAction* CCommandUI::actionForItem(const MenuRow& row)
+QAction* CCommandUI::actionForItem(UINT nMenuId, const MenuRow& row)
 {
     QAction* pAction = GetAction(row.nID);
     if (!pAction || !row.pszText)
         return pAction;
-    const QString strText = QString::fromUtf8(row.pszText);
+    const QString strText = MenuRowText(nMenuId, row);
     if (strText == pAction->text())
         return pAction;
     QAction*& pOwn = m_itemActions[qMakePair(row.nID, strText)];
@@ -75,7 +75,7 @@ QAction* CCommandUI::actionForItem(const MenuRow& row)
     return pOwn;
 }
 
-size_t CCommandUI::fillMenu(QWidget* pMenu, std::span<const MenuRow> rows, size_t nIndex, int nLevel)
+size_t CCommandUI::fillMenu(QWidget* pMenu, UINT nMenuId, std::span<const MenuRow> rows, size_t nIndex, int nLevel)
 {
     auto* pPopupMenu = qobject_cast<QMenu*>(pMenu);
     while (nIndex < rows.size() && rows[nIndex].nLevel >= nLevel) {
@@ -86,17 +86,17 @@ size_t CCommandUI::fillMenu(QWidget* pMenu, std::span<const MenuRow> rows, size_
                 pPopupMenu->addSeparator();
             break;
         case MENU_ITEM:
-            if (QAction* pAction = actionForItem(row)) {
+            if (QAction* pAction = actionForItem(nMenuId, row)) {
                 if (row.bGrayed)
                     pAction->setEnabled(false);
                 pMenu->addAction(pAction);
             }
             break;
         case MENU_POPUP: {
-            const QString strTitle = QString::fromUtf8(row.pszText);
+            const QString strTitle = MenuRowText(nMenuId, row);
             QMenu* pPopup = pPopupMenu ? pPopupMenu->addMenu(strTitle) : static_cast<QMenuBar*>(pMenu)->addMenu(strTitle);
             m_router.WatchMenu(pPopup);
-            nIndex = fillMenu(pPopup, rows, nIndex, row.nLevel + 1);
+            nIndex = fillMenu(pPopup, nMenuId, rows, nIndex, row.nLevel + 1);
             break;
         }
         }
@@ -107,7 +107,7 @@ size_t CCommandUI::fillMenu(QWidget* pMenu, std::span<const MenuRow> rows, size_
 QMenuBar* CCommandUI::CreateMenuBar(QWidget* pParent)
 {
     auto* pBar = new QMenuBar(pParent);
-    fillMenu(pBar, LoadMenuResource(IDR_MENU_MAINFRAME), 0, 0);
+    fillMenu(pBar, IDR_MENU_MAINFRAME, LoadMenuResource(IDR_MENU_MAINFRAME), 0, 0);
     return pBar;
 }
 
@@ -120,7 +120,7 @@ QMenu* CCommandUI::CreateContextMenu(UINT nMenuId, const QString& strPopup, QWid
             continue;
         auto* pMenu = new QMenu(strPopup, pParent);
         m_router.WatchMenu(pMenu);
-        fillMenu(pMenu, rows, nIndex + 1, 1);
+        fillMenu(pMenu, nMenuId, rows, nIndex + 1, 1);
         return pMenu;
     }
     return nullptr;

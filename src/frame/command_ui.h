@@ -58,8 +58,8 @@ private:
     void createActions();
     // Fills pMenu (a menu bar or a menu) with the rows at nLevel from nIndex
     // on; returns the index of the first row that is not part of it.
-    size_t fillMenu(QWidget* pMenu, std::span<const MenuRow> rows, size_t nIndex, int nLevel);
-    QAction* actionForItem(const MenuRow& row);
+    size_t fillMenu(QWidget* pMenu, UINT nMenuId, std::span<const MenuRow> rows, size_t nIndex, int nLevel);
+    QAction* actionForItem(UINT nMenuId, const MenuRow& row);
     bool isAcceleratorWindow(const QWidget* pWindow) const;
 
     CCommandRouter& m_router;

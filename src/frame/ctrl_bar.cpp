@@ -103,10 +103,20 @@ void CCtrlBar::createControls()
     const CDialogUnits units(font);
     m_pDialog->setFixedSize(units.X(kDialogWidth), units.Y(kDialogHeight));
 
+    // A translated label longer than the Japanese one the template was laid
+    // out for widens, moving what follows it to the right; so does the bar.
+    int nShift = 0;
+    auto place = [&](EItem eItem) { return itemRect(units, kTemplate[eItem]).translated(nShift, 0); };
     auto makeLabel = [&](EItem eItem) {
-        auto* pLabel = new QLabel(QString::fromUtf8(kTemplate[eItem].pszText), m_pDialog);
+        const QString strText = tr(kTemplate[eItem].pszText);
+        auto* pLabel = new QLabel(strText, m_pDialog);
         pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        pLabel->setGeometry(itemRect(units, kTemplate[eItem]));
+        pLabel->setGeometry(place(eItem));
+        const int nGrow = pLabel->sizeHint().width() - pLabel->width();
+        if (strText != QString::fromUtf8(kTemplate[eItem].pszText) && nGrow > 0) {
+            pLabel->resize(pLabel->width() + nGrow, pLabel->height());
+            nShift += nGrow;
+        }
         return pLabel;
     };
     auto setPrompt = [](QWidget* pWidget, unsigned nStringId) {
@@ -120,7 +130,7 @@ void CCtrlBar::createControls()
 
     m_pQualityEdit = new QLineEdit(m_pDialog);
     m_pQualityEdit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_pQualityEdit->setGeometry(itemRect(units, kTemplate[ITEM_QUALITY_EDIT]));
+    m_pQualityEdit->setGeometry(place(ITEM_QUALITY_EDIT));
     setPrompt(m_pQualityEdit, IDC_QUALITY_EDIT);
 
     makeLabel(ITEM_LOW_LABEL);
@@ -128,11 +138,11 @@ void CCtrlBar::createControls()
     m_pScrollFrame = new QFrame(m_pDialog);
     // A 2-pixel sunken edge: it fits the 2-pixel margin around the scroll bar.
     m_pScrollFrame->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
-    m_pScrollFrame->setGeometry(itemRect(units, kTemplate[ITEM_SCROLL_FRAME]));
+    m_pScrollFrame->setGeometry(place(ITEM_SCROLL_FRAME));
     setPrompt(m_pScrollFrame, IDC_QUALITY_FRAME);
 
     m_pQualityScroll = new QScrollBar(Qt::Horizontal, m_pDialog);
-    m_pQualityScroll->setGeometry(itemRect(units, kTemplate[ITEM_QUALITY_SCROLL]));
+    m_pQualityScroll->setGeometry(place(ITEM_QUALITY_SCROLL));
     m_pQualityScroll->setFocusPolicy(Qt::NoFocus);
     // Its "scroll here" would move the thumb and leave the quality behind.
     m_pQualityScroll->setContextMenuPolicy(Qt::PreventContextMenu);
@@ -147,7 +157,7 @@ void CCtrlBar::createControls()
     m_pSamplingCombo = new QComboBox(m_pDialog);
     // Its size hint then follows the items it holds.
     m_pSamplingCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    const QRect rcCombo = itemRect(units, kTemplate[ITEM_SAMPLING_COMBO]);
+    const QRect rcCombo = place(ITEM_SAMPLING_COMBO);
     // The closed list takes the height its font needs, as a drop-down list does.
     m_pSamplingCombo->setGeometry(rcCombo.x(), rcCombo.y(), rcCombo.width(), m_pSamplingCombo->sizeHint().height());
     setPrompt(m_pSamplingCombo, IDC_SAMPLING_COMBO);
@@ -159,6 +169,7 @@ void CCtrlBar::createControls()
     // names it for a screen reader.
     pSampleLabel->setBuddy(m_pSamplingCombo);
     pSampleLabel->setAccessibleName(AccessibleName(ACC_SAMPLING_COMBO));
+    m_pDialog->setFixedWidth(m_pDialog->width() + nShift);
     addWidget(m_pDialog);
 
     connect(m_pQualityScroll, &QAbstractSlider::actionTriggered, this, &CCtrlBar::OnSliderAction);

@@ -102,6 +102,7 @@ QRect fitOnScreen(const QRect& rcStored, const QMargins& frame)
 }
 
 const int kScorePane = 5;
+const int kDiffPane = 6;
 
 // A screen reader says the pane's name, so the name carries the score.
 void showScore(CStatusBar& status, const ImageScore& score)
@@ -390,7 +391,7 @@ void CMainFrame::CreateStatusBar()
     int nDiffText = 0;
     for (const DiffView view : {DiffView::Times16, DiffView::FalseColour, DiffView::HeatMap})
         nDiffText = std::max(nDiffText, QFontMetrics(pStatus->font()).horizontalAdvance(DiffViewLabel(view)));
-    pStatus->SetPaneWidth(6, nDiffText + 2 * m_pDiffPane->frameWidth() + 2 * m_pDiffPane->indent() + 2);
+    pStatus->SetPaneWidth(kDiffPane, nDiffText + 2 * m_pDiffPane->frameWidth() + 2 * m_pDiffPane->indent() + 2);
     m_pDiffPane->setVisible(false);
     setStatusBar(pStatus);
     SetStatusLayout(false);
@@ -420,7 +421,8 @@ void CMainFrame::OnDiffModeChanged()
     InvalidateCompressedViews();
     if (!m_pDiffPane)
         return;
-    m_pDiffPane->setText(DiffViewLabel(m_diffMode.GetView()));
+    // Through the bar, which shows a pane's own text again whenever it shares the room.
+    m_pStatus->SetPaneText(kDiffPane, DiffViewLabel(m_diffMode.GetView()));
     m_pDiffPane->setVisible(!m_pDiffPane->text().isEmpty() && m_nOpenMenus == 0);
 }
 

@@ -1,5 +1,8 @@
 #include "frame/status_bar.h"
 
+#include <QEvent>
+#include <QTimer>
+
 #include <algorithm>
 
 // A pane that asks for its allotted width and accepts less while the layout
@@ -50,6 +53,7 @@ QLabel* CStatusBar::AddPane(const QString& strText)
 {
     auto* pPane = new CPane(strText, this);
     pPane->SetTexts(strText, QString());
+    pPane->installEventFilter(this);
     if (m_panes.empty()) {
         // Its text never widens the window; it is cut instead.
         pPane->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -111,6 +115,15 @@ void CStatusBar::resizeEvent(QResizeEvent* pEvent)
     // The layout has placed the panes for the new size by now.
     QStatusBar::resizeEvent(pEvent);
     ShareRoom();
+}
+
+// A pane shown or hidden changes the room without resizing the bar: share it
+// again once the layout has placed the panes.
+bool CStatusBar::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::ShowToParent || pEvent->type() == QEvent::HideToParent)
+        QTimer::singleShot(0, this, &CStatusBar::ShareRoom);
+    return QStatusBar::eventFilter(pWatched, pEvent);
 }
 
 void CStatusBar::ShareRoom()

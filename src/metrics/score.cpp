@@ -2,15 +2,16 @@
 
 #include "resources/string_table.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 QString LossRangeWord(double dButteraugli)
 {
     if (dButteraugli < kNoLossLimit)
-        return QStringLiteral("劣化なし");
+        return QCoreApplication::translate("Score", "劣化なし");
     if (dButteraugli < kSlightLossLimit)
-        return QStringLiteral("軽微");
-    return QStringLiteral("目立つ");
+        return QCoreApplication::translate("Score", "軽微");
+    return QCoreApplication::translate("Score", "目立つ");
 }
 
 QString FormatScore(const ImageScore& score)

@@ -1,5 +1,7 @@
 #include "resources/accessible_table.h"
 
+#include "resources/translation.h"
+
 namespace {
 
 struct AccessibleText {
@@ -46,11 +48,11 @@ const AccessibleText* entryOf(EAccessibleItem eItem)
 QString AccessibleName(EAccessibleItem eItem)
 {
     const AccessibleText* pText = entryOf(eItem);
-    return pText ? QString::fromUtf8(pText->pszName) : QString();
+    return pText ? TranslatedText(kAccessibleContext, pText->pszName, eItem) : QString();
 }
 
 QString AccessibleDescription(EAccessibleItem eItem)
 {
     const AccessibleText* pText = entryOf(eItem);
-    return pText ? QString::fromUtf8(pText->pszDescription) : QString();
+    return pText ? TranslatedText(kAccessibleContext, pText->pszDescription, eItem) : QString();
 }

@@ -2,6 +2,7 @@
 
 #include "resources/command_ids.h"
 #include "resources/string_table.h"
+#include "resources/translation.h"
 
 #include <QHash>
 
@@ -123,7 +124,7 @@ QString CommandMenuText(UINT nID)
     const CommandDef* pDef = findCommand(nID);
     if (!pDef || nID != pDef->nFirst || !pDef->pszMenuText)
         return QString();
-    return QString::fromUtf8(pDef->pszMenuText);
+    return TranslatedText(kCommandContext, pDef->pszMenuText, nID);
 }
 
 CmdMark CommandMark(UINT nID)

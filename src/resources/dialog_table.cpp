@@ -90,3 +90,8 @@ const DlgTemplate* LoadDialogTemplate(int nId)
     }
     return nullptr;
 }
+
+std::span<const DlgTemplate> DialogTemplates()
+{
+    return kTemplates;
+}

@@ -48,3 +48,5 @@ struct DlgTemplate {
 
 // Template nId; null when there is none.
 const DlgTemplate* LoadDialogTemplate(int nId);
+// Every template.
+std::span<const DlgTemplate> DialogTemplates();

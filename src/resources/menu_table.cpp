@@ -1,6 +1,7 @@
 #include "resources/menu_table.h"
 
 #include "resources/command_ids.h"
+#include "resources/translation.h"
 
 namespace {
 
@@ -171,4 +172,9 @@ std::span<const MenuRow> LoadMenuResource(UINT nId)
     default:
         return {};
     }
+}
+
+QString MenuRowText(UINT nMenuId, const MenuRow& row)
+{
+    return TranslatedText(kMenuContext, row.pszText, nMenuId);
 }

@@ -4,6 +4,8 @@
 // command's menu text unless it has a text of its own.
 #include "platform/win_types.h"
 
+#include <QString>
+
 #include <span>
 
 enum : UINT {
@@ -27,3 +29,5 @@ struct MenuRow {
 
 // The rows of menu nId; empty when there is no such menu.
 std::span<const MenuRow> LoadMenuResource(UINT nId);
+// A row's own text of menu nMenuId in the installed language; empty for none.
+QString MenuRowText(UINT nMenuId, const MenuRow& row);

@@ -1,6 +1,7 @@
 #include "resources/string_table.h"
 
 #include "resources/command_ids.h"
+#include "resources/translation.h"
 
 #include <QHash>
 
@@ -129,6 +130,11 @@ const StringEntry kStrings[] = {
     {IDS_FILE_TYPE_DRIVE, "ドライブ"},
     {IDS_FILE_TYPE_SHORTCUT, "ショートカット"},
     {IDS_FILE_TYPE_UNKNOWN, "不明"},
+    {IDS_UI_LANGUAGE, "表示言語(&L):"},
+    {IDS_UI_LANGUAGE_SYSTEM, "システムの設定に合わせる"},
+    {IDS_UI_LANGUAGE_JAPANESE, "日本語"},
+    {IDS_UI_LANGUAGE_ENGLISH, "English"},
+    {IDS_UI_LANGUAGE_NOTE, "表示言語は次の起動から変わります。"},
     // Commands: the status-bar prompt, then after "\n" the tool tip.
     {ID_FILE_OPEN, "既存のファイルを開く\n開く (Ctrl+O)"},
     {ID_FILE_CLOSE, "作業中のファイルを閉じる\n閉じる"},
@@ -211,18 +217,39 @@ const StringRange kStringRanges[] = {
     {ID_TOOL_FIRST, ID_TOOL_LAST, "外部ツールの起動"},
 };
 
+struct StringSource {
+    const char* pszText;
+    unsigned nKey;  // the catalogue's id: the number, or a range's first
+};
+
+const QHash<unsigned, StringSource>& stringIndex()
+{
+    static const QHash<unsigned, StringSource> index = [] {
+        QHash<unsigned, StringSource> h;
+        for (const auto& entry : kStrings)
+            h.insert(entry.nId, {entry.pszText, entry.nId});
+        for (const auto& range : kStringRanges)
+            for (unsigned n = range.nFirst; n <= range.nLast; ++n)
+                h.insert(n, {range.pszText, range.nFirst});
+        return h;
+    }();
+    return index;
+}
+
 }  // namespace
 
 QString LoadStringId(unsigned nId)
 {
-    static const QHash<unsigned, QString> table = [] {
-        QHash<unsigned, QString> h;
-        for (const auto& entry : kStrings)
-            h.insert(entry.nId, QString::fromUtf8(entry.pszText));
-        for (const auto& range : kStringRanges)
-            for (unsigned n = range.nFirst; n <= range.nLast; ++n)
-                h.insert(n, QString::fromUtf8(range.pszText));
-        return h;
-    }();
-    return table.value(nId);
+    const auto it = stringIndex().constFind(nId);
+    return it == stringIndex().constEnd() ? QString() : TranslatedText(kStringContext, it->pszText, it->nKey);
+}
+
+std::vector<unsigned> StringIds()
+{
+    std::vector<unsigned> ids;
+    for (const auto& entry : kStrings)
+        ids.push_back(entry.nId);
+    for (const auto& range : kStringRanges)
+        ids.push_back(range.nFirst);
+    return ids;
 }

@@ -2,6 +2,8 @@
 // The string table: every text the user sees, keyed by its number.
 #include <QString>
 
+#include <vector>
+
 enum : unsigned {
     IDR_MAINFRAME = 128,  // the document template; its first line is the window title
     IDS_SOURCE_SIZE = 129,
@@ -117,7 +119,15 @@ enum : unsigned {
     IDC_OUTPUT_ASPECT_LINK = 34197,
     IDS_SCORE_BA_PENDING = 34240,     // the score pane while the distance is computed
     IDS_OPENING_FILES = 34241,        // %1 of %2 command-line files being opened
+    // The photo settings' language of the windows.
+    IDS_UI_LANGUAGE = 34250,
+    IDS_UI_LANGUAGE_SYSTEM = 34251,
+    IDS_UI_LANGUAGE_JAPANESE = 34252,
+    IDS_UI_LANGUAGE_ENGLISH = 34253,
+    IDS_UI_LANGUAGE_NOTE = 34254,
 };
 
-// The text of string nId; empty when there is none.
+// The text of string nId in the installed language; empty when there is none.
 QString LoadStringId(unsigned nId);
+// Every string's id; of a range that shares one text, its first.
+std::vector<unsigned> StringIds();

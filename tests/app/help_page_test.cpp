@@ -1,5 +1,7 @@
-// The help page as the program opens it: beside the executable, readable, and
-// naming every menu item, toolbar button and key the program offers.
+// The help pages as the program opens them, in Japanese and in English: beside
+// the executable, readable, and naming every menu item, toolbar button and key
+// the program offers in that language.
+#include "app/english_ui.h"
 #include "app/vellumine_app.h"
 #include "resources/accel_table.h"
 #include "resources/command_table.h"
@@ -108,10 +110,21 @@ HelpPage readHelpPage(const QString& strPath)
     return page;
 }
 
+// The page of the installed language.
 const HelpPage& helpPage()
 {
-    static const HelpPage page = readHelpPage(CVellumineApp::HelpPagePath());
-    return page;
+    static QHash<QString, HelpPage> pages;
+    const QString strPath = CVellumineApp::HelpPagePath();
+    if (!pages.contains(strPath))
+        pages.insert(strPath, readHelpPage(strPath));
+    return pages[strPath];
+}
+
+constexpr EUiLanguage kLanguages[] = {EUiLanguage::Japanese, EUiLanguage::English};
+
+const char* languageName(EUiLanguage eLanguage)
+{
+    return eLanguage == EUiLanguage::English ? "English" : "Japanese";
 }
 
 // A menu text as the menu shows it: the label with its mnemonic marker gone
@@ -149,7 +162,7 @@ ShownMenus shownMenus()
                        UINT(IDR_MENU_FILE_TAB)}) {
         bool bHidden = false;
         for (const MenuRow& row : LoadMenuResource(nMenu)) {
-            const QString strText = row.pszText ? QString::fromUtf8(row.pszText) : CommandMenuText(row.nID);
+            const QString strText = row.pszText ? MenuRowText(nMenu, row) : CommandMenuText(row.nID);
             if (row.nLevel == 0 && row.type == MENU_POPUP) {
                 bHidden = strText == QLatin1String("dummy");
                 if (nMenu == IDR_MENU_MAINFRAME)
@@ -168,34 +181,53 @@ ShownMenus shownMenus()
 
 }  // namespace
 
-TEST(HelpPage, LiesBesideTheProgramAsJapaneseUtf8Html)
+TEST(HelpPage, LiesBesideTheProgramAsUtf8HtmlInItsLanguage)
 {
-    EXPECT_TRUE(CVellumineApp::HelpPagePath().endsWith(QLatin1String("/vellmn.htm")));
-    ASSERT_TRUE(QFile::exists(CVellumineApp::HelpPagePath())) << CVellumineApp::HelpPagePath().toStdString();
-    const HelpPage& page = helpPage();
-    ASSERT_TRUE(page.strError.isEmpty()) << page.strError.toStdString();
-    EXPECT_EQ(page.strLang, QLatin1String("ja"));
-    EXPECT_EQ(page.strCharset.toLower(), QLatin1String("utf-8"));
-    EXPECT_TRUE(page.strText.contains(QStringLiteral("保存画質")));  // decoded, not mojibake
+    struct Case {
+        EUiLanguage eLanguage;
+        const char* pszFile;
+        const char* pszLang;
+        const char* pszWord;  // decoded, not mojibake
+    };
+    const Case cases[] = {{EUiLanguage::Japanese, "/vellmn.htm", "ja", "保存画質"},
+                          {EUiLanguage::English, "/vellmn_en.htm", "en", "chroma subsampling"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pszFile);
+        const CUiLanguageGuard language(c.eLanguage);
+        EXPECT_TRUE(CVellumineApp::HelpPagePath().endsWith(QLatin1String(c.pszFile)));
+        ASSERT_TRUE(QFile::exists(CVellumineApp::HelpPagePath())) << CVellumineApp::HelpPagePath().toStdString();
+        const HelpPage& page = helpPage();
+        ASSERT_TRUE(page.strError.isEmpty()) << page.strError.toStdString();
+        EXPECT_EQ(page.strLang, QLatin1String(c.pszLang));
+        EXPECT_EQ(page.strCharset.toLower(), QLatin1String("utf-8"));
+        EXPECT_TRUE(page.strText.contains(QString::fromUtf8(c.pszWord)));
+    }
+    // The English page has no Japanese left in it.
+    const CUiLanguageGuard english(EUiLanguage::English);
+    EXPECT_FALSE(HasJapanese(helpPage().strText));
 }
 
 // Each item must sit in a table row of the page, together with its key when
 // the menu shows one; the menu bar's and submenus' titles must appear.
 TEST(HelpPage, DescribesEveryMenuItemWithItsKey)
 {
-    const HelpPage& page = helpPage();
-    ASSERT_TRUE(page.strError.isEmpty()) << page.strError.toStdString();
-    const ShownMenus menus = shownMenus();
-    ASSERT_FALSE(menus.items.isEmpty());
+    for (const EUiLanguage eLanguage : kLanguages) {
+        SCOPED_TRACE(languageName(eLanguage));
+        const CUiLanguageGuard language(eLanguage);
+        const HelpPage& page = helpPage();
+        ASSERT_TRUE(page.strError.isEmpty()) << page.strError.toStdString();
+        const ShownMenus menus = shownMenus();
+        ASSERT_FALSE(menus.items.isEmpty());
 
-    QStringList missing;
-    for (const auto& [nID, shown] : menus.items)
-        if (!page.RowHas(shown.strLabel, shown.strKey))
-            missing << QStringLiteral("%1 %2 [%3]").arg(nID).arg(shown.strLabel, shown.strKey);
-    for (const QString& strTitle : menus.titles)
-        if (!page.strText.contains(strTitle))
-            missing << strTitle;
-    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1String("\n")).toStdString();
+        QStringList missing;
+        for (const auto& [nID, shown] : menus.items)
+            if (!page.RowHas(shown.strLabel, shown.strKey))
+                missing << QStringLiteral("%1 %2 [%3]").arg(nID).arg(shown.strLabel, shown.strKey);
+        for (const QString& strTitle : menus.titles)
+            if (!page.strText.contains(strTitle))
+                missing << strTitle;
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1String("\n")).toStdString();
+    }
 }
 
 // Keys are written as Qt's portable text ("Ctrl+Shift+Tab", "Shift+Ins"),
@@ -205,52 +237,60 @@ TEST(HelpPage, DescribesEveryMenuItemWithItsKey)
 // naming menu items may show only keys that send one of them.
 TEST(HelpPage, DescribesEveryKeyWithItsCommand)
 {
-    const HelpPage& page = helpPage();
-    ASSERT_TRUE(page.strError.isEmpty()) << page.strError.toStdString();
-    QHash<UINT, QString> labels;
-    for (const auto& [nID, shown] : shownMenus().items)
-        labels.insert(nID, shown.strLabel);
-    const auto accels = LoadAcceleratorTable(IDR_ACCEL_MAINFRAME);
-    ASSERT_FALSE(accels.empty());
+    for (const EUiLanguage eLanguage : kLanguages) {
+        SCOPED_TRACE(languageName(eLanguage));
+        const CUiLanguageGuard language(eLanguage);
+        const HelpPage& page = helpPage();
+        ASSERT_TRUE(page.strError.isEmpty()) << page.strError.toStdString();
+        QHash<UINT, QString> labels;
+        for (const auto& [nID, shown] : shownMenus().items)
+            labels.insert(nID, shown.strLabel);
+        const auto accels = LoadAcceleratorTable(IDR_ACCEL_MAINFRAME);
+        ASSERT_FALSE(accels.empty());
 
-    QStringList missing;
-    QMultiHash<QString, UINT> keyCommands;
-    for (const AccelEntry& entry : accels) {
-        const QString strKey =
-            QKeySequence(QKeyCombination(entry.modifiers, Qt::Key(entry.nKey))).toString(QKeySequence::PortableText);
-        keyCommands.insert(strKey, entry.nCmd);
-        const bool bFound = labels.contains(entry.nCmd) ? page.RowHas(labels.value(entry.nCmd), strKey)
-                                                        : page.keys.contains(strKey);
-        if (!bFound)
-            missing << QStringLiteral("%1 -> %2 %3").arg(strKey).arg(entry.nCmd).arg(labels.value(entry.nCmd));
-    }
-    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1String("\n")).toStdString();
-
-    QStringList wrong;
-    for (const PageRow& row : page.rows) {
-        QList<UINT> named;
-        for (auto it = labels.cbegin(); it != labels.cend(); ++it)
-            if (row.strText.contains(it.value()))
-                named << it.key();
-        if (named.isEmpty())
-            continue;
-        for (const QString& strKey : row.keys) {
-            const QList<UINT> sent = keyCommands.values(strKey);
-            if (std::none_of(sent.cbegin(), sent.cend(), [&](UINT nCmd) { return named.contains(nCmd); }))
-                wrong << strKey + QStringLiteral(" in: ") + row.strText;
+        QStringList missing;
+        QMultiHash<QString, UINT> keyCommands;
+        for (const AccelEntry& entry : accels) {
+            const QString strKey =
+                QKeySequence(QKeyCombination(entry.modifiers, Qt::Key(entry.nKey))).toString(QKeySequence::PortableText);
+            keyCommands.insert(strKey, entry.nCmd);
+            const bool bFound = labels.contains(entry.nCmd) ? page.RowHas(labels.value(entry.nCmd), strKey)
+                                                            : page.keys.contains(strKey);
+            if (!bFound)
+                missing << QStringLiteral("%1 -> %2 %3").arg(strKey).arg(entry.nCmd).arg(labels.value(entry.nCmd));
         }
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1String("\n")).toStdString();
+
+        QStringList wrong;
+        for (const PageRow& row : page.rows) {
+            QList<UINT> named;
+            for (auto it = labels.cbegin(); it != labels.cend(); ++it)
+                if (row.strText.contains(it.value()))
+                    named << it.key();
+            if (named.isEmpty())
+                continue;
+            for (const QString& strKey : row.keys) {
+                const QList<UINT> sent = keyCommands.values(strKey);
+                if (std::none_of(sent.cbegin(), sent.cend(), [&](UINT nCmd) { return named.contains(nCmd); }))
+                    wrong << strKey + QStringLiteral(" in: ") + row.strText;
+            }
+        }
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1String("\n")).toStdString();
     }
-    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1String("\n")).toStdString();
 }
 
 // Buttons are known by their tool tips; each names one row of the toolbar table.
 TEST(HelpPage, DescribesEveryToolbarButton)
 {
-    const HelpPage& page = helpPage();
-    ASSERT_TRUE(page.strError.isEmpty()) << page.strError.toStdString();
-    QStringList missing;
-    for (UINT nID : LoadToolBarResource(IDR_TOOLBAR_MAINFRAME))
-        if (nID != ID_SEPARATOR && !page.RowHas(CommandToolTip(nID)))
-            missing << CommandToolTip(nID);
-    EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1String("\n")).toStdString();
+    for (const EUiLanguage eLanguage : kLanguages) {
+        SCOPED_TRACE(languageName(eLanguage));
+        const CUiLanguageGuard language(eLanguage);
+        const HelpPage& page = helpPage();
+        ASSERT_TRUE(page.strError.isEmpty()) << page.strError.toStdString();
+        QStringList missing;
+        for (UINT nID : LoadToolBarResource(IDR_TOOLBAR_MAINFRAME))
+            if (nID != ID_SEPARATOR && !page.RowHas(CommandToolTip(nID)))
+                missing << CommandToolTip(nID);
+        EXPECT_TRUE(missing.isEmpty()) << missing.join(QLatin1String("\n")).toStdString();
+    }
 }

@@ -1,4 +1,5 @@
 #include "app/photo_settings_dlg.h"
+#include "app/ui_language.h"
 
 #include "app/app_fakes.h"
 #include "app/ini_files.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -91,19 +93,24 @@ TEST_F(PhotoSettingsCommandTest, OkWritesOurKeysOnlyAndTheDocumentTakesThem)
     RunPhotoSettings([](CPhotoSettingsDlg* pDlg) {
         EXPECT_TRUE(pDlg->GetAutoRotateCheck()->isChecked());
         EXPECT_TRUE(pDlg->GetPolicyRadio(MetadataPolicy::StripGps)->isChecked());
+        EXPECT_EQ(pDlg->GetLanguageCombo()->currentIndex(), UI_LANGUAGE_SYSTEM);
         pDlg->GetAutoRotateCheck()->click();
         pDlg->GetPolicyRadio(MetadataPolicy::StripAll)->click();
+        pDlg->GetLanguageCombo()->setCurrentIndex(UI_LANGUAGE_ENGLISH);
         pDlg->GetOkButton()->click();
     });
     EXPECT_EQ(m_app.Doc()->GetPhotoOptions(), (PhotoOptions{false, MetadataPolicy::StripAll}));
     EXPECT_EQ(ReadFileBytes(m_strIni),
               "; mine\r\n[Settings]\r\nQuality=70\r\nStripGps=1\r\nAutoRotate=0\r\nStripMetadata=1\r\n"
-              "[Tool]\r\nItems=0\r\n");
+              "UiLanguage=2\r\n[Tool]\r\nItems=0\r\n");
+    // The windows keep their language until the next start.
+    EXPECT_EQ(InstalledUiLanguage(), EUiLanguage::Japanese);
 
     // Back to keeping everything, from the state just stored.
     RunPhotoSettings([](CPhotoSettingsDlg* pDlg) {
         EXPECT_FALSE(pDlg->GetAutoRotateCheck()->isChecked());
         EXPECT_EQ(checkedPolicies(*pDlg), std::vector<MetadataPolicy>{MetadataPolicy::StripAll});
+        EXPECT_EQ(pDlg->GetLanguageCombo()->currentIndex(), UI_LANGUAGE_ENGLISH);
         pDlg->GetPolicyRadio(MetadataPolicy::KeepAll)->click();
         pDlg->GetOkButton()->click();
     });
@@ -113,6 +120,7 @@ TEST_F(PhotoSettingsCommandTest, OkWritesOurKeysOnlyAndTheDocumentTakesThem)
     stored.Load(profile);
     EXPECT_EQ(stored.ToPhotoOptions(), (PhotoOptions{false, MetadataPolicy::KeepAll}));
     EXPECT_EQ(stored.m_bStripGps, 0);
+    EXPECT_EQ(stored.m_nUiLanguage, UI_LANGUAGE_ENGLISH);
 }
 
 TEST_F(PhotoSettingsCommandTest, CancelAfterChangingEverythingChangesNothing)

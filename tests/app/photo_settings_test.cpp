@@ -74,6 +74,7 @@ TEST(PhotoSettings, SaveWritesOnlyOurKeysBesideTheOthersAndLoadsBack)
               "StripGps=0\n"
               "AutoRotate=0\n"
               "StripMetadata=1\n"
+              "UiLanguage=0\n"
               "\n"
               "[Tool]\n"
               "Items=0\n");
@@ -81,6 +82,23 @@ TEST(PhotoSettings, SaveWritesOnlyOurKeysBesideTheOthersAndLoadsBack)
     CPhotoSettings loaded;
     loaded.Load(profile);
     EXPECT_EQ(flagsOf(loaded), (Flags{0, 1, 0}));
+}
+
+// The language setting: a value we do not know follows the system.
+TEST(PhotoSettings, LanguageLoadsItsThreeValuesAndTakesAnyOtherAsTheSystems)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"", 0}, {"UiLanguage=1\n", 1}, {"UiLanguage=2\n", 2}, {"UiLanguage=3\n", 0}, {"UiLanguage=-1\n", 0},
+        {"UiLanguage=en\n", 0},
+    };
+    for (const auto& [pszKey, nExpected] : cases) {
+        const QString strPath = MakeTempDir() + "/vellmn.ini";
+        ASSERT_TRUE(WriteFileBytes(strPath, QByteArray("[Settings]\n") + pszKey));
+        CProfileSection profile("Settings", strPath);
+        CPhotoSettings loaded;
+        loaded.Load(profile);
+        EXPECT_EQ(loaded.m_nUiLanguage, nExpected) << pszKey;
+    }
 }
 
 // What the dialog's three choices store, from each state the file may hold.

@@ -1,6 +1,7 @@
-// One language per window: under any system locale the program's numbers,
-// dates and Qt's own texts are Japanese, and every file dialog it opens is
-// Qt's own, showing sizes and dates in that language too.
+// One language per window: the language comes from the setting or the
+// locale; whatever the rest of the system's locale says, the program's
+// numbers, dates and Qt's own texts follow it, and every file dialog it opens
+// is Qt's own, showing sizes and dates in that language too.
 #include "app/file_dialog_delegate.h"
 #include "app/folder_browser.h"
 #include "app/open_dialog.h"
@@ -8,6 +9,7 @@
 #include "app/ui_language.h"
 
 #include "app/app_fakes.h"
+#include "app/english_ui.h"
 #include "app/ini_files.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,8 @@
 #include <QTreeView>
 
 #include <functional>
+#include <map>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,23 +36,63 @@ namespace {
 
 constexpr int kWait = 10000;  // ms; only ever a limit for what must happen
 
-// InstallJapaneseUi for one test: the locale and Qt's translation go back after it.
-class CJapaneseUi {
-public:
-    CJapaneseUi() { InstallJapaneseUi(*QCoreApplication::instance()); }
-    ~CJapaneseUi()
-    {
-        QLocale::setDefault(m_oldLocale);
-        qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator*>(Qt::FindDirectChildrenOnly));
+TEST(UiLanguage, SettingWinsThenTheLocaleAsGettextReadsItAndJapaneseForTheRest)
+{
+    using Env = std::map<std::string, std::string>;
+    constexpr EUiLanguage ja = EUiLanguage::Japanese;
+    constexpr EUiLanguage en = EUiLanguage::English;
+    struct Case {
+        const char* pszName;
+        int nSetting;
+        Env env;
+        EUiLanguage eExpected;
+    };
+    const Case cases[] = {
+        {"nothing set", UI_LANGUAGE_SYSTEM, {}, ja},
+        {"C", UI_LANGUAGE_SYSTEM, {{"LANG", "C"}}, ja},
+        {"C.UTF-8 with LANGUAGE", UI_LANGUAGE_SYSTEM, {{"LANG", "C.UTF-8"}, {"LANGUAGE", "en"}}, ja},
+        {"Japanese", UI_LANGUAGE_SYSTEM, {{"LANG", "ja_JP.UTF-8"}}, ja},
+        {"English", UI_LANGUAGE_SYSTEM, {{"LANG", "en_US.UTF-8"}}, en},
+        {"British English", UI_LANGUAGE_SYSTEM, {{"LANG", "en_GB"}}, en},
+        {"a language we lack", UI_LANGUAGE_SYSTEM, {{"LANG", "de_DE.UTF-8"}}, ja},
+        {"not English, just starting with e", UI_LANGUAGE_SYSTEM, {{"LANG", "eo.UTF-8"}}, ja},
+        {"LC_MESSAGES over LANG", UI_LANGUAGE_SYSTEM, {{"LANG", "ja_JP.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}}, en},
+        {"LC_ALL over LC_MESSAGES", UI_LANGUAGE_SYSTEM, {{"LC_ALL", "ja_JP.UTF-8"}, {"LC_MESSAGES", "en_US.UTF-8"}}, ja},
+        {"LANGUAGE over the locale", UI_LANGUAGE_SYSTEM, {{"LANG", "en_US.UTF-8"}, {"LANGUAGE", "ja"}}, ja},
+        {"LANGUAGE skips what we lack", UI_LANGUAGE_SYSTEM, {{"LANG", "de_DE.UTF-8"}, {"LANGUAGE", "de:en_GB:ja"}}, en},
+        {"forced Japanese", UI_LANGUAGE_JAPANESE, {{"LANG", "en_US.UTF-8"}}, ja},
+        {"forced English", UI_LANGUAGE_ENGLISH, {{"LANG", "C"}}, en},
+    };
+    for (const Case& c : cases) {
+        const auto getEnv = [&](const char* pszName) {
+            const auto it = c.env.find(pszName);
+            return it == c.env.end() ? QByteArray() : QByteArray(it->second.c_str());
+        };
+        EXPECT_EQ(ChooseUiLanguage(c.nSetting, getEnv), c.eExpected) << c.pszName;
     }
+}
 
-private:
-    QLocale m_oldLocale;
-};
+// The photo settings' choice is read at the next start, from the INI file.
+TEST_F(AppTest, LanguageSettingIsReadFromTheIniFile)
+{
+    ASSERT_TRUE(WriteFileBytes(m_strIni, "[Settings]\r\nUiLanguage=2\r\n"));
+    EXPECT_EQ(ChooseUiLanguage(), EUiLanguage::English);
+    ASSERT_TRUE(WriteFileBytes(m_strIni, "[Settings]\r\nUiLanguage=1\r\n"));
+    EXPECT_EQ(ChooseUiLanguage(), EUiLanguage::Japanese);
+}
+
+TEST(UiLanguage, EnglishHasQtsOwnTextsAndAnEnglishLocale)
+{
+    CUiLanguageGuard english(EUiLanguage::English);
+    EXPECT_EQ(InstalledUiLanguage(), EUiLanguage::English);
+    EXPECT_EQ(QLocale().language(), QLocale::English);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
+    EXPECT_TRUE(CVellumineApp::HelpPagePath().endsWith("/vellmn_en.htm"));
+}
 
 TEST(UiLanguage, IsJapaneseWhateverTheSystemsLocale)
 {
-    CJapaneseUi japanese;
+    CUiLanguageGuard japanese(EUiLanguage::Japanese);
     const QLocale locale;
     EXPECT_EQ(locale.language(), QLocale::Japanese);
     EXPECT_EQ(locale.territory(), QLocale::Japan);
@@ -77,7 +121,7 @@ QModelIndex rowNamed(const QTreeView& tree, const QString& strName, int nColumn)
 
 TEST_F(AppTest, EveryFileDialogIsQtsOwnWithJapaneseSizesAndDates)
 {
-    CJapaneseUi japanese;
+    CUiLanguageGuard japanese(EUiLanguage::Japanese);
     const QDateTime modified(QDate(2026, 8, 14), QTime(15, 30));
     ASSERT_TRUE(QDir(m_strDir).mkdir("sub"));
     ASSERT_TRUE(WriteFileBytes(m_strDir + "/a.jpg", QByteArray(700, 'x')));

@@ -1,6 +1,7 @@
 // The manager through its one export, loaded from the built TWAIN_32.so and
 // driven as the program drives it, against SANE's "test" backend configured
 // from a folder of the test's own.
+#include "app/english_ui.h"
 #include "image/dib.h"
 #include "platform/global_memory.h"
 #include "sources/twain.h"
@@ -719,6 +720,33 @@ TEST_F(DsmTest, AResolutionOutsideTheDevicesRangeStartsNear300)
         EXPECT_EQ(ScanDialog()->findChild<QSpinBox*>("resolutionSpin")->value(), c.nExpected);
         CloseSource();
     }
+}
+
+// The scanner manager's dialogs speak the program's language: under the
+// English catalogue nothing Japanese is left, the values SANE names included.
+TEST_F(DsmTest, DialogsFollowTheEnglishCatalogue)
+{
+    const CUiLanguageGuard english(EUiLanguage::English);
+    QStringList japanese;
+    QTimer::singleShot(0, [&] {
+        auto* pDialog = findWindow<QDialog>("vlmSelectDialog");
+        ASSERT_NE(pDialog, nullptr);
+        japanese << JapaneseTexts(pDialog);
+        pDialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    ASSERT_EQ(OpenDsm(), TWRC_SUCCESS);
+    TW_IDENTITY chosen{};
+    call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_USERSELECT, &chosen);
+    ASSERT_EQ(CloseDsm(), TWRC_SUCCESS);
+
+    OpenSource();
+    ASSERT_EQ(Enable(true), TWRC_SUCCESS);
+    QDialog* pDialog = ScanDialog();
+    ASSERT_NE(pDialog, nullptr);
+    japanese << JapaneseTexts(pDialog);
+    EXPECT_EQ(pDialog->findChild<QComboBox*>("sourceCombo")->currentText(), QStringLiteral("Flatbed"));
+    EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
+    CloseSource();
 }
 
 // "キャンセル" and the close box while idle ask the program to close the source.

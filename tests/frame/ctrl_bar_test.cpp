@@ -1,3 +1,4 @@
+#include "app/english_ui.h"
 #include "frame/ctrl_bar.h"
 #include "frame/sampling_combo.h"
 #include "resources/string_table.h"
@@ -533,6 +534,35 @@ TEST_F(CtrlBarTest, TheLabelsAreJapaneseAndFitTheirPlaces)
         m_pBar->LoadParameters(params(85, 2, 2));
         EXPECT_TRUE(m_pWindow->grab().save(strPng));
     }
+}
+
+// English labels are longer than the template's Japanese ones: each takes
+// the room it needs and pushes the controls after it to the right.
+TEST(CtrlBarEnglishTest, LabelsFitAndNothingOverlaps)
+{
+    const CUiLanguageGuard english(EUiLanguage::English);
+    FakeHost host;
+    QMainWindow window;
+    auto* pBar = new CCtrlBar(&host, &window);
+    window.addToolBar(pBar);
+    pBar->Initialize(params(85, 2, 2));
+    window.show();
+    QStringList texts;
+    for (const QLabel* pLabel : pBar->GetDialog()->findChildren<QLabel*>()) {
+        texts << pLabel->text();
+        EXPECT_LE(pLabel->sizeHint().width(), pLabel->width()) << pLabel->text().toStdString();
+    }
+    EXPECT_EQ(texts, QStringList({"Quality", "Low", "High", "Sampling"}));
+    // In the bar's order, left to right, each control ends before the next begins.
+    const QList<QLabel*> labels = pBar->GetDialog()->findChildren<QLabel*>();
+    const QWidget* pScroll = pBar->GetDialog()->findChild<QScrollBar*>();
+    const QWidget* pCombo = pBar->GetDialog()->findChild<QComboBox*>();
+    const QWidget* pEdit = pBar->GetDialog()->findChild<QLineEdit*>();
+    const QList<const QWidget*> order = {labels[0], pEdit, labels[1], pBar->GetScrollFrame(), labels[2], labels[3], pCombo};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        EXPECT_LE(order[i]->geometry().right(), order[i + 1]->geometry().left()) << i;
+    EXPECT_TRUE(pBar->GetScrollFrame()->geometry().contains(pScroll->geometry()));
+    EXPECT_LE(pCombo->geometry().right(), pBar->GetDialog()->width());
 }
 
 TEST_F(CtrlBarTest, PromptsAndToolTipsComeFromTheControlStrings)

@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include "app/app_fakes.h"
+#include "app/english_ui.h"
 #include "app/format_size.h"
 #include "app/ini_files.h"
 #include "app/private_profile.h"
@@ -1215,6 +1216,49 @@ TEST_F(MainFrameTest, ANarrowWindowShortensPanesBeforeItDropsThemAndKeepsTheScor
     }
 }
 
+// The difference pane coming and going shares the room out as a resize
+// would, and keeps its text through one.
+TEST_F(MainFrameTest, TheDifferencePaneTakesItsShareOfTheStatusBarAndKeepsItsText)
+{
+    auto* pStatus = qobject_cast<CStatusBar*>(m_pFrame->statusBar());
+    ASSERT_NE(pStatus, nullptr);
+    Open(QStringLiteral("photo.bmp"), 640, 480);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(WaitForScores(*m_pDoc));
+    const auto settle = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    };
+    const auto widths = [&] {
+        QStringList parts;
+        for (int n = 0; n <= 6; ++n)
+            parts << QString::number(pStatus->GetPane(n)->isVisible() ? pStatus->GetPane(n)->width() : -1);
+        return parts.join(QLatin1Char(' ')).toStdString();
+    };
+    const auto resizeTo = [&](int nWidth) {
+        m_pFrame->resize(nWidth, 400);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_pFrame->width() == nWidth; }, kWait));
+        settle();
+    };
+    for (const int nWidth : {1000, 800}) {
+        SCOPED_TRACE(nWidth);
+        ASSERT_NO_FATAL_FAILURE(resizeTo(nWidth));
+        const std::string strWithout = widths();
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_DIFFERENCE));
+        settle();
+        const std::string strWith = widths();
+        EXPECT_GE(pStatus->GetPane(0)->width(), CMainFrame::kProgressWidth + 2 * CMainFrame::kProgressInset);
+        ASSERT_NO_FATAL_FAILURE(resizeTo(nWidth + 1));
+        ASSERT_NO_FATAL_FAILURE(resizeTo(nWidth));
+        EXPECT_EQ(widths(), strWith) << "as after a resize";
+        EXPECT_EQ(pStatus->GetPane(6)->text(), QStringLiteral("差分 x4"));
+        ASSERT_TRUE(m_pFrame->GetRouter().OnCommand(ID_VIEW_DIFFERENCE));
+        settle();
+        EXPECT_EQ(widths(), strWithout);
+    }
+}
+
 TEST_F(MainFrameTest, AWindowOnNoScreenComesOntoTheNearestWhole)
 {
     Stop();
@@ -1677,6 +1721,31 @@ TEST_F(MainFrameTest, ToolTitlesAreShownAsWritten)
     for (int i = 0; i < int(std::size(titles)); ++i)
         expected << titles[i] + "\tCtrl+" + QString::number(i + 1);
     EXPECT_EQ(shown, expected);
+}
+
+// Under the English catalogue the whole window speaks English: the menus,
+// the toolbar's tool tips, the quality bar, the panes, the screen reader's
+// names and the curve window, with a picture open and a search done.
+TEST_F(MainFrameTest, EnglishWindowShowsNoJapaneseAndFitsItsTexts)
+{
+    Stop();
+    CUiLanguageGuard english(EUiLanguage::English);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Open("a.bmp");
+    ASSERT_TRUE(Settle());
+    CQualityCurveWnd* pCurve = ShowCurve();
+    ASSERT_NE(pCurve, nullptr);
+    Find(pCurve, 1);  // too small for any quality: the answer says so
+    ASSERT_TRUE(SearchEnds());
+    for (const QWidget* pWindow : {static_cast<const QWidget*>(m_pFrame), static_cast<const QWidget*>(pCurve)}) {
+        const QStringList japanese = JapaneseTexts(pWindow);
+        EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
+    }
+    for (const QWidget* pWindow : {static_cast<const QWidget*>(m_pFrame), static_cast<const QWidget*>(pCurve)}) {
+        const QStringList clipped = ClippedTexts(pWindow);
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+    }
+    Stop();
 }
 
 }  // namespace

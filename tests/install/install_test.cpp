@@ -75,6 +75,10 @@ protected:
         env.remove(QStringLiteral("DISPLAY"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        // The program's own language, whatever the machine running the tests speaks.
+        for (const char* pszName : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"})
+            env.remove(QLatin1String(pszName));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("ja_JP.UTF-8"));
         return env;
     }
 
@@ -97,7 +101,8 @@ TEST_F(InstallTest, BinHoldsARelativeLinkToTheProgramBesideItsPluginsAndHelp)
     const std::filesystem::path target = std::filesystem::read_symlink(link.filePath().toStdString());
     EXPECT_TRUE(target.is_relative()) << target;
     EXPECT_EQ(link.canonicalFilePath(), QFileInfo(packageDir() + QStringLiteral("/vellmn")).canonicalFilePath());
-    for (const char* pszFile : {"vlmpng.spi", "vlmtiff.spi", "vlmgif.spi", "vlmwebp.spi", "TWAIN_32.so", "vellmn.htm"})
+    for (const char* pszFile : {"vlmpng.spi", "vlmtiff.spi", "vlmgif.spi", "vlmwebp.spi", "TWAIN_32.so", "vellmn.htm",
+                                "vellmn_en.htm", "vellmn_en.qm"})
         EXPECT_TRUE(QFileInfo::exists(packageDir() + QLatin1Char('/') + QLatin1String(pszFile))) << pszFile;
     const RunResult version = run(link.filePath(), {QStringLiteral("--version")}, userEnvironment());
     EXPECT_EQ(version.nExitCode, 0);
@@ -240,35 +245,52 @@ QStringList optionNames(QString strText, int nIndent)
     return names;
 }
 
-// man shows the installed page without a warning, and it names the very
-// options --help lists.
-TEST_F(InstallTest, ManualPageRendersCleanlyWithTheOptionsOfHelp)
+// man shows each installed page without a warning, and it names the very
+// options --help lists in its language.
+TEST_F(InstallTest, ManualPagesRenderCleanlyWithTheOptionsOfHelp)
 {
-    const QString strPage = installed(QStringLiteral("share/man/man1/vellmn.1.gz"));
-    ASSERT_TRUE(QFileInfo::exists(strPage));
     const QString strMan = QStandardPaths::findExecutable(QStringLiteral("man"));
     ASSERT_FALSE(strMan.isEmpty()) << "man is not installed (./build.sh test installs man-db)";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
-    const QStringList arguments = {QStringLiteral("--warnings"), QStringLiteral("-P"), QStringLiteral("cat"),
-                                   QStringLiteral("-l"), strPage};
-    const RunResult page = run(strMan, arguments, env, true);
-    EXPECT_EQ(page.nExitCode, 0);
-    EXPECT_EQ(page.strErr, QString());
-    const qsizetype nOptions = page.strOut.indexOf(QStringLiteral("\nオプション\n"));
-    const qsizetype nEnd = page.strOut.indexOf(QStringLiteral("\n終了ステータス\n"));
-    ASSERT_TRUE(nOptions > 0 && nEnd > nOptions) << page.strOut.toStdString();
+    struct Page {
+        const char* pszPath;
+        const char* pszLang;
+        const char* pszOptions;  // the headings around the options
+        const char* pszEnd;
+    };
+    const Page pages[] = {
+        {"share/man/man1/vellmn.1.gz", "en_US.UTF-8", "\nOPTIONS\n", "\nEXIT STATUS\n"},
+        {"share/man/ja/man1/vellmn.1.gz", "ja_JP.UTF-8", "\nオプション\n", "\n終了ステータス\n"},
+    };
+    for (const Page& p : pages) {
+        SCOPED_TRACE(p.pszPath);
+        const QString strPage = installed(QLatin1String(p.pszPath));
+        ASSERT_TRUE(QFileInfo::exists(strPage));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+        const QStringList arguments = {QStringLiteral("--warnings"), QStringLiteral("-P"), QStringLiteral("cat"),
+                                       QStringLiteral("-l"), strPage};
+        const RunResult page = run(strMan, arguments, env, true);
+        EXPECT_EQ(page.nExitCode, 0);
+        EXPECT_EQ(page.strErr, QString());
+        const qsizetype nOptions = page.strOut.indexOf(QString::fromUtf8(p.pszOptions));
+        const qsizetype nEnd = page.strOut.indexOf(QString::fromUtf8(p.pszEnd));
+        ASSERT_TRUE(nOptions > 0 && nEnd > nOptions) << page.strOut.toStdString();
 
-    const RunResult help = run(installed(QStringLiteral("bin/vellmn")), {QStringLiteral("--help")}, userEnvironment());
-    const QStringList helpOptions = optionNames(help.strOut, 2);
-    QStringList expected{"--",        "--batch",    "--check",      "--csv",      "--grayscale",       "--help",
-                         "--jobs",    "--keep-time", "--long-edge", "--no-optimize", "--optimize", "--max-butteraugli", "--max-size", "--metadata", "--min-ssim",
-                         "--name",    "--output",   "--progressive", "--quality",  "--recursive",  "--replace",
-                         "--sampling", "--scores",  "--suffix",     "--version",  "-V",           "-h"};
-    expected.sort();
-    EXPECT_EQ(helpOptions, expected);
-    EXPECT_EQ(optionNames(page.strOut.mid(nOptions, nEnd - nOptions), 7), helpOptions) << page.strOut.toStdString();
+        QProcessEnvironment user = userEnvironment();
+        user.insert(QStringLiteral("LANG"), QLatin1String(p.pszLang));
+        const RunResult help = run(installed(QStringLiteral("bin/vellmn")), {QStringLiteral("--help")}, user);
+        EXPECT_EQ(help.strOut.startsWith(QStringLiteral("Usage: ")), qstrcmp(p.pszLang, "en_US.UTF-8") == 0)
+            << help.strOut.toStdString();
+        const QStringList helpOptions = optionNames(help.strOut, 2);
+        QStringList expected{"--",        "--batch",    "--check",      "--csv",      "--grayscale",       "--help",
+                             "--jobs",    "--keep-time", "--long-edge", "--no-optimize", "--optimize", "--max-butteraugli", "--max-size", "--metadata", "--min-ssim",
+                             "--name",    "--output",   "--progressive", "--quality",  "--recursive",  "--replace",
+                             "--sampling", "--scores",  "--suffix",     "--version",  "-V",           "-h"};
+        expected.sort();
+        EXPECT_EQ(helpOptions, expected);
+        EXPECT_EQ(optionNames(page.strOut.mid(nOptions, nEnd - nOptions), 7), helpOptions) << page.strOut.toStdString();
+    }
 }
 
 // Each package's copyright and changelog; the changelog, the metadata and
@@ -287,8 +309,10 @@ TEST_F(InstallTest, ReleaseNotesNameThisVersion)
     const QRegularExpressionMatch release =
         QRegularExpression(QStringLiteral("<release version=\"([^\"]*)\"")).match(strMetainfo);
     EXPECT_EQ(release.captured(1), QStringLiteral(VLM_VERSION)) << "the newest release comes first";
-    const QString strPage = gunzip(installed(QStringLiteral("share/man/man1/vellmn.1.gz")));
-    EXPECT_TRUE(strPage.contains(QStringLiteral("\"Vellumine " VLM_VERSION "\"")));
+    for (const char* pszPage : {"share/man/man1/vellmn.1.gz", "share/man/ja/man1/vellmn.1.gz"}) {
+        const QString strPage = gunzip(installed(QLatin1String(pszPage)));
+        EXPECT_TRUE(strPage.contains(QStringLiteral("\"Vellumine " VLM_VERSION "\""))) << pszPage;
+    }
 }
 
 // The desktop's own validators, when the machine has them (./build.sh test installs them).
