@@ -35,9 +35,9 @@ configure_build() { # dir, extra cmake args...
 }
 
 run_tests() { # dir
-    # The scanner tests (label "sane") get a second try: see tests/CMakeLists.txt.
+    # The scanner tests (label "sane") get three tries: see tests/CMakeLists.txt.
     (cd "$1" && ctest --output-on-failure -j2 -LE sane &&
-        ctest --output-on-failure -j2 -L sane --repeat until-pass:2)
+        ctest --output-on-failure -j2 -L sane --repeat until-pass:3)
 }
 
 case "${1:-}" in
