@@ -1270,7 +1270,7 @@ Batch Compression</translation>
     <message>
         <source>まとめて圧縮(&amp;B)...</source>
         <comment>33120</comment>
-        <translation><translation>&amp;Batch Compress...</translation>amp;Batch Compression...</translation>
+        <translation>&amp;Batch Compression...</translation>
     </message>
 </context>
 <context>
