@@ -849,7 +849,7 @@ Split Comparison (S)</translation>
     <message>
         <source>出力先に同じ名前のファイルがあります</source>
         <comment>34216</comment>
-        <translation>A file of the same name is in the output folder</translation>
+        <translation>Already in the output folder</translation>
     </message>
     <message>
         <source>出力先のフォルダを作れません</source>
@@ -962,7 +962,7 @@ Ask each time
 Skip
 Replace
 Also compute SSIM and butteraugli
-Output size (empty: the shown picture's output size; 2048, 50%, 1920x1080, ...):</translation>
+Output size (2048, 50%, 1920x1080; empty: the shown picture's):</translation>
     </message>
     <message>
         <source>実行</source>
