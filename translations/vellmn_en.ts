@@ -839,7 +839,7 @@ Split Comparison (S)</translation>
     <message>
         <source>元の画像には書き込みません</source>
         <comment>34214</comment>
-        <translation>Never writes over the original picture</translation>
+        <translation>The original picture is never written over</translation>
     </message>
     <message>
         <source>同じ名前の出力を別の画像から作りました</source>
