@@ -80,7 +80,7 @@ int main(int argc, char* argv[])
     if (argc != 2)
         return 2;
     QApplication app(argc, argv);
-    InstallJapaneseUi(app);
+    InstallUiLanguage(app, EUiLanguage::Japanese);
     InstallGuiMessageBox();
     QTemporaryDir dir;
     QFile ini(dir.filePath(QStringLiteral("vellmn.ini")));

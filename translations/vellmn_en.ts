@@ -816,6 +816,229 @@ Split Comparison (S)</translation>
         <comment>34176</comment>
         <translation>Error</translation>
     </message>
+    <message>
+        <source>まとめて圧縮</source>
+        <comment>34210</comment>
+        <translation>Batch Compression</translation>
+    </message>
+    <message>
+        <source>画像として読めません</source>
+        <comment>34211</comment>
+        <translation>Cannot be read as a picture</translation>
+    </message>
+    <message>
+        <source>圧縮できません</source>
+        <comment>34212</comment>
+        <translation>Cannot be compressed</translation>
+    </message>
+    <message>
+        <source>メモリが足りません</source>
+        <comment>34213</comment>
+        <translation>Not enough memory</translation>
+    </message>
+    <message>
+        <source>元の画像には書き込みません</source>
+        <comment>34214</comment>
+        <translation>The original picture is never written over</translation>
+    </message>
+    <message>
+        <source>同じ名前の出力を別の画像から作りました</source>
+        <comment>34215</comment>
+        <translation>An output of the same name was made from another picture</translation>
+    </message>
+    <message>
+        <source>出力先に同じ名前のファイルがあります</source>
+        <comment>34216</comment>
+        <translation>Already in the output folder</translation>
+    </message>
+    <message>
+        <source>出力先のフォルダを作れません</source>
+        <comment>34217</comment>
+        <translation>Cannot create the output folder</translation>
+    </message>
+    <message>
+        <source>書き込めません: %1</source>
+        <comment>34218</comment>
+        <translation>Cannot write: %1</translation>
+    </message>
+    <message>
+        <source>品質 1 でも目標サイズに収まりません</source>
+        <comment>34219</comment>
+        <translation>Larger than the target size even at quality 1</translation>
+    </message>
+    <message>
+        <source>品質 100 でも目標スコアに届きません</source>
+        <comment>34220</comment>
+        <translation>Short of the target score even at quality 100</translation>
+    </message>
+    <message>
+        <source>次の画像の出力が元の画像を上書きするおそれがあるため、実行しません:
+%1</source>
+        <comment>34221</comment>
+        <translation>Not run, because the output of these pictures could overwrite an original picture:
+%1</translation>
+    </message>
+    <message>
+        <source>%1 はすでにあります。置き換えますか?</source>
+        <comment>34222</comment>
+        <translation>%1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>ファイル
+元のサイズ
+出力サイズ
+削減
+品質
+SSIM
+butteraugli
+時間
+結果</source>
+        <comment>34223</comment>
+        <translation>File
+Original size
+Output size
+Reduction
+Quality
+SSIM
+butteraugli
+Time
+Result</translation>
+    </message>
+    <message>
+        <source>合計 %1 ファイル (成功 %2、スキップ %3、失敗 %4): %5 → %6 (%7)</source>
+        <comment>34224</comment>
+        <translation>Total %1 files (%2 done, %3 skipped, %4 failed): %5 → %6 (%7)</translation>
+    </message>
+    <message>
+        <source>開いている画像を追加</source>
+        <comment>34225</comment>
+        <translation>Add Open Pictures</translation>
+    </message>
+    <message>
+        <source>CSV に保存</source>
+        <comment>34226</comment>
+        <translation>Save as CSV</translation>
+    </message>
+    <message>
+        <source>ファイルを追加...
+フォルダを追加...
+一覧から外す
+サブフォルダも含める</source>
+        <comment>34227</comment>
+        <translation>Add Files...
+Add Folder...
+Remove from List
+Include subfolders</translation>
+    </message>
+    <message>
+        <source>表示中の画像の設定
+目標サイズ:
+目標スコア (butteraugli がこれ以下):
+目標スコア (SSIM がこれ以上):</source>
+        <comment>34228</comment>
+        <translation>Settings of the picture shown
+Target size:
+Target score (butteraugli at most):
+Target score (SSIM at least):</translation>
+    </message>
+    <message>
+        <source>出力フォルダ:
+参照...
+名前:
+更新日時を元の画像に合わせる
+同じ名前のファイルがあるとき:
+そのつど確認
+スキップ
+置き換える
+SSIM と butteraugli も計算する
+出力サイズ (空欄は表示中の画像の出力サイズ。2048、50%、1920x1080 など):</source>
+        <comment>34229</comment>
+        <translation>Output folder:
+Browse...
+Name:
+Give the output the original picture's modification time
+When a file of the same name exists:
+Ask each time
+Skip
+Replace
+Also compute SSIM and butteraugli
+Output size (2048, 50%, 1920x1080; empty: the shown picture's):</translation>
+    </message>
+    <message>
+        <source>実行</source>
+        <comment>34230</comment>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <comment>34231</comment>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>%1 / %2 ファイル  残り約 %3</source>
+        <comment>34232</comment>
+        <translation>%1 of %2 files  about %3 left</translation>
+    </message>
+    <message>
+        <source>ファイル
+サイズ
+ピクセル</source>
+        <comment>34233</comment>
+        <translation>File
+Size
+Pixels</translation>
+    </message>
+    <message>
+        <source>完了
+スキップ
+失敗</source>
+        <comment>34234</comment>
+        <translation>Done
+Skipped
+Failed</translation>
+    </message>
+    <message>
+        <source>出力フォルダを指定してください。</source>
+        <comment>34235</comment>
+        <translation>Choose an output folder.</translation>
+    </message>
+    <message>
+        <source>名前が正しくありません。{name} {q} {w} {h} と、フォルダの区切りを含まない文字が使えます。</source>
+        <comment>34236</comment>
+        <translation>The name is not valid. It may contain {name} {q} {w} {h} and any characters but folder separators.</translation>
+    </message>
+    <message>
+        <source>圧縮する画像がありません。</source>
+        <comment>34237</comment>
+        <translation>There are no pictures to compress.</translation>
+    </message>
+    <message>
+        <source>CSV ファイル (*.csv)</source>
+        <comment>34238</comment>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>サイズの書き方が正しくありません。目標サイズは 200KB や 1.5MB、出力サイズは 2048、50%、1920x1080 のように書きます。</source>
+        <comment>34239</comment>
+        <translation>The size is not written correctly. Write a target size like 200KB or 1.5MB, and an output size like 2048, 50% or 1920x1080.</translation>
+    </message>
+    <message>
+        <source>BA 計算中…</source>
+        <comment>34240</comment>
+        <translation>computing BA…</translation>
+    </message>
+    <message>
+        <source>画像を開いています (%1/%2)…</source>
+        <comment>34241</comment>
+        <translation>Opening pictures (%1/%2)…</translation>
+    </message>
+    <message>
+        <source>多くの画像を、同じ設定、目標サイズまたは目標スコアでまとめて JPEG に保存
+まとめて圧縮</source>
+        <comment>33120</comment>
+        <translation>Save many pictures as JPEG at once, with the same settings, a target size or a target score
+Batch Compression</translation>
+    </message>
 </context>
 <context>
     <name>command</name>
@@ -1043,6 +1266,11 @@ Split Comparison (S)</translation>
         <source>ハフマン符号を最適化(&amp;H)</source>
         <comment>33070</comment>
         <translation>Optimize &amp;Huffman Coding</translation>
+    </message>
+    <message>
+        <source>まとめて圧縮(&amp;B)...</source>
+        <comment>33120</comment>
+        <translation>&amp;Batch Compression...</translation>
     </message>
 </context>
 <context>
@@ -1418,6 +1646,46 @@ Split Comparison (S)</translation>
         <comment>10</comment>
         <translation>When you enter width x height, the height follows from the width and the picture's aspect ratio.</translation>
     </message>
+    <message>
+        <source>まとめて圧縮する画像</source>
+        <comment>11</comment>
+        <translation>Pictures to compress</translation>
+    </message>
+    <message>
+        <source>圧縮する画像の一覧です。ファイルやフォルダをここにドロップしても加わります。</source>
+        <comment>11</comment>
+        <translation>The list of pictures to compress. Files and folders dropped here are added to it.</translation>
+    </message>
+    <message>
+        <source>結果</source>
+        <comment>12</comment>
+        <translation>Results</translation>
+    </message>
+    <message>
+        <source>画像ごとの元のサイズ、出力サイズ、削減の割合、選んだ品質、SSIM、butteraugli 距離、時間、またはできなかった理由です。</source>
+        <comment>12</comment>
+        <translation>Each picture's original size, output size, reduction, chosen quality, SSIM, butteraugli distance and time, or why it could not be done.</translation>
+    </message>
+    <message>
+        <source>全体の進み具合</source>
+        <comment>13</comment>
+        <translation>Overall progress</translation>
+    </message>
+    <message>
+        <source>まとめて圧縮する画像のうち、終わった数を示します。</source>
+        <comment>13</comment>
+        <translation>How many of the pictures to compress are done.</translation>
+    </message>
+    <message>
+        <source>画像の進み具合</source>
+        <comment>14</comment>
+        <translation>Picture progress</translation>
+    </message>
+    <message>
+        <source>いま圧縮している画像の進み具合を示します。</source>
+        <comment>14</comment>
+        <translation>How far the picture being compressed now has come.</translation>
+    </message>
 </context>
 <context>
     <name>CClearHistoryDlg</name>
@@ -1581,9 +1849,11 @@ The rotation setting applies to pictures opened from now on.</translation>
     <message>
         <source>使い方: vellmn [オプション] [ファイル...]
         vellmn --check [ファイル...]
+        vellmn --batch [オプション] ファイル|フォルダ... --output フォルダ
 </source>
         <translation>Usage: vellmn [options] [file...]
        vellmn --check [file...]
+       vellmn --batch [options] file|folder... --output folder
 </translation>
     </message>
     <message>
@@ -1595,6 +1865,9 @@ The rotation setting applies to pictures opened from now on.</translation>
   -V, --version  版を表示します。
   -h, --help     この説明を表示します。
   --             これより後ろは、- で始まっていてもファイル名として扱います。
+  --batch        ウィンドウを出さずに、指定したファイルとフォルダの画像をまとめて JPEG で保存します。
+                 1 ファイルに 1 行と合計を表示し、すべて成功すれば 0、失敗があれば 1、
+                 オプションの誤りや元の画像を上書きする出力には 2 を返します。--batch のあとに:
 </source>
         <translation>Chooses JPEG compression settings by comparing the original picture with the result.
 File names may contain wildcards (* ?). When a file has that very name, that file is opened.
@@ -1604,6 +1877,9 @@ File names may contain wildcards (* ?). When a file has that very name, that fil
   -V, --version  Shows the version.
   -h, --help     Shows this help.
   --             Takes everything after it as file names, even when they begin with -.
+  --batch        Saves the pictures of the files and folders given as JPEG at once, without a window.
+                 Prints a line for each file and a total; exits with 0 when all succeed, 1 when some fail,
+                 and 2 for a wrong option or an output that would overwrite an original picture. After --batch:
 </translation>
     </message>
     <message>
@@ -1932,6 +2208,141 @@ File names may contain wildcards (* ?). When a file has that very name, that fil
 詳細: %3</source>
         <translation>%1: %2.
 Details: %3</translation>
+    </message>
+</context>
+<context>
+    <name>BatchCommand</name>
+    <message>
+        <source>出力フォルダ (必須)。フォルダを再帰したときは、その中の構成を保ちます。</source>
+        <translation>The output folder (required). Folders gone through with --recursive keep their layout inside it.</translation>
+    </message>
+    <message>
+        <source>品質 1〜100 (既定 85)。</source>
+        <translation>Quality 1 to 100 (default 85).</translation>
+    </message>
+    <message>
+        <source>輝度のサンプリング (1x1、2x1、1x2、2x2 など。既定 2x2)。</source>
+        <translation>Chroma subsampling as luma sampling factors (1x1, 2x1, 1x2, 2x2 and so on; default 2x2).</translation>
+    </message>
+    <message>
+        <source>プログレッシブで保存します。</source>
+        <translation>Saves progressive JPEG.</translation>
+    </message>
+    <message>
+        <source>グレースケールで保存します。</source>
+        <translation>Saves in grayscale.</translation>
+    </message>
+    <message>
+        <source>ハフマン符号を画像ごとに最適化します (既定)。</source>
+        <translation>Optimizes the Huffman codes for each picture (default).</translation>
+    </message>
+    <message>
+        <source>標準のハフマン符号で保存します。</source>
+        <translation>Saves with the standard Huffman codes.</translation>
+    </message>
+    <message>
+        <source>長い辺をこのピクセル数まで縮めてから保存します (拡大はしません)。</source>
+        <translation>Shrinks the long edge to this many pixels before saving (never enlarges).</translation>
+    </message>
+    <message>
+        <source>このサイズ (200KB、1.5MB など) に収まる最も高い品質で保存します。</source>
+        <translation>Saves at the highest quality that fits this size (200KB, 1.5MB and so on).</translation>
+    </message>
+    <message>
+        <source>butteraugli 距離がこれ以下になる最も低い品質で保存します。</source>
+        <translation>Saves at the lowest quality whose butteraugli distance is at most this.</translation>
+    </message>
+    <message>
+        <source>SSIM がこれ以上になる最も低い品質で保存します。</source>
+        <translation>Saves at the lowest quality whose SSIM is at least this.</translation>
+    </message>
+    <message>
+        <source>メタデータ: keep (すべて残す)、strip-gps (位置を除く)、strip-all (すべて除く)。</source>
+        <translation>Metadata: keep (keep all), strip-gps (remove the location), strip-all (remove all).</translation>
+    </message>
+    <message>
+        <source>出力の名前で、元の名前のあとに付ける文字 (既定 _web)。</source>
+        <translation>What the output's name adds after the original name (default _web).</translation>
+    </message>
+    <message>
+        <source>出力の名前のパターン ({name} {q} {w} {h}。既定 {name}_web.jpg)。</source>
+        <translation>The pattern of the output's name ({name} {q} {w} {h}; default {name}_web.jpg).</translation>
+    </message>
+    <message>
+        <source>フォルダの中のフォルダも処理します。</source>
+        <translation>Also goes through the folders inside the folders.</translation>
+    </message>
+    <message>
+        <source>同時に処理する画像の数 (既定: CPU のコア数)。</source>
+        <translation>How many pictures are processed at once (default: the number of CPU cores).</translation>
+    </message>
+    <message>
+        <source>出力先に同じ名前のファイルがあれば置き換えます (既定ではスキップ)。元の画像は置き換えません。</source>
+        <translation>Replaces a file of the same name in the output folder (skipped by default). Never replaces an original picture.</translation>
+    </message>
+    <message>
+        <source>出力の更新日時を元の画像に合わせます。</source>
+        <translation>Gives the output the original picture's modification time.</translation>
+    </message>
+    <message>
+        <source>SSIM と butteraugli 距離も計算して表示します。</source>
+        <translation>Also computes and shows SSIM and butteraugli distance.</translation>
+    </message>
+    <message>
+        <source>結果の表を CSV ファイルに保存します。</source>
+        <translation>Saves the table of results to a CSV file.</translation>
+    </message>
+    <message>
+        <source> 値</source>
+        <translation> VALUE</translation>
+    </message>
+    <message>
+        <source>%1: 失敗: %2</source>
+        <translation>%1: failed: %2</translation>
+    </message>
+    <message>
+        <source>%1: スキップ: %2</source>
+        <translation>%1: skipped: %2</translation>
+    </message>
+    <message>
+        <source>%1 -&gt; %2: 品質 %3, %4 x %5, %6 → %7 (%8)</source>
+        <translation>%1 -&gt; %2: quality %3, %4 x %5, %6 → %7 (%8)</translation>
+    </message>
+    <message>
+        <source>, %1 秒</source>
+        <translation>, %1 s</translation>
+    </message>
+    <message>
+        <source>%1 というオプションはありません。</source>
+        <translation>%1: no such option.</translation>
+    </message>
+    <message>
+        <source>%1 には値が必要です。</source>
+        <translation>%1 needs a value.</translation>
+    </message>
+    <message>
+        <source>%1 の値 %2 は使えません。</source>
+        <translation>%1 cannot take the value %2.</translation>
+    </message>
+    <message>
+        <source>--max-size、--max-butteraugli、--min-ssim は 1 つだけ指定できます。</source>
+        <translation>Only one of --max-size, --max-butteraugli and --min-ssim may be given.</translation>
+    </message>
+    <message>
+        <source>--output で出力フォルダを指定してください。</source>
+        <translation>Give the output folder with --output.</translation>
+    </message>
+    <message>
+        <source>圧縮するファイルかフォルダを指定してください。</source>
+        <translation>Give the files or folders to compress.</translation>
+    </message>
+    <message>
+        <source>使い方: vellmn --batch [オプション] ファイル|フォルダ... --output フォルダ
+詳しくは vellmn --help で表示される説明を見てください。
+</source>
+        <translation>Usage: vellmn --batch [options] file|folder... --output folder
+For more, see what vellmn --help shows.
+</translation>
     </message>
 </context>
 </TS>

@@ -6,10 +6,13 @@
 #include "resources/string_table.h"
 #include "sizing/target_search.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -22,27 +25,32 @@ struct BatchOption {
 };
 
 const BatchOption kBatchOptions[] = {
-    {"--output", true, "出力フォルダ (必須)。フォルダを再帰したときは、その中の構成を保ちます。"},
-    {"--quality", true, "品質 1〜100 (既定 85)。"},
-    {"--sampling", true, "輝度のサンプリング (1x1、2x1、1x2、2x2 など。既定 2x2)。"},
-    {"--progressive", false, "プログレッシブで保存します。"},
-    {"--grayscale", false, "グレースケールで保存します。"},
-    {"--optimize", false, "ハフマン符号を画像ごとに最適化します (既定)。"},
-    {"--no-optimize", false, "標準のハフマン符号で保存します。"},
-    {"--long-edge", true, "長い辺をこのピクセル数まで縮めてから保存します (拡大はしません)。"},
-    {"--max-size", true, "このサイズ (200KB、1.5MB など) に収まる最も高い品質で保存します。"},
-    {"--max-butteraugli", true, "butteraugli 距離がこれ以下になる最も低い品質で保存します。"},
-    {"--min-ssim", true, "SSIM がこれ以上になる最も低い品質で保存します。"},
-    {"--metadata", true, "メタデータ: keep (すべて残す)、strip-gps (位置を除く)、strip-all (すべて除く)。"},
-    {"--suffix", true, "出力の名前で、元の名前のあとに付ける文字 (既定 _web)。"},
-    {"--name", true, "出力の名前のパターン ({name} {q} {w} {h}。既定 {name}_web.jpg)。"},
-    {"--recursive", false, "フォルダの中のフォルダも処理します。"},
-    {"--jobs", true, "同時に処理する画像の数 (既定: CPU のコア数)。"},
-    {"--replace", false, "出力先に同じ名前のファイルがあれば置き換えます (既定ではスキップ)。元の画像は置き換えません。"},
-    {"--keep-time", false, "出力の更新日時を元の画像に合わせます。"},
-    {"--scores", false, "SSIM と butteraugli 距離も計算して表示します。"},
-    {"--csv", true, "結果の表を CSV ファイルに保存します。"},
+    {"--output", true, QT_TRANSLATE_NOOP("BatchCommand", "出力フォルダ (必須)。フォルダを再帰したときは、その中の構成を保ちます。")},
+    {"--quality", true, QT_TRANSLATE_NOOP("BatchCommand", "品質 1〜100 (既定 85)。")},
+    {"--sampling", true, QT_TRANSLATE_NOOP("BatchCommand", "輝度のサンプリング (1x1、2x1、1x2、2x2 など。既定 2x2)。")},
+    {"--progressive", false, QT_TRANSLATE_NOOP("BatchCommand", "プログレッシブで保存します。")},
+    {"--grayscale", false, QT_TRANSLATE_NOOP("BatchCommand", "グレースケールで保存します。")},
+    {"--optimize", false, QT_TRANSLATE_NOOP("BatchCommand", "ハフマン符号を画像ごとに最適化します (既定)。")},
+    {"--no-optimize", false, QT_TRANSLATE_NOOP("BatchCommand", "標準のハフマン符号で保存します。")},
+    {"--long-edge", true, QT_TRANSLATE_NOOP("BatchCommand", "長い辺をこのピクセル数まで縮めてから保存します (拡大はしません)。")},
+    {"--max-size", true, QT_TRANSLATE_NOOP("BatchCommand", "このサイズ (200KB、1.5MB など) に収まる最も高い品質で保存します。")},
+    {"--max-butteraugli", true, QT_TRANSLATE_NOOP("BatchCommand", "butteraugli 距離がこれ以下になる最も低い品質で保存します。")},
+    {"--min-ssim", true, QT_TRANSLATE_NOOP("BatchCommand", "SSIM がこれ以上になる最も低い品質で保存します。")},
+    {"--metadata", true, QT_TRANSLATE_NOOP("BatchCommand", "メタデータ: keep (すべて残す)、strip-gps (位置を除く)、strip-all (すべて除く)。")},
+    {"--suffix", true, QT_TRANSLATE_NOOP("BatchCommand", "出力の名前で、元の名前のあとに付ける文字 (既定 _web)。")},
+    {"--name", true, QT_TRANSLATE_NOOP("BatchCommand", "出力の名前のパターン ({name} {q} {w} {h}。既定 {name}_web.jpg)。")},
+    {"--recursive", false, QT_TRANSLATE_NOOP("BatchCommand", "フォルダの中のフォルダも処理します。")},
+    {"--jobs", true, QT_TRANSLATE_NOOP("BatchCommand", "同時に処理する画像の数 (既定: CPU のコア数)。")},
+    {"--replace", false, QT_TRANSLATE_NOOP("BatchCommand", "出力先に同じ名前のファイルがあれば置き換えます (既定ではスキップ)。元の画像は置き換えません。")},
+    {"--keep-time", false, QT_TRANSLATE_NOOP("BatchCommand", "出力の更新日時を元の画像に合わせます。")},
+    {"--scores", false, QT_TRANSLATE_NOOP("BatchCommand", "SSIM と butteraugli 距離も計算して表示します。")},
+    {"--csv", true, QT_TRANSLATE_NOOP("BatchCommand", "結果の表を CSV ファイルに保存します。")},
 };
+
+QString tr(const char* pszJapanese)
+{
+    return QCoreApplication::translate("BatchCommand", pszJapanese);
+}
 
 const BatchOption* findOption(const QString& strName)
 {
@@ -169,13 +177,13 @@ QString formatLine(const BatchResult& result)
 {
     switch (result.nStatus) {
     case BatchResult::Status::Failed:
-        return QStringLiteral("%1: 失敗: %2").arg(result.strSource, result.strMessage);
+        return tr("%1: 失敗: %2").arg(result.strSource, result.strMessage);
     case BatchResult::Status::Skipped:
-        return QStringLiteral("%1: スキップ: %2").arg(result.strSource, result.strMessage);
+        return tr("%1: スキップ: %2").arg(result.strSource, result.strMessage);
     case BatchResult::Status::Done:
         break;
     }
-    QString strLine = QStringLiteral("%1 -> %2: 品質 %3, %4 x %5, %6 → %7 (%8)")
+    QString strLine = tr("%1 -> %2: 品質 %3, %4 x %5, %6 → %7 (%8)")
                           .arg(result.strSource, result.strOutput)
                           .arg(result.nQuality)
                           .arg(result.nWidth)
@@ -186,7 +194,7 @@ QString formatLine(const BatchResult& result)
         strLine += QStringLiteral(", SSIM %1").arg(*result.ssim, 0, 'f', 4);
     if (result.butteraugli)
         strLine += QStringLiteral(", butteraugli %1").arg(*result.butteraugli, 0, 'f', 2);
-    strLine += QStringLiteral(", %1 秒").arg(result.dSeconds, 0, 'f', 2);
+    strLine += tr(", %1 秒").arg(result.dSeconds, 0, 'f', 2);
     if (!result.strMessage.isEmpty())
         strLine += QStringLiteral(" (%1)").arg(result.strMessage);
     return strLine;
@@ -217,12 +225,12 @@ bool ParseBatchCommand(const QStringList& arguments, BatchCommand& command, QStr
         }
         const BatchOption* pOption = findOption(strName);
         if (!pOption || (!pOption->bValue && nEquals > 0)) {
-            strError = QStringLiteral("%1 というオプションはありません。").arg(strArg);
+            strError = tr("%1 というオプションはありません。").arg(strArg);
             return false;
         }
         if (pOption->bValue && nEquals < 0) {
             if (i + 1 >= arguments.size()) {
-                strError = QStringLiteral("%1 には値が必要です。").arg(strName);
+                strError = tr("%1 には値が必要です。").arg(strName);
                 return false;
             }
             strValue = arguments[++i];
@@ -230,20 +238,20 @@ bool ParseBatchCommand(const QStringList& arguments, BatchCommand& command, QStr
         if (strName == u"--max-size" || strName == u"--max-butteraugli" || strName == u"--min-ssim")
             ++nRules;
         if (!applyOption(strName, strValue, command)) {
-            strError = QStringLiteral("%1 の値 %2 は使えません。").arg(strName, strValue);
+            strError = tr("%1 の値 %2 は使えません。").arg(strName, strValue);
             return false;
         }
     }
     if (nRules > 1) {
-        strError = QStringLiteral("--max-size、--max-butteraugli、--min-ssim は 1 つだけ指定できます。");
+        strError = tr("--max-size、--max-butteraugli、--min-ssim は 1 つだけ指定できます。");
         return false;
     }
     if (command.options.strOutputFolder.isEmpty()) {
-        strError = QStringLiteral("--output で出力フォルダを指定してください。");
+        strError = tr("--output で出力フォルダを指定してください。");
         return false;
     }
     if (command.inputs.isEmpty()) {
-        strError = QStringLiteral("圧縮するファイルかフォルダを指定してください。");
+        strError = tr("圧縮するファイルかフォルダを指定してください。");
         return false;
     }
     return true;
@@ -251,13 +259,17 @@ bool ParseBatchCommand(const QStringList& arguments, BatchCommand& command, QStr
 
 QString BatchOptionsHelp()
 {
-    QString strHelp;
+    // The column fits the longest name with its value's word in the language shown.
+    const QString strValue = tr(" 値");
+    QStringList names;
+    qsizetype nWidth = 20;
     for (const BatchOption& option : kBatchOptions) {
-        QString strName = QString::fromLatin1(option.pszName);
-        if (option.bValue)
-            strName += QStringLiteral(" 値");
-        strHelp += QStringLiteral("  %1%2\n").arg(strName, -22).arg(QString::fromUtf8(option.pszHelp));
+        names << QString::fromLatin1(option.pszName) + (option.bValue ? strValue : QString());
+        nWidth = std::max(nWidth, names.back().size());
     }
+    QString strHelp;
+    for (size_t i = 0; i < std::size(kBatchOptions); ++i)
+        strHelp += QStringLiteral("  %1  %2\n").arg(names[qsizetype(i)], -int(nWidth)).arg(tr(kBatchOptions[i].pszHelp));
     return strHelp;
 }
 
@@ -268,8 +280,9 @@ int RunBatchCommand(const QStringList& arguments, QTextStream& out, QTextStream&
     command.options.nExisting = ExistingOutput::Skip;
     QString strError;
     if (!ParseBatchCommand(arguments, command, strError)) {
-        err << "vellmn: " << strError << "\n使い方: vellmn --batch [オプション] ファイル|フォルダ... --output フォルダ\n"
-            << "詳しくは vellmn --help で表示される説明を見てください。\n";
+        err << "vellmn: " << strError << '\n'
+            << tr("使い方: vellmn --batch [オプション] ファイル|フォルダ... --output フォルダ\n"
+                  "詳しくは vellmn --help で表示される説明を見てください。\n");
         return 2;
     }
     CBatchPlan plan;

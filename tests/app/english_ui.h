@@ -4,11 +4,13 @@
 #include "app/ui_language.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -90,6 +92,19 @@ inline QStringList JapaneseTexts(const QWidget* pRoot)
                 check(strWhere + QStringLiteral(" item"), pCombo->itemText(i));
         if (const auto* pProgress = qobject_cast<const QProgressBar*>(pWidget))
             check(strWhere, pProgress->text());
+        if (const auto* pView = qobject_cast<const QAbstractItemView*>(pWidget);
+            pView && pView->model() && !qobject_cast<const QHeaderView*>(pView)) {
+            // Headers and the top level's cells: lists and tables of ours fill no deeper.
+            const QAbstractItemModel* pModel = pView->model();
+            for (int nColumn = 0; nColumn < pModel->columnCount(); ++nColumn) {
+                check(strWhere + QStringLiteral(" header"), pModel->headerData(nColumn, Qt::Horizontal).toString());
+                for (int nRow = 0; nRow < pModel->rowCount(); ++nRow) {
+                    const QModelIndex index = pModel->index(nRow, nColumn);
+                    check(strWhere + QStringLiteral(" cell"), index.data().toString());
+                    check(strWhere + QStringLiteral(" cell tool tip"), index.data(Qt::ToolTipRole).toString());
+                }
+            }
+        }
         if (const auto* pMenu = qobject_cast<const QMenu*>(pWidget))
             check(strWhere + QStringLiteral(" title"), pMenu->title());
         checkActions(strWhere, pWidget->actions());

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <functional>
@@ -203,6 +206,27 @@ TEST(Translation, HelpAndOptionErrorsFollowTheLanguage)
             << strText.toStdString();
         EXPECT_FALSE(HasJapanese(strText)) << strText.toStdString();
     }
+    // The batch's errors, and a run's lines and total with a picture done and a file failed.
+    const QTemporaryDir dir;
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(dir.filePath(QStringLiteral("a.bmp"))));
+    QFile broken(dir.filePath(QStringLiteral("b.jpg")));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly) && broken.write("not a picture") > 0);
+    broken.close();
+    const QStringList batches[] = {
+        {"--batch", "--nonsense"},
+        {"--batch", "--quality", "0"},
+        {"--batch", "--max-size", "1MB", "--min-ssim", "0.9"},
+        {"--batch", dir.filePath("a.bmp")},
+        {"--batch", dir.filePath("a.bmp"), dir.filePath("b.jpg"), "--output", dir.filePath("out"), "--scores"},
+    };
+    for (const QStringList& arguments : batches) {
+        const QString strText = run(arguments);
+        EXPECT_FALSE(strText.isEmpty()) << arguments.join(u' ').toStdString();
+        EXPECT_FALSE(HasJapanese(strText)) << strText.toStdString();
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("out/a_web.jpg"))));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // before anything is written.
 #include "batch_fixtures.h"
 
+#include "app/english_ui.h"
 #include "app/format_size.h"
 #include "batch/batch_wnd.h"
 #include "resources/string_table.h"
@@ -11,11 +12,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -121,6 +124,40 @@ TEST_F(BatchWndTest, OutputsOntoTheOriginalsAreRefusedBeforeAnythingRuns)
     EXPECT_TRUE(messages.Texts()[0].startsWith(LoadStringId(IDS_BATCH_REFUSED).section(u':', 0, 0)));
     EXPECT_TRUE(messages.Texts()[0].contains(QStringLiteral("a.jpg")));
     EXPECT_EQ(QDir(m_strIn).entryList(QDir::Files), QStringList({"a.jpg", "b.jpg", "c.bmp"}));
+}
+
+// Empty, with files, and with the report of a run that failed a file and
+// skipped one: nothing Japanese is left and every text fits.
+TEST_F(BatchWndTest, TheEnglishWindowAndItsReportShowNoJapaneseAndFit)
+{
+    const CUiLanguageGuard english(EUiLanguage::English);
+    const QString strOut = m_strDir + QStringLiteral("/out");
+    ASSERT_TRUE(QDir().mkpath(strOut));
+    ASSERT_TRUE(WriteFixtureJpeg(strOut + QStringLiteral("/b.jpg"), 8, 8, 4));  // skipped: it exists
+    QFile broken(m_strIn + QStringLiteral("/d.jpg"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly) && broken.write("not a picture") > 0);
+    broken.close();
+    m_pWnd = std::make_unique<CBatchWnd>([] { return BatchOptions(); }, [] { return QStringList(); });
+    m_pWnd->show();
+    const auto expectEnglish = [&](const char* pszWhen) {
+        SCOPED_TRACE(pszWhen);
+        const QStringList japanese = JapaneseTexts(m_pWnd.get());
+        EXPECT_TRUE(japanese.isEmpty()) << japanese.join(QLatin1Char('\n')).toStdString();
+        const QStringList clipped = ClippedTexts(m_pWnd.get());
+        EXPECT_TRUE(clipped.isEmpty()) << clipped.join(QLatin1Char('\n')).toStdString();
+    };
+    expectEnglish("empty");
+    m_pWnd->AddInputs({m_strIn});
+    expectEnglish("with files");
+    SetOutput(strOut, QStringLiteral("{name}"));
+    const QString strSkip = LoadStringId(IDS_BATCH_OUTPUT_LABELS).split(u'\n').value(6);
+    for (QRadioButton* pButton : m_pWnd->findChildren<QRadioButton*>())
+        if (pButton->text() == strSkip)
+            pButton->setChecked(true);
+    ASSERT_NO_FATAL_FAILURE(Run());
+    ASSERT_EQ(m_pWnd->GetReport().GetTotals().nFailed, 1);
+    ASSERT_EQ(m_pWnd->GetReport().GetTotals().nSkipped, 1);
+    expectEnglish("after a run");
 }
 
 }  // namespace
