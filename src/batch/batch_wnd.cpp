@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QSet>
 #include <QTableWidget>
 #include <QThread>
 #include <QTime>
@@ -222,11 +223,18 @@ QWidget* CBatchWnd::makeOutput()
 
 void CBatchWnd::AddInputs(const QStringList& paths)
 {
+    // A file already listed (open in two tabs, or dropped again) stays one row.
+    QSet<QString> listed;
+    for (int i = 0; i < m_pInputList->topLevelItemCount(); ++i)
+        listed.insert(m_pInputList->topLevelItem(i)->data(0, Qt::UserRole).toString());
     for (const QString& strPath : paths) {
         // A folder's files are listed one by one, each with its place below the folder.
         CBatchPlan plan;
         plan.Add({strPath}, m_pRecursive->isChecked(), QStringLiteral("/"));
         for (const BatchItem& item : plan.GetItems()) {
+            if (listed.contains(item.strSource))
+                continue;
+            listed.insert(item.strSource);
             const QFileInfo info(item.strSource);
             const QSize size = QImageReader(item.strSource).size();
             auto* pItem = new QTreeWidgetItem(m_pInputList);

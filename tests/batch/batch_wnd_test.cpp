@@ -23,6 +23,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -96,6 +97,14 @@ TEST_F(BatchWndTest, ARunFillsTheReportWithTheFilesFigures)
     const QList<QProgressBar*> bars = m_pWnd->findChildren<QProgressBar*>();
     ASSERT_FALSE(bars.isEmpty());
     EXPECT_EQ(bars[0]->value(), bars[0]->maximum());
+}
+
+// A file already listed is not listed again, whether it comes in its folder
+// or open in two tabs.
+TEST_F(BatchWndTest, AFileIsListedOnce)
+{
+    m_pWnd->AddInputs({m_strIn, m_strIn + QStringLiteral("/a.jpg"), m_strIn + QStringLiteral("/a.jpg")});
+    EXPECT_EQ(m_pWnd->findChild<QTreeWidget*>()->topLevelItemCount(), 3);
 }
 
 // The size field left empty takes the shown picture's output size; a typed
