@@ -32,6 +32,12 @@
 
 namespace {
 
+// A job started before a resize compressed a picture the record no longer shows.
+bool compressesShownPicture(const CCompressJob& job, ImageEntry& entry)
+{
+    return job.GetSource() == entry.SourceFor(job.GetParams()).get();
+}
+
 // The handler takes one id past the tenth tool; nothing sends it.
 constexpr UINT kToolCommandLast = ID_TOOL_FIRST + kToolLimit;
 
@@ -182,7 +188,8 @@ int CVellumineDoc::AddEntry(std::unique_ptr<ImageEntry> pEntry)
     ImageEntry* pAdded = pEntry.get();
     pAdded->m_params = m_pApp ? m_pApp->GetDefaultParams() : m_defaultParams;
     pAdded->m_nOptimizeCoding = m_nOptimizeCoding;
-    pAdded->m_outputSize = m_pApp ? m_pApp->GetDefaultOutputSize() : m_defaultOutputSize;
+    if (m_pApp)
+        pAdded->m_outputSize = m_pApp->GetDefaultOutputSize();
     m_entries.push_back(std::move(pEntry));
     // Before the picture is shown: its first job compresses the resized one.
     ApplyOutputSize(pAdded);
@@ -422,7 +429,7 @@ void CVellumineDoc::OnRegionDone(QEvent* pEvent)
     // Only the running job's parts, while their record is shown, and of the
     // picture it shows now (a resize may have come since the job started).
     if (IndexOf(pEntry) < 0 || pEntry->m_pThread != region.m_pJob || pEntry != GetCurrentEntry() || m_bTearingDown ||
-        region.m_pJob->GetSource() != pEntry->SourceFor(region.m_pJob->GetParams()).get())
+        !compressesShownPicture(*region.m_pJob, *pEntry))
         return;
     m_regionPieces = std::move(region.m_pieces);
     m_pRegionEntry = pEntry;
@@ -456,8 +463,7 @@ void CVellumineDoc::OnJobDone(QEvent* pEvent)
 
     // A result of the picture before a resize is no result of this one; the
     // record is compressed again below.
-    const bool bStale = done.m_nOutcome == CCompressJob::Done &&
-                        done.m_pJob->GetSource() != pEntry->SourceFor(done.m_pJob->GetParams()).get();
+    const bool bStale = done.m_nOutcome == CCompressJob::Done && !compressesShownPicture(*done.m_pJob, *pEntry);
     if (bStale)
         m_scores.Release(std::move(done.m_pImage));
     // The whole result replaces the parts, and a failed job's parts go with it.
@@ -506,7 +512,6 @@ void CVellumineDoc::SetOutputSize(const OutputSize& size)
     pEntry->m_outputSize = size;
     if (m_pApp)
         m_pApp->SetDefaultOutputSize(size);
-    m_defaultOutputSize = size;
     ApplyOutputSize(pEntry);
     emit EntryChanged();
 }

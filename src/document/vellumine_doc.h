@@ -214,7 +214,6 @@ private:
     std::vector<CDocView*> m_views;
     JpegParams m_defaultParams;
     int32_t m_nOptimizeCoding = 1;
-    OutputSize m_defaultOutputSize;
     uint64_t m_nNextResizeSerial = 1;
     PhotoOptions m_photoOptions;
     // Destroyed before the records: it waits for the jobs that read them.
