@@ -2,6 +2,7 @@
 
 #include "batch/score_search.h"
 #include "codec/jpeg_codec.h"
+#include "document/doc_internal.h"
 #include "document/image_entry.h"
 #include "document/photo_metadata.h"
 #include "document/score_job.h"
@@ -171,15 +172,12 @@ BatchResult CBatchEngine::process(size_t nIndex)
 
     ImageEntry entry;
     entry.m_pSrcImage = std::make_shared<CDib>();
-    CJpegCodec reader;
-    reader.SetImage(entry.m_pSrcImage.get());
-    bool bRead = reader.LoadFile(item.strSource);
-    if (!bRead && m_callbacks.loadOther) {
-        const std::lock_guard lock(m_loaderMutex);
-        bRead = m_callbacks.loadOther(*entry.m_pSrcImage, item.strSource);
-    }
+    const auto loadOther = [this](CDib& image, const QString& strPath) {
+        const std::lock_guard lock(m_loaderMutex);  // the host reads one picture at a time
+        return m_callbacks.loadOther && m_callbacks.loadOther(image, strPath);
+    };
     CDib& image = *entry.m_pSrcImage;
-    if (!bRead || !(image.GetBitCount() == 24 || image.ConvertTo(24)))
+    if (!ReadPictureFile(image, item.strSource, loadOther) || !ToTrueColour(image))
         return finish(BatchResult::Status::Failed, LoadStringId(IDS_BATCH_NOT_READABLE));
     TakePhotoMetadata(entry, item.strSource, m_options.photo);
     progress(nIndex, 20);

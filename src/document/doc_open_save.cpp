@@ -140,6 +140,17 @@ bool ToTrueColour(CDib& image)
     return image.GetBitCount() == 24 || image.ConvertTo(24);
 }
 
+bool ReadPictureFile(CDib& image, const QString& strPath,
+                     const std::function<bool(CDib&, const QString&)>& loadOther)
+{
+    const unsigned nShown = VlmMessageCount();
+    CJpegCodec codec;
+    codec.SetImage(&image);
+    if (codec.LoadFile(strPath))
+        return true;
+    return VlmMessageCount() == nShown && loadOther(image, strPath);
+}
+
 void CVellumineDoc::OnNewDocument()
 {
     m_strPathName.clear();
@@ -165,17 +176,14 @@ bool CVellumineDoc::OnOpenDocument(const QString& strPath)
     if (!pEntry)
         return false;
     CDib& image = *pEntry->m_pSrcImage;
-    // The readers decide what the file is, never its extension. A reader
-    // that took the file for its own and ran out of memory has said so: the
-    // user gets that one message, not a second that blames the format.
+    // A reader that has told the user something is not followed by a second
+    // message that blames the format.
     const unsigned nShown = VlmMessageCount();
-    CJpegCodec codec;
-    codec.SetImage(&image);
-    bool bRead = codec.LoadFile(strPath);
     CSusieHost* pHost = m_pApp ? m_pApp->GetSusieHost() : nullptr;
-    if (!bRead && pHost && VlmMessageCount() == nShown)
-        bRead = pHost->LoadImage(&image, strPath);
-    if (!bRead) {
+    const auto loadOther = [pHost](CDib& other, const QString& strFile) {
+        return pHost && pHost->LoadImage(&other, strFile);
+    };
+    if (!ReadPictureFile(image, strPath, loadOther)) {
         if (VlmMessageCount() == nShown)
             VlmMessageBox(formatMessage(IDS_NOT_READABLE, fileNameOf(strPath)), MB_OK | MB_ICONEXCLAMATION);
         return false;
