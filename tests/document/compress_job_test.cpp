@@ -1,5 +1,6 @@
 #include "codec/jpeg_codec.h"
 #include "document/doc_fakes.h"
+#include "resize/output_size.h"
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -525,6 +526,34 @@ std::vector<uint8_t> bytesOf(const CDib& dib, const QRect& rc, const QPoint& ptO
 }
 
 }  // namespace
+
+// A job still running when the picture changes size (to a size made before,
+// so at once) has parts of the old picture: they are never shown.
+TEST_F(JobTest, PartsOfAPictureResizedSinceTheJobStartedAreNotShown)
+{
+    m_frame.m_shownRegions = {QRect(150, 100, 50, 40)};
+    std::vector<QRect> shown;
+    m_frame.m_regionShown = [&] {
+        for (const CRegionPiece& piece : m_doc.GetRegionPieces())
+            shown.push_back(piece.rcExact);
+    };
+    ASSERT_EQ(m_doc.AddEntry(MakeEntry("A", 203, 157)), 1);
+    ImageEntry* pA = m_doc.GetCurrentEntry();
+    ASSERT_TRUE(WaitForJobs(m_doc));
+    m_doc.SetOutputSize(OutputSize::Percent(50));
+    ASSERT_TRUE(WaitForJobs(m_doc));
+    m_doc.SetOutputSize(OutputSize::Original());
+    ASSERT_TRUE(WaitForJobs(m_doc));
+    shown.clear();
+
+    ASSERT_EQ(m_doc.StartCompression(JpegParams{40, 2, 1, 0, 0}, true), 1);
+    m_doc.SetOutputSize(OutputSize::Percent(50));  // made before: no resize to wait for
+    ASSERT_EQ(pA->m_pSrcImage->GetWidth(), 102);
+    ASSERT_TRUE(WaitForJobs(m_doc));
+    const QRect rcPicture(0, 0, pA->m_pSrcImage->GetWidth(), pA->m_pSrcImage->GetHeight());
+    for (const QRect& rc : shown)
+        EXPECT_TRUE(rcPicture.contains(rc)) << rc.x() << "," << rc.y() << " " << rc.width() << "x" << rc.height();
+}
 
 // What the views show comes first and exact: a first job (nothing beneath)
 // and a second one (the old output beneath, which stays until the whole).
